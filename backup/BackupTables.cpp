@@ -4,6 +4,7 @@
 // list, and the order in which a restore processes them.
 #include "backup/BackupTables.h"
 
+#include "db/Statement.h"
 #include "db/records/RecordCatalogue.h"
 
 namespace {
@@ -20,6 +21,8 @@ const unsigned char kStyleSheetsMatchColumns[] = {0};
 const unsigned char kStyleSheetsInsertParams[] = {0,1,2};
 const unsigned char kStyleSheetsInsertKeyedParams[] = {0,1,2};
 const unsigned char kStyleSheetsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kStyleSheetsCount{"Backup.StyleSheets.Count", "SELECT COUNT(*) FROM StyleSheets"};
+const CStatement<void(int32_t)> kStyleSheetsClear{"Backup.StyleSheets.Clear", "DELETE FROM StyleSheets WHERE StyleSheetID>?"};
 const BackupLayout_t kStyleSheetsLayout = {
     0, &g_RecordCatalogue[51], kStyleSheetsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StyleSheetID,Name,Filename FROM StyleSheets WHERE StyleSheetID>? ORDER BY StyleSheetID", kStyleSheetsScanParams, 1, kStyleSheetsScanColumns, 3},
@@ -27,7 +30,8 @@ const BackupLayout_t kStyleSheetsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StyleSheets ON INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?) SET IDENTITY_INSERT StyleSheets OFF", kStyleSheetsInsertParams, 3, nullptr, 0},
     {"INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?)", kStyleSheetsInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE StyleSheets SET Name=?,Filename=? WHERE StyleSheetID=?", kStyleSheetsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE StyleSheets SET Name=?,Filename=? WHERE StyleSheetID=?", kStyleSheetsUpdateParams, 3, nullptr, 0},
+    &kStyleSheetsCount, &kStyleSheetsClear};
 int BackupStyleSheets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStyleSheetsLayout); }
 int RestoreStyleSheets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStyleSheetsLayout); }
 
@@ -42,6 +46,8 @@ const unsigned char kObjectTypesMatchColumns[] = {0};
 const unsigned char kObjectTypesInsertParams[] = {0,1};
 const unsigned char kObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kObjectTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kObjectTypesCount{"Backup.ObjectTypes.Count", "SELECT COUNT(*) FROM ObjectTypes"};
+const CStatement<void(int32_t)> kObjectTypesClear{"Backup.ObjectTypes.Clear", "DELETE FROM ObjectTypes WHERE ObjectTypeID>?"};
 const BackupLayout_t kObjectTypesLayout = {
     1, &g_RecordCatalogue[49], kObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ObjectTypeID,Description FROM ObjectTypes WHERE ObjectTypeID>? ORDER BY ObjectTypeID", kObjectTypesScanParams, 1, kObjectTypesScanColumns, 2},
@@ -49,7 +55,8 @@ const BackupLayout_t kObjectTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ObjectTypes ON INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ObjectTypes OFF", kObjectTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?)", kObjectTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE ObjectTypes SET Description=? WHERE ObjectTypeID=?", kObjectTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE ObjectTypes SET Description=? WHERE ObjectTypeID=?", kObjectTypesUpdateParams, 2, nullptr, 0},
+    &kObjectTypesCount, &kObjectTypesClear};
 int BackupObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectTypesLayout); }
 int RestoreObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectTypesLayout); }
 
@@ -65,6 +72,8 @@ const unsigned char kLogEntryTypesMatchColumns[] = {0};
 const unsigned char kLogEntryTypesInsertParams[] = {0,1,2};
 const unsigned char kLogEntryTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kLogEntryTypesUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kLogEntryTypesCount{"Backup.LogEntryTypes.Count", "SELECT COUNT(*) FROM LogEntryTypes"};
+const CStatement<void(int32_t)> kLogEntryTypesClear{"Backup.LogEntryTypes.Clear", "DELETE FROM LogEntryTypes WHERE LogEntryTypeID>?"};
 const BackupLayout_t kLogEntryTypesLayout = {
     2, &g_RecordCatalogue[103], kLogEntryTypesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes WHERE LogEntryTypeID>? ORDER BY LogEntryTypeID", kLogEntryTypesScanParams, 1, kLogEntryTypesScanColumns, 3},
@@ -72,7 +81,8 @@ const BackupLayout_t kLogEntryTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT LogEntryTypes ON INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?) SET IDENTITY_INSERT LogEntryTypes OFF", kLogEntryTypesInsertParams, 3, nullptr, 0},
     {"INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?)", kLogEntryTypesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE LogEntryTypes SET TypeDescrip=?,SeverityLevels=? WHERE LogEntryTypeID=?", kLogEntryTypesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE LogEntryTypes SET TypeDescrip=?,SeverityLevels=? WHERE LogEntryTypeID=?", kLogEntryTypesUpdateParams, 3, nullptr, 0},
+    &kLogEntryTypesCount, &kLogEntryTypesClear};
 int BackupLogEntryTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogEntryTypesLayout); }
 int RestoreLogEntryTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogEntryTypesLayout); }
 
@@ -87,6 +97,8 @@ const unsigned char kLogSeverityMatchColumns[] = {0};
 const unsigned char kLogSeverityInsertParams[] = {0,1};
 const unsigned char kLogSeverityInsertKeyedParams[] = {0,1};
 const unsigned char kLogSeverityUpdateParams[] = {1,0};
+const CStatement<int32_t()> kLogSeverityCount{"Backup.LogSeverity.Count", "SELECT COUNT(*) FROM LogSeverity"};
+const CStatement<void(int32_t)> kLogSeverityClear{"Backup.LogSeverity.Clear", "DELETE FROM LogSeverity WHERE LogSeverityID>?"};
 const BackupLayout_t kLogSeverityLayout = {
     3, &g_RecordCatalogue[104], kLogSeverityFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogSeverityID,Description FROM LogSeverity WHERE LogSeverityID>? ORDER BY LogSeverityID", kLogSeverityScanParams, 1, kLogSeverityScanColumns, 2},
@@ -94,7 +106,8 @@ const BackupLayout_t kLogSeverityLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT LogSeverity ON INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?) SET IDENTITY_INSERT LogSeverity OFF", kLogSeverityInsertParams, 2, nullptr, 0},
     {"INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?)", kLogSeverityInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE LogSeverity SET Description=? WHERE LogSeverityID=?", kLogSeverityUpdateParams, 2, nullptr, 0}};
+    {"UPDATE LogSeverity SET Description=? WHERE LogSeverityID=?", kLogSeverityUpdateParams, 2, nullptr, 0},
+    &kLogSeverityCount, &kLogSeverityClear};
 int BackupLogSeverity(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogSeverityLayout); }
 int RestoreLogSeverity(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogSeverityLayout); }
 
@@ -110,6 +123,8 @@ const unsigned char kPersonalDataTypesMatchColumns[] = {0};
 const unsigned char kPersonalDataTypesInsertParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kPersonalDataTypesCount{"Backup.PersonalDataTypes.Count", "SELECT COUNT(*) FROM PersonalDataTypes"};
+const CStatement<void(int32_t)> kPersonalDataTypesClear{"Backup.PersonalDataTypes.Clear", "DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID>?"};
 const BackupLayout_t kPersonalDataTypesLayout = {
     4, &g_RecordCatalogue[57], kPersonalDataTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE PersonalDataTypeID>? ORDER BY PersonalDataTypeID", kPersonalDataTypesScanParams, 1, kPersonalDataTypesScanColumns, 3},
@@ -117,7 +132,8 @@ const BackupLayout_t kPersonalDataTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT PersonalDataTypes ON INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT PersonalDataTypes OFF", kPersonalDataTypesInsertParams, 3, nullptr, 0},
     {"INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?)", kPersonalDataTypesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE PersonalDataTypes SET TypeName=?,BuiltIn=? WHERE PersonalDataTypeID=?", kPersonalDataTypesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE PersonalDataTypes SET TypeName=?,BuiltIn=? WHERE PersonalDataTypeID=?", kPersonalDataTypesUpdateParams, 3, nullptr, 0},
+    &kPersonalDataTypesCount, &kPersonalDataTypesClear};
 int BackupPersonalDataTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataTypesLayout); }
 int RestorePersonalDataTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataTypesLayout); }
 
@@ -133,6 +149,8 @@ const unsigned char kAlertEventsMatchColumns[] = {0};
 const unsigned char kAlertEventsInsertParams[] = {0,1,2};
 const unsigned char kAlertEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAlertEventsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAlertEventsCount{"Backup.AlertEvents.Count", "SELECT COUNT(*) FROM AlertEvents"};
+const CStatement<void(int32_t)> kAlertEventsClear{"Backup.AlertEvents.Clear", "DELETE FROM AlertEvents WHERE AlertEventID>?"};
 const BackupLayout_t kAlertEventsLayout = {
     5, &g_RecordCatalogue[82], kAlertEventsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertEventID,Description,NeedTicketBoxID FROM AlertEvents WHERE AlertEventID>? ORDER BY AlertEventID", kAlertEventsScanParams, 1, kAlertEventsScanColumns, 3},
@@ -140,7 +158,8 @@ const BackupLayout_t kAlertEventsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertEvents ON INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?) SET IDENTITY_INSERT AlertEvents OFF", kAlertEventsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?)", kAlertEventsInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AlertEvents SET Description=?,NeedTicketBoxID=? WHERE AlertEventID=?", kAlertEventsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AlertEvents SET Description=?,NeedTicketBoxID=? WHERE AlertEventID=?", kAlertEventsUpdateParams, 3, nullptr, 0},
+    &kAlertEventsCount, &kAlertEventsClear};
 int BackupAlertEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertEventsLayout); }
 int RestoreAlertEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertEventsLayout); }
 
@@ -155,6 +174,8 @@ const unsigned char kAlertMethodsMatchColumns[] = {0};
 const unsigned char kAlertMethodsInsertParams[] = {0,1};
 const unsigned char kAlertMethodsInsertKeyedParams[] = {0,1};
 const unsigned char kAlertMethodsUpdateParams[] = {1,0};
+const CStatement<int32_t()> kAlertMethodsCount{"Backup.AlertMethods.Count", "SELECT COUNT(*) FROM AlertMethods"};
+const CStatement<void(int32_t)> kAlertMethodsClear{"Backup.AlertMethods.Clear", "DELETE FROM AlertMethods WHERE AlertMethodID>?"};
 const BackupLayout_t kAlertMethodsLayout = {
     6, &g_RecordCatalogue[83], kAlertMethodsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertMethodID,Description FROM AlertMethods WHERE AlertMethodID>? ORDER BY AlertMethodID", kAlertMethodsScanParams, 1, kAlertMethodsScanColumns, 2},
@@ -162,7 +183,8 @@ const BackupLayout_t kAlertMethodsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertMethods ON INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?) SET IDENTITY_INSERT AlertMethods OFF", kAlertMethodsInsertParams, 2, nullptr, 0},
     {"INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?)", kAlertMethodsInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE AlertMethods SET Description=? WHERE AlertMethodID=?", kAlertMethodsUpdateParams, 2, nullptr, 0}};
+    {"UPDATE AlertMethods SET Description=? WHERE AlertMethodID=?", kAlertMethodsUpdateParams, 2, nullptr, 0},
+    &kAlertMethodsCount, &kAlertMethodsClear};
 int BackupAlertMethods(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMethodsLayout); }
 int RestoreAlertMethods(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMethodsLayout); }
 
@@ -178,6 +200,8 @@ const unsigned char kServerParametersMatchColumns[] = {0};
 const unsigned char kServerParametersInsertParams[] = {0,1,2};
 const unsigned char kServerParametersInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerParametersUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kServerParametersCount{"Backup.ServerParameters.Count", "SELECT COUNT(*) FROM ServerParameters"};
+const CStatement<void(int32_t)> kServerParametersClear{"Backup.ServerParameters.Clear", "DELETE FROM ServerParameters WHERE ServerParameterID>?"};
 const BackupLayout_t kServerParametersLayout = {
     7, &g_RecordCatalogue[78], kServerParametersFields, 2, 2, 2, 0x00000000, BKF_BUILTINS_OVERWRITTEN, 24, -1,
     {"SELECT TOP 2000 ServerParameterID,Description,DataValue FROM ServerParameters WHERE ServerParameterID>? ORDER BY ServerParameterID", kServerParametersScanParams, 1, kServerParametersScanColumns, 3},
@@ -185,7 +209,8 @@ const BackupLayout_t kServerParametersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerParameters ON INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?) SET IDENTITY_INSERT ServerParameters OFF", kServerParametersInsertParams, 3, nullptr, 0},
     {"INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?)", kServerParametersInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE ServerParameters SET Description=?,DataValue=? WHERE ServerParameterID=?", kServerParametersUpdateParams, 3, nullptr, 0}};
+    {"UPDATE ServerParameters SET Description=?,DataValue=? WHERE ServerParameterID=?", kServerParametersUpdateParams, 3, nullptr, 0},
+    &kServerParametersCount, &kServerParametersClear};
 int BackupServerParameters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerParametersLayout); }
 int RestoreServerParameters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerParametersLayout); }
 
@@ -200,6 +225,8 @@ const unsigned char kVirusScanStatesMatchColumns[] = {0};
 const unsigned char kVirusScanStatesInsertParams[] = {0,1};
 const unsigned char kVirusScanStatesInsertKeyedParams[] = {0,1};
 const unsigned char kVirusScanStatesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kVirusScanStatesCount{"Backup.VirusScanStates.Count", "SELECT COUNT(*) FROM VirusScanStates"};
+const CStatement<void(int32_t)> kVirusScanStatesClear{"Backup.VirusScanStates.Clear", "DELETE FROM VirusScanStates WHERE VirusScanStateID>?"};
 const BackupLayout_t kVirusScanStatesLayout = {
     8, &g_RecordCatalogue[80], kVirusScanStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VirusScanStateID,Description FROM VirusScanStates WHERE VirusScanStateID>? ORDER BY VirusScanStateID", kVirusScanStatesScanParams, 1, kVirusScanStatesScanColumns, 2},
@@ -207,7 +234,8 @@ const BackupLayout_t kVirusScanStatesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VirusScanStates ON INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?) SET IDENTITY_INSERT VirusScanStates OFF", kVirusScanStatesInsertParams, 2, nullptr, 0},
     {"INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?)", kVirusScanStatesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE VirusScanStates SET Description=? WHERE VirusScanStateID=?", kVirusScanStatesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE VirusScanStates SET Description=? WHERE VirusScanStateID=?", kVirusScanStatesUpdateParams, 2, nullptr, 0},
+    &kVirusScanStatesCount, &kVirusScanStatesClear};
 int BackupVirusScanStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVirusScanStatesLayout); }
 int RestoreVirusScanStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVirusScanStatesLayout); }
 
@@ -223,6 +251,8 @@ const unsigned char kTicketStatesMatchColumns[] = {0};
 const unsigned char kTicketStatesInsertParams[] = {0,1,2};
 const unsigned char kTicketStatesInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketStatesUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kTicketStatesCount{"Backup.TicketStates.Count", "SELECT COUNT(*) FROM TicketStates"};
+const CStatement<void(int32_t)> kTicketStatesClear{"Backup.TicketStates.Clear", "DELETE FROM TicketStates WHERE TicketStateID>?"};
 const BackupLayout_t kTicketStatesLayout = {
     10, &g_RecordCatalogue[1], kTicketStatesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketStateID,Description,HTMLColorName FROM TicketStates WHERE TicketStateID>? ORDER BY TicketStateID", kTicketStatesScanParams, 1, kTicketStatesScanColumns, 3},
@@ -230,7 +260,8 @@ const BackupLayout_t kTicketStatesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketStates ON INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?) SET IDENTITY_INSERT TicketStates OFF", kTicketStatesInsertParams, 3, nullptr, 0},
     {"INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?)", kTicketStatesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE TicketStates SET Description=?,HTMLColorName=? WHERE TicketStateID=?", kTicketStatesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE TicketStates SET Description=?,HTMLColorName=? WHERE TicketStateID=?", kTicketStatesUpdateParams, 3, nullptr, 0},
+    &kTicketStatesCount, &kTicketStatesClear};
 int BackupTicketStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketStatesLayout); }
 int RestoreTicketStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketStatesLayout); }
 
@@ -246,6 +277,8 @@ const unsigned char kPrioritiesMatchColumns[] = {0};
 const unsigned char kPrioritiesInsertParams[] = {0,1,2};
 const unsigned char kPrioritiesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPrioritiesUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kPrioritiesCount{"Backup.Priorities.Count", "SELECT COUNT(*) FROM Priorities"};
+const CStatement<void(int32_t)> kPrioritiesClear{"Backup.Priorities.Clear", "DELETE FROM Priorities WHERE PriorityID>?"};
 const BackupLayout_t kPrioritiesLayout = {
     11, &g_RecordCatalogue[10], kPrioritiesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 PriorityID,Name,SortIndex FROM Priorities WHERE PriorityID>? ORDER BY PriorityID", kPrioritiesScanParams, 1, kPrioritiesScanColumns, 3},
@@ -253,7 +286,8 @@ const BackupLayout_t kPrioritiesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Priorities ON INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?) SET IDENTITY_INSERT Priorities OFF", kPrioritiesInsertParams, 3, nullptr, 0},
     {"INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?)", kPrioritiesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE Priorities SET Name=?,SortIndex=? WHERE PriorityID=?", kPrioritiesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE Priorities SET Name=?,SortIndex=? WHERE PriorityID=?", kPrioritiesUpdateParams, 3, nullptr, 0},
+    &kPrioritiesCount, &kPrioritiesClear};
 int BackupPriorities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPrioritiesLayout); }
 int RestorePriorities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPrioritiesLayout); }
 
@@ -268,6 +302,8 @@ const unsigned char kOutboundMessageStatesMatchColumns[] = {0};
 const unsigned char kOutboundMessageStatesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageStatesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageStatesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kOutboundMessageStatesCount{"Backup.OutboundMessageStates.Count", "SELECT COUNT(*) FROM OutboundMessageStates"};
+const CStatement<void(int32_t)> kOutboundMessageStatesClear{"Backup.OutboundMessageStates.Clear", "DELETE FROM OutboundMessageStates WHERE OutboundMsgStateID>?"};
 const BackupLayout_t kOutboundMessageStatesLayout = {
     12, &g_RecordCatalogue[27], kOutboundMessageStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OutboundMsgStateID,MessageStateName FROM OutboundMessageStates WHERE OutboundMsgStateID>? ORDER BY OutboundMsgStateID", kOutboundMessageStatesScanParams, 1, kOutboundMessageStatesScanColumns, 2},
@@ -275,7 +311,8 @@ const BackupLayout_t kOutboundMessageStatesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessageStates ON INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageStates OFF", kOutboundMessageStatesInsertParams, 2, nullptr, 0},
     {"INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?)", kOutboundMessageStatesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE OutboundMessageStates SET MessageStateName=? WHERE OutboundMsgStateID=?", kOutboundMessageStatesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE OutboundMessageStates SET MessageStateName=? WHERE OutboundMsgStateID=?", kOutboundMessageStatesUpdateParams, 2, nullptr, 0},
+    &kOutboundMessageStatesCount, &kOutboundMessageStatesClear};
 int BackupOutboundMessageStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageStatesLayout); }
 int RestoreOutboundMessageStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageStatesLayout); }
 
@@ -290,6 +327,8 @@ const unsigned char kOutboundMessageTypesMatchColumns[] = {0};
 const unsigned char kOutboundMessageTypesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageTypesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kOutboundMessageTypesCount{"Backup.OutboundMessageTypes.Count", "SELECT COUNT(*) FROM OutboundMessageTypes"};
+const CStatement<void(int32_t)> kOutboundMessageTypesClear{"Backup.OutboundMessageTypes.Clear", "DELETE FROM OutboundMessageTypes WHERE OutboundMessageTypeID>?"};
 const BackupLayout_t kOutboundMessageTypesLayout = {
     13, &g_RecordCatalogue[28], kOutboundMessageTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OutboundMessageTypeID,Description FROM OutboundMessageTypes WHERE OutboundMessageTypeID>? ORDER BY OutboundMessageTypeID", kOutboundMessageTypesScanParams, 1, kOutboundMessageTypesScanColumns, 2},
@@ -297,7 +336,8 @@ const BackupLayout_t kOutboundMessageTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessageTypes ON INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageTypes OFF", kOutboundMessageTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?)", kOutboundMessageTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE OutboundMessageTypes SET Description=? WHERE OutboundMessageTypeID=?", kOutboundMessageTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE OutboundMessageTypes SET Description=? WHERE OutboundMessageTypeID=?", kOutboundMessageTypesUpdateParams, 2, nullptr, 0},
+    &kOutboundMessageTypesCount, &kOutboundMessageTypesClear};
 int BackupOutboundMessageTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageTypesLayout); }
 int RestoreOutboundMessageTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageTypesLayout); }
 
@@ -312,6 +352,8 @@ const unsigned char kMessageSourceTypesMatchColumns[] = {0};
 const unsigned char kMessageSourceTypesInsertParams[] = {0,1};
 const unsigned char kMessageSourceTypesInsertKeyedParams[] = {0,1};
 const unsigned char kMessageSourceTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kMessageSourceTypesCount{"Backup.MessageSourceTypes.Count", "SELECT COUNT(*) FROM MessageSourceTypes"};
+const CStatement<void(int32_t)> kMessageSourceTypesClear{"Backup.MessageSourceTypes.Clear", "DELETE FROM MessageSourceTypes WHERE MessageSourceTypeID>?"};
 const BackupLayout_t kMessageSourceTypesLayout = {
     14, &g_RecordCatalogue[72], kMessageSourceTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 MessageSourceTypeID,Description FROM MessageSourceTypes WHERE MessageSourceTypeID>? ORDER BY MessageSourceTypeID", kMessageSourceTypesScanParams, 1, kMessageSourceTypesScanColumns, 2},
@@ -319,7 +361,8 @@ const BackupLayout_t kMessageSourceTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageSourceTypes ON INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT MessageSourceTypes OFF", kMessageSourceTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?)", kMessageSourceTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE MessageSourceTypes SET Description=? WHERE MessageSourceTypeID=?", kMessageSourceTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE MessageSourceTypes SET Description=? WHERE MessageSourceTypeID=?", kMessageSourceTypesUpdateParams, 2, nullptr, 0},
+    &kMessageSourceTypesCount, &kMessageSourceTypesClear};
 int BackupMessageSourceTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourceTypesLayout); }
 int RestoreMessageSourceTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourceTypesLayout); }
 
@@ -334,6 +377,8 @@ const unsigned char kStdResponseCategoriesMatchColumns[] = {0};
 const unsigned char kStdResponseCategoriesInsertParams[] = {0,1};
 const unsigned char kStdResponseCategoriesInsertKeyedParams[] = {0,1};
 const unsigned char kStdResponseCategoriesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kStdResponseCategoriesCount{"Backup.StdResponseCategories.Count", "SELECT COUNT(*) FROM StdResponseCategories"};
+const CStatement<void(int32_t)> kStdResponseCategoriesClear{"Backup.StdResponseCategories.Clear", "DELETE FROM StdResponseCategories WHERE StdResponseCatID>?"};
 const BackupLayout_t kStdResponseCategoriesLayout = {
     15, &g_RecordCatalogue[38], kStdResponseCategoriesFields, 1, 1, 1, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID>? ORDER BY StdResponseCatID", kStdResponseCategoriesScanParams, 1, kStdResponseCategoriesScanColumns, 2},
@@ -341,7 +386,8 @@ const BackupLayout_t kStdResponseCategoriesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StdResponseCategories ON INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?) SET IDENTITY_INSERT StdResponseCategories OFF", kStdResponseCategoriesInsertParams, 2, nullptr, 0},
     {"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?)", kStdResponseCategoriesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?", kStdResponseCategoriesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?", kStdResponseCategoriesUpdateParams, 2, nullptr, 0},
+    &kStdResponseCategoriesCount, &kStdResponseCategoriesClear};
 int BackupStdResponseCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseCategoriesLayout); }
 int RestoreStdResponseCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseCategoriesLayout); }
 
@@ -356,6 +402,8 @@ const unsigned char kTicketBoxViewTypesMatchColumns[] = {0};
 const unsigned char kTicketBoxViewTypesInsertParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesInsertKeyedParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kTicketBoxViewTypesCount{"Backup.TicketBoxViewTypes.Count", "SELECT COUNT(*) FROM TicketBoxViewTypes"};
+const CStatement<void(int32_t)> kTicketBoxViewTypesClear{"Backup.TicketBoxViewTypes.Clear", "DELETE FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>?"};
 const BackupLayout_t kTicketBoxViewTypesLayout = {
     16, &g_RecordCatalogue[17], kTicketBoxViewTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxViewTypeID,Name FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>? ORDER BY TicketBoxViewTypeID", kTicketBoxViewTypesScanParams, 1, kTicketBoxViewTypesScanColumns, 2},
@@ -363,7 +411,8 @@ const BackupLayout_t kTicketBoxViewTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxViewTypes ON INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT TicketBoxViewTypes OFF", kTicketBoxViewTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?)", kTicketBoxViewTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE TicketBoxViewTypes SET Name=? WHERE TicketBoxViewTypeID=?", kTicketBoxViewTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE TicketBoxViewTypes SET Name=? WHERE TicketBoxViewTypeID=?", kTicketBoxViewTypesUpdateParams, 2, nullptr, 0},
+    &kTicketBoxViewTypesCount, &kTicketBoxViewTypesClear};
 int BackupTicketBoxViewTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewTypesLayout); }
 int RestoreTicketBoxViewTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewTypesLayout); }
 
@@ -382,6 +431,8 @@ const unsigned char kObjectsMatchColumns[] = {0};
 const unsigned char kObjectsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsUpdateParams[] = {1,2,3,4,5,0};
+const CStatement<int32_t()> kObjectsCount{"Backup.Objects.Count", "SELECT COUNT(*) FROM Objects"};
+const CStatement<void(int32_t)> kObjectsClear{"Backup.Objects.Clear", "DELETE FROM Objects WHERE ObjectID>?"};
 const BackupLayout_t kObjectsLayout = {
     17, &g_RecordCatalogue[48], kObjectsFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated FROM Objects WHERE ObjectID>? ORDER BY ObjectID", kObjectsScanParams, 1, kObjectsScanColumns, 6},
@@ -389,7 +440,8 @@ const BackupLayout_t kObjectsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Objects ON INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Objects OFF", kObjectsInsertParams, 6, nullptr, 0},
     {"INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?)", kObjectsInsertKeyedParams, 6, nullptr, 0},
-    {"UPDATE Objects SET ActualID=?,ObjectTypeID=?,BuiltIn=?,UseDefaultRights=?,DateCreated=? WHERE ObjectID=?", kObjectsUpdateParams, 6, nullptr, 0}};
+    {"UPDATE Objects SET ActualID=?,ObjectTypeID=?,BuiltIn=?,UseDefaultRights=?,DateCreated=? WHERE ObjectID=?", kObjectsUpdateParams, 6, nullptr, 0},
+    &kObjectsCount, &kObjectsClear};
 int BackupObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectsLayout); }
 int RestoreObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectsLayout); }
 
@@ -439,6 +491,8 @@ const unsigned char kAgentsMatchColumns[] = {0};
 const unsigned char kAgentsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26,0};
+const CStatement<int32_t()> kAgentsCount{"Backup.Agents.Count", "SELECT COUNT(*) FROM Agents"};
+const CStatement<void(int32_t)> kAgentsClear{"Backup.Agents.Clear", "DELETE FROM Agents WHERE AgentID>?"};
 const BackupLayout_t kAgentsLayout = {
     18, &g_RecordCatalogue[44], kAgentsFields, 36, 36, 36, 0x00000000, BKF_LOOKUP_ALWAYS|BKF_OVERWRITE, 0, -1,
     {"SELECT TOP 2000 AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents WHERE AgentID>? ORDER BY AgentID", kAgentsScanParams, 1, kAgentsScanColumns, 37},
@@ -446,7 +500,8 @@ const BackupLayout_t kAgentsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Agents ON INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Agents OFF", kAgentsInsertParams, 37, nullptr, 0},
     {"INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAgentsInsertKeyedParams, 37, nullptr, 0},
-    {"UPDATE Agents SET LoginName=?,Password=?,Name=?,IsEnabled=?,ObjectID=?,DefaultAgentAddressID=?,MaxReportRowsPerPage=?,StdResponseApprovalsRequired=?,MessageApprovalsRequired=?,QuoteMsgInReply=?,ReplyQuotedPrefix=?,NTDomain=?,IsNTUser=?,StyleSheetID=?,IsDeleted=?,UseIM=?,NewMessageFormat=?,EscalateToAgentID=?,RequireGetOldest=?,HasLoggedIn=?,DefaultSignatureID=?,ForceSpellCheck=?,SignatureTopReply=?,ShowMessagesInbound=?,UsePreviewPane=?,CloseTicket=?,RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,OutboundApprovalFromID=?,UseAutoFill=?,DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,DeliveryConfirmation=? WHERE AgentID=?", kAgentsUpdateParams, 37, nullptr, 0}};
+    {"UPDATE Agents SET LoginName=?,Password=?,Name=?,IsEnabled=?,ObjectID=?,DefaultAgentAddressID=?,MaxReportRowsPerPage=?,StdResponseApprovalsRequired=?,MessageApprovalsRequired=?,QuoteMsgInReply=?,ReplyQuotedPrefix=?,NTDomain=?,IsNTUser=?,StyleSheetID=?,IsDeleted=?,UseIM=?,NewMessageFormat=?,EscalateToAgentID=?,RequireGetOldest=?,HasLoggedIn=?,DefaultSignatureID=?,ForceSpellCheck=?,SignatureTopReply=?,ShowMessagesInbound=?,UsePreviewPane=?,CloseTicket=?,RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,OutboundApprovalFromID=?,UseAutoFill=?,DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,DeliveryConfirmation=? WHERE AgentID=?", kAgentsUpdateParams, 37, nullptr, 0},
+    &kAgentsCount, &kAgentsClear};
 int BackupAgents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentsLayout); }
 int RestoreAgents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentsLayout); }
 
@@ -466,6 +521,8 @@ const unsigned char kGroupsMatchColumns[] = {0};
 const unsigned char kGroupsInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsUpdateParams[] = {1,2,3,4,5,6,0};
+const CStatement<int32_t()> kGroupsCount{"Backup.Groups.Count", "SELECT COUNT(*) FROM Groups"};
+const CStatement<void(int32_t)> kGroupsClear{"Backup.Groups.Clear", "DELETE FROM Groups WHERE GroupID>?"};
 const BackupLayout_t kGroupsLayout = {
     19, &g_RecordCatalogue[45], kGroupsFields, 6, 6, 6, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
     {"SELECT TOP 2000 GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups WHERE GroupID>? ORDER BY GroupID", kGroupsScanParams, 1, kGroupsScanColumns, 7},
@@ -473,7 +530,8 @@ const BackupLayout_t kGroupsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Groups ON INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Groups OFF", kGroupsInsertParams, 7, nullptr, 0},
     {"INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?)", kGroupsInsertKeyedParams, 7, nullptr, 0},
-    {"UPDATE Groups SET GroupName=?,ObjectID=?,IsDeleted=?,IsEscalationGroup=?,UseEscTicketBox=?,AssignToTicketBoxID=? WHERE GroupID=?", kGroupsUpdateParams, 7, nullptr, 0}};
+    {"UPDATE Groups SET GroupName=?,ObjectID=?,IsDeleted=?,IsEscalationGroup=?,UseEscTicketBox=?,AssignToTicketBoxID=? WHERE GroupID=?", kGroupsUpdateParams, 7, nullptr, 0},
+    &kGroupsCount, &kGroupsClear};
 int BackupGroups(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kGroupsLayout); }
 int RestoreGroups(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kGroupsLayout); }
 
@@ -493,6 +551,8 @@ const unsigned char kSignaturesMatchColumns[] = {0};
 const unsigned char kSignaturesInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesUpdateParams[] = {1,2,3,4,5,6,0};
+const CStatement<int32_t()> kSignaturesCount{"Backup.Signatures.Count", "SELECT COUNT(*) FROM Signatures"};
+const CStatement<void(int32_t)> kSignaturesClear{"Backup.Signatures.Clear", "DELETE FROM Signatures WHERE SignatureID>?"};
 const BackupLayout_t kSignaturesLayout = {
     20, &g_RecordCatalogue[42], kSignaturesFields, 6, 6, 6, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature FROM Signatures WHERE SignatureID>? ORDER BY SignatureID", kSignaturesScanParams, 1, kSignaturesScanColumns, 7},
@@ -500,7 +560,8 @@ const BackupLayout_t kSignaturesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Signatures ON INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Signatures OFF", kSignaturesInsertParams, 7, nullptr, 0},
     {"INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?)", kSignaturesInsertKeyedParams, 7, nullptr, 0},
-    {"UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,Signature=? WHERE SignatureID=?", kSignaturesUpdateParams, 7, nullptr, 0}};
+    {"UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,Signature=? WHERE SignatureID=?", kSignaturesUpdateParams, 7, nullptr, 0},
+    &kSignaturesCount, &kSignaturesClear};
 int BackupSignatures(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSignaturesLayout); }
 int RestoreSignatures(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSignaturesLayout); }
 
@@ -530,6 +591,8 @@ const unsigned char kContactsMatchColumns[] = {0};
 const unsigned char kContactsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
+const CStatement<int32_t()> kContactsCount{"Backup.Contacts.Count", "SELECT COUNT(*) FROM Contacts"};
+const CStatement<void(int32_t)> kContactsClear{"Backup.Contacts.Clear", "DELETE FROM Contacts WHERE ContactID>?"};
 const BackupLayout_t kContactsLayout = {
     21, &g_RecordCatalogue[54], kContactsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID FROM Contacts WHERE ContactID>? ORDER BY ContactID", kContactsScanParams, 1, kContactsScanColumns, 17},
@@ -537,7 +600,8 @@ const BackupLayout_t kContactsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Contacts ON INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Contacts OFF", kContactsInsertParams, 17, nullptr, 0},
     {"INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kContactsInsertKeyedParams, 17, nullptr, 0},
-    {"UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?", kContactsUpdateParams, 17, nullptr, 0}};
+    {"UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?", kContactsUpdateParams, 17, nullptr, 0},
+    &kContactsCount, &kContactsClear};
 int BackupContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactsLayout); }
 int RestoreContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactsLayout); }
 
@@ -558,6 +622,8 @@ const unsigned char kPersonalDataMatchAltColumns[] = {0};
 const unsigned char kPersonalDataInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataUpdateParams[] = {1,2,3,4,5,0};
+const CStatement<int32_t()> kPersonalDataCount{"Backup.PersonalData.Count", "SELECT COUNT(*) FROM PersonalData"};
+const CStatement<void(int32_t)> kPersonalDataClear{"Backup.PersonalData.Clear", "DELETE FROM PersonalData WHERE PersonalDataID>?"};
 const BackupLayout_t kPersonalDataLayout = {
     22, &g_RecordCatalogue[56], kPersonalDataFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, 2,
     {"SELECT TOP 2000 PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE PersonalDataID>? ORDER BY PersonalDataID", kPersonalDataScanParams, 1, kPersonalDataScanColumns, 6},
@@ -565,7 +631,8 @@ const BackupLayout_t kPersonalDataLayout = {
     {"SELECT PersonalDataID FROM PersonalData WHERE DataValue=? AND PersonalDataTypeID=? AND ContactID=?", kPersonalDataMatchAltParams, 3, kPersonalDataMatchAltColumns, 1},
     {"SET IDENTITY_INSERT PersonalData ON INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT PersonalData OFF", kPersonalDataInsertParams, 6, nullptr, 0},
     {"INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?)", kPersonalDataInsertKeyedParams, 6, nullptr, 0},
-    {"UPDATE PersonalData SET ContactID=?,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE PersonalDataID=?", kPersonalDataUpdateParams, 6, nullptr, 0}};
+    {"UPDATE PersonalData SET ContactID=?,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE PersonalDataID=?", kPersonalDataUpdateParams, 6, nullptr, 0},
+    &kPersonalDataCount, &kPersonalDataClear};
 int BackupPersonalData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataLayout); }
 int RestorePersonalData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataLayout); }
 
@@ -593,6 +660,8 @@ const unsigned char kStandardResponsesMatchColumns[] = {0};
 const unsigned char kStandardResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kStandardResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kStandardResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
+const CStatement<int32_t()> kStandardResponsesCount{"Backup.StandardResponses.Count", "SELECT COUNT(*) FROM StandardResponses"};
+const CStatement<void(int32_t)> kStandardResponsesClear{"Backup.StandardResponses.Clear", "DELETE FROM StandardResponses WHERE StandardResponseID>?"};
 const BackupLayout_t kStandardResponsesLayout = {
     23, &g_RecordCatalogue[37], kStandardResponsesFields, 14, 14, 14, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StandardResponseID,Subject,StdResponseCatID,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,DateModified,ModifiedBy,UseKeywords,Keywords,StandardResponse,Note FROM StandardResponses WHERE StandardResponseID>? ORDER BY StandardResponseID", kStandardResponsesScanParams, 1, kStandardResponsesScanColumns, 15},
@@ -600,7 +669,8 @@ const BackupLayout_t kStandardResponsesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StandardResponses ON INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT StandardResponses OFF", kStandardResponsesInsertParams, 15, nullptr, 0},
     {"INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kStandardResponsesInsertKeyedParams, 15, nullptr, 0},
-    {"UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,IsApproved=?,AgentID=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,Note=?,DateModified=?,ModifiedBy=?,UseKeywords=?,Keywords=? WHERE StandardResponseID=?", kStandardResponsesUpdateParams, 15, nullptr, 0}};
+    {"UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,IsApproved=?,AgentID=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,Note=?,DateModified=?,ModifiedBy=?,UseKeywords=?,Keywords=? WHERE StandardResponseID=?", kStandardResponsesUpdateParams, 15, nullptr, 0},
+    &kStandardResponsesCount, &kStandardResponsesClear};
 int BackupStandardResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponsesLayout); }
 int RestoreStandardResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponsesLayout); }
 
@@ -617,6 +687,8 @@ const unsigned char kTicketBoxFootersMatchColumns[] = {0};
 const unsigned char kTicketBoxFootersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kTicketBoxFootersCount{"Backup.TicketBoxFooters.Count", "SELECT COUNT(*) FROM TicketBoxFooters"};
+const CStatement<void(int32_t)> kTicketBoxFootersClear{"Backup.TicketBoxFooters.Clear", "DELETE FROM TicketBoxFooters WHERE FooterID>?"};
 const BackupLayout_t kTicketBoxFootersLayout = {
     24, &g_RecordCatalogue[15], kTicketBoxFootersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 FooterID,Description,IsDeleted,Footer FROM TicketBoxFooters WHERE FooterID>? ORDER BY FooterID", kTicketBoxFootersScanParams, 1, kTicketBoxFootersScanColumns, 4},
@@ -624,7 +696,8 @@ const BackupLayout_t kTicketBoxFootersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxFooters ON INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxFooters OFF", kTicketBoxFootersInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?)", kTicketBoxFootersInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE TicketBoxFooters SET Description=?,Footer=?,IsDeleted=? WHERE FooterID=?", kTicketBoxFootersUpdateParams, 4, nullptr, 0}};
+    {"UPDATE TicketBoxFooters SET Description=?,Footer=?,IsDeleted=? WHERE FooterID=?", kTicketBoxFootersUpdateParams, 4, nullptr, 0},
+    &kTicketBoxFootersCount, &kTicketBoxFootersClear};
 int BackupTicketBoxFooters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxFootersLayout); }
 int RestoreTicketBoxFooters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxFootersLayout); }
 
@@ -641,6 +714,8 @@ const unsigned char kTicketBoxHeadersMatchColumns[] = {0};
 const unsigned char kTicketBoxHeadersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kTicketBoxHeadersCount{"Backup.TicketBoxHeaders.Count", "SELECT COUNT(*) FROM TicketBoxHeaders"};
+const CStatement<void(int32_t)> kTicketBoxHeadersClear{"Backup.TicketBoxHeaders.Clear", "DELETE FROM TicketBoxHeaders WHERE HeaderID>?"};
 const BackupLayout_t kTicketBoxHeadersLayout = {
     25, &g_RecordCatalogue[14], kTicketBoxHeadersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 HeaderID,Description,IsDeleted,Header FROM TicketBoxHeaders WHERE HeaderID>? ORDER BY HeaderID", kTicketBoxHeadersScanParams, 1, kTicketBoxHeadersScanColumns, 4},
@@ -648,7 +723,8 @@ const BackupLayout_t kTicketBoxHeadersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxHeaders ON INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxHeaders OFF", kTicketBoxHeadersInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?)", kTicketBoxHeadersInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE TicketBoxHeaders SET Description=?,Header=?,IsDeleted=? WHERE HeaderID=?", kTicketBoxHeadersUpdateParams, 4, nullptr, 0}};
+    {"UPDATE TicketBoxHeaders SET Description=?,Header=?,IsDeleted=? WHERE HeaderID=?", kTicketBoxHeadersUpdateParams, 4, nullptr, 0},
+    &kTicketBoxHeadersCount, &kTicketBoxHeadersClear};
 int BackupTicketBoxHeaders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxHeadersLayout); }
 int RestoreTicketBoxHeaders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxHeadersLayout); }
 
@@ -687,6 +763,8 @@ const unsigned char kTicketBoxesMatchColumns[] = {0};
 const unsigned char kTicketBoxesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25,0};
+const CStatement<int32_t()> kTicketBoxesCount{"Backup.TicketBoxes.Count", "SELECT COUNT(*) FROM TicketBoxes"};
+const CStatement<void(int32_t)> kTicketBoxesClear{"Backup.TicketBoxes.Clear", "DELETE FROM TicketBoxes WHERE TicketBoxID>?"};
 const BackupLayout_t kTicketBoxesLayout = {
     26, &g_RecordCatalogue[11], kTicketBoxesFields, 25, 25, 25, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
     {"SELECT TOP 2000 TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes WHERE TicketBoxID>? ORDER BY TicketBoxID", kTicketBoxesScanParams, 1, kTicketBoxesScanColumns, 26},
@@ -694,7 +772,8 @@ const BackupLayout_t kTicketBoxesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxes ON INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxes OFF", kTicketBoxesInsertParams, 26, nullptr, 0},
     {"INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketBoxesInsertKeyedParams, 26, nullptr, 0},
-    {"UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,ObjectID=?,MaxRecordsSize=?,RequireGetOldest=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,DefaultEmailAddress=?,WaterMarkStatus=?,DefaultEmailAddressName=?,OwnerID=?,FooterLocation=?,MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?", kTicketBoxesUpdateParams, 26, nullptr, 0}};
+    {"UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,ObjectID=?,MaxRecordsSize=?,RequireGetOldest=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,DefaultEmailAddress=?,WaterMarkStatus=?,DefaultEmailAddressName=?,OwnerID=?,FooterLocation=?,MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?", kTicketBoxesUpdateParams, 26, nullptr, 0},
+    &kTicketBoxesCount, &kTicketBoxesClear};
 int BackupTicketBoxes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxesLayout); }
 int RestoreTicketBoxes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxesLayout); }
 
@@ -728,6 +807,8 @@ const unsigned char kTicketsMatchColumns[] = {0};
 const unsigned char kTicketsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15,0};
+const CStatement<int32_t()> kTicketsCount{"Backup.Tickets.Count", "SELECT COUNT(*) FROM Tickets"};
+const CStatement<void(int32_t)> kTicketsClear{"Backup.Tickets.Clear", "DELETE FROM Tickets WHERE TicketID>?"};
 const BackupLayout_t kTicketsLayout = {
     27, &g_RecordCatalogue[0], kTicketsFields, 20, 20, 20, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime FROM Tickets WHERE TicketID>? ORDER BY TicketID", kTicketsScanParams, 1, kTicketsScanColumns, 21},
@@ -735,7 +816,8 @@ const BackupLayout_t kTicketsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Tickets ON INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Tickets OFF", kTicketsInsertParams, 21, nullptr, 0},
     {"INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketsInsertKeyedParams, 21, nullptr, 0},
-    {"UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,Contacts=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,OpenMins=?,AutoReplied=?,AgeAlerted=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,LockedBy=?,UseTickler=?,TicklerDateToReopen=?,FolderID=?,TicketCategoryID=?,LockedTime=? WHERE TicketID=?", kTicketsUpdateParams, 21, nullptr, 0}};
+    {"UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,Contacts=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,OpenMins=?,AutoReplied=?,AgeAlerted=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,LockedBy=?,UseTickler=?,TicklerDateToReopen=?,FolderID=?,TicketCategoryID=?,LockedTime=? WHERE TicketID=?", kTicketsUpdateParams, 21, nullptr, 0},
+    &kTicketsCount, &kTicketsClear};
 int BackupTickets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketsLayout); }
 int RestoreTickets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketsLayout); }
 
@@ -765,6 +847,8 @@ const unsigned char kMessageDestinationsMatchColumns[] = {0};
 const unsigned char kMessageDestinationsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
+const CStatement<int32_t()> kMessageDestinationsCount{"Backup.MessageDestinations.Count", "SELECT COUNT(*) FROM MessageDestinations"};
+const CStatement<void(int32_t)> kMessageDestinationsClear{"Backup.MessageDestinations.Clear", "DELETE FROM MessageDestinations WHERE MessageDestinationID>?"};
 const BackupLayout_t kMessageDestinationsLayout = {
     28, &g_RecordCatalogue[74], kMessageDestinationsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE MessageDestinationID>? ORDER BY MessageDestinationID", kMessageDestinationsScanParams, 1, kMessageDestinationsScanColumns, 17},
@@ -772,7 +856,8 @@ const BackupLayout_t kMessageDestinationsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageDestinations ON INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageDestinations OFF", kMessageDestinationsInsertParams, 17, nullptr, 0},
     {"INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kMessageDestinationsInsertKeyedParams, 17, nullptr, 0},
-    {"UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,LastProcessInterval=?,ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE MessageDestinationID=?", kMessageDestinationsUpdateParams, 17, nullptr, 0}};
+    {"UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,LastProcessInterval=?,ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE MessageDestinationID=?", kMessageDestinationsUpdateParams, 17, nullptr, 0},
+    &kMessageDestinationsCount, &kMessageDestinationsClear};
 int BackupMessageDestinations(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageDestinationsLayout); }
 int RestoreMessageDestinations(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageDestinationsLayout); }
 
@@ -804,6 +889,8 @@ const unsigned char kMessageSourcesMatchColumns[] = {0};
 const unsigned char kMessageSourcesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15,0};
+const CStatement<int32_t()> kMessageSourcesCount{"Backup.MessageSources.Count", "SELECT COUNT(*) FROM MessageSources"};
+const CStatement<void(int32_t)> kMessageSourcesClear{"Backup.MessageSources.Clear", "DELETE FROM MessageSources WHERE MessageSourceID>?"};
 const BackupLayout_t kMessageSourcesLayout = {
     29, &g_RecordCatalogue[71], kMessageSourcesFields, 18, 17, 17, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo FROM MessageSources WHERE MessageSourceID>? ORDER BY MessageSourceID", kMessageSourcesScanParams, 1, kMessageSourcesScanColumns, 19},
@@ -811,7 +898,8 @@ const BackupLayout_t kMessageSourcesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageSources ON INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageSources OFF", kMessageSourcesInsertParams, 19, nullptr, 0},
     {"INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kMessageSourcesInsertKeyedParams, 19, nullptr, 0},
-    {"UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,MaxInboundMsgSize=?,ConnTimeoutSecs=?,LastChecked=?,MessageDestinationID=?,MessageSourceTypeID=?,Description=?,ServerID=?,IsSSL=?,OfficeHours=?,UseReplyTo=? WHERE MessageSourceID=?", kMessageSourcesUpdateParams, 19, nullptr, 0}};
+    {"UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,MaxInboundMsgSize=?,ConnTimeoutSecs=?,LastChecked=?,MessageDestinationID=?,MessageSourceTypeID=?,Description=?,ServerID=?,IsSSL=?,OfficeHours=?,UseReplyTo=? WHERE MessageSourceID=?", kMessageSourcesUpdateParams, 19, nullptr, 0},
+    &kMessageSourcesCount, &kMessageSourcesClear};
 int BackupMessageSources(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourcesLayout); }
 int RestoreMessageSources(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourcesLayout); }
 
@@ -862,6 +950,8 @@ const unsigned char kRoutingRulesMatchColumns[] = {0};
 const unsigned char kRoutingRulesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37,0};
+const CStatement<int32_t()> kRoutingRulesCount{"Backup.RoutingRules.Count", "SELECT COUNT(*) FROM RoutingRules"};
+const CStatement<void(int32_t)> kRoutingRulesClear{"Backup.RoutingRules.Clear", "DELETE FROM RoutingRules WHERE RoutingRuleID>?"};
 const BackupLayout_t kRoutingRulesLayout = {
     30, &g_RecordCatalogue[59], kRoutingRulesFields, 37, 37, 37, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply FROM RoutingRules WHERE RoutingRuleID>? ORDER BY RoutingRuleID", kRoutingRulesScanParams, 1, kRoutingRulesScanColumns, 38},
@@ -869,7 +959,8 @@ const BackupLayout_t kRoutingRulesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT RoutingRules ON INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT RoutingRules OFF", kRoutingRulesInsertParams, 38, nullptr, 0},
     {"INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kRoutingRulesInsertKeyedParams, 38, nullptr, 0},
-    {"UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,ForwardEnable=?,ForwardFromAgent=?,ForwardFromContact=?,AssignToTicketBox=?,AssignToAgentEnable=?,AssignToAgent=?,DeleteImmediatelyEnable=?,DeleteImmediately=?,HitCount=?,PriorityID=?,MessageSourceTypeID=?,AutoReplyFrom=?,AssignToAgentAlg=?,AssignToTicketBoxAlg=?,AssignUniqueTicketID=?,AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,ForwardFromEmail=?,ForwardFromName=?,ForwardInTicket=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?", kRoutingRulesUpdateParams, 38, nullptr, 0}};
+    {"UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,ForwardEnable=?,ForwardFromAgent=?,ForwardFromContact=?,AssignToTicketBox=?,AssignToAgentEnable=?,AssignToAgent=?,DeleteImmediatelyEnable=?,DeleteImmediately=?,HitCount=?,PriorityID=?,MessageSourceTypeID=?,AutoReplyFrom=?,AssignToAgentAlg=?,AssignToTicketBoxAlg=?,AssignUniqueTicketID=?,AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,ForwardFromEmail=?,ForwardFromName=?,ForwardInTicket=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?", kRoutingRulesUpdateParams, 38, nullptr, 0},
+    &kRoutingRulesCount, &kRoutingRulesClear};
 int BackupRoutingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kRoutingRulesLayout); }
 int RestoreRoutingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kRoutingRulesLayout); }
 
@@ -915,6 +1006,8 @@ const unsigned char kOutboundMessagesMatchColumns[] = {0};
 const unsigned char kOutboundMessagesInsertParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
 const unsigned char kOutboundMessagesInsertKeyedParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
 const unsigned char kOutboundMessagesUpdateParams[] = {1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32,0};
+const CStatement<int32_t()> kOutboundMessagesCount{"Backup.OutboundMessages.Count", "SELECT COUNT(*) FROM OutboundMessages"};
+const CStatement<void(int32_t)> kOutboundMessagesClear{"Backup.OutboundMessages.Clear", "DELETE FROM OutboundMessages WHERE OutboundMessageID>?"};
 const BackupLayout_t kOutboundMessagesLayout = {
     31, &g_RecordCatalogue[25], kOutboundMessagesFields, 32, 32, 26, 0x02000007, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo FROM OutboundMessages WHERE OutboundMessageID>? ORDER BY OutboundMessageID", kOutboundMessagesScanParams, 1, kOutboundMessagesScanColumns, 33},
@@ -922,7 +1015,8 @@ const BackupLayout_t kOutboundMessagesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessages ON INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OutboundMessages OFF", kOutboundMessagesInsertParams, 33, nullptr, 0},
     {"INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kOutboundMessagesInsertKeyedParams, 33, nullptr, 0},
-    {"UPDATE OutboundMessages SET TicketID=?,EmailFrom=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,DeletedBy=?,DeletedTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,TicketBoxFooterID=?,PriorityID=?,ArchiveID=?,SignatureID=?,OriginalTicketBoxID=?,DraftCloseTicket=?,DraftRouteToMe=?,TicketCategoryID=?,FooterLocation=?,ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?", kOutboundMessagesUpdateParams, 33, nullptr, 0}};
+    {"UPDATE OutboundMessages SET TicketID=?,EmailFrom=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,DeletedBy=?,DeletedTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,TicketBoxFooterID=?,PriorityID=?,ArchiveID=?,SignatureID=?,OriginalTicketBoxID=?,DraftCloseTicket=?,DraftRouteToMe=?,TicketCategoryID=?,FooterLocation=?,ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?", kOutboundMessagesUpdateParams, 33, nullptr, 0},
+    &kOutboundMessagesCount, &kOutboundMessagesClear};
 int BackupOutboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessagesLayout); }
 int RestoreOutboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessagesLayout); }
 
@@ -967,6 +1061,8 @@ const unsigned char kInboundMessagesMatchColumns[] = {0};
 const unsigned char kInboundMessagesInsertParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
 const unsigned char kInboundMessagesInsertKeyedParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
 const unsigned char kInboundMessagesUpdateParams[] = {1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31,0};
+const CStatement<int32_t()> kInboundMessagesCount{"Backup.InboundMessages.Count", "SELECT COUNT(*) FROM InboundMessages"};
+const CStatement<void(int32_t)> kInboundMessagesClear{"Backup.InboundMessages.Clear", "DELETE FROM InboundMessages WHERE InboundMessageID>?"};
 const BackupLayout_t kInboundMessagesLayout = {
     32, &g_RecordCatalogue[22], kInboundMessagesFields, 31, 31, 31, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo FROM InboundMessages WHERE InboundMessageID>? ORDER BY InboundMessageID", kInboundMessagesScanParams, 1, kInboundMessagesScanColumns, 32},
@@ -974,7 +1070,8 @@ const BackupLayout_t kInboundMessagesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT InboundMessages ON INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT InboundMessages OFF", kInboundMessagesInsertParams, 32, nullptr, 0},
     {"INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kInboundMessagesInsertKeyedParams, 32, nullptr, 0},
-    {"UPDATE InboundMessages SET TicketID=?,EmailFrom=?,EmailFromName=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,IsDeleted=?,DeletedBy=?,DeletedTime=?,RoutingRuleID=?,MessageSourceID=?,VirusScanStateID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,VirusName=?,Body=?,PopHeaders=?,EmailTo=?,EmailCc=?,EmailReplyTo=?,ContactID=?,PriorityID=?,ArchiveID=?,DateReceived=?,OriginalTicketBoxID=?,OriginalOwnerID=?,OriginalTicketCategoryID=?,ReadReceipt=?,ReadReceiptTo=? WHERE InboundMessageID=?", kInboundMessagesUpdateParams, 32, nullptr, 0}};
+    {"UPDATE InboundMessages SET TicketID=?,EmailFrom=?,EmailFromName=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,IsDeleted=?,DeletedBy=?,DeletedTime=?,RoutingRuleID=?,MessageSourceID=?,VirusScanStateID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,VirusName=?,Body=?,PopHeaders=?,EmailTo=?,EmailCc=?,EmailReplyTo=?,ContactID=?,PriorityID=?,ArchiveID=?,DateReceived=?,OriginalTicketBoxID=?,OriginalOwnerID=?,OriginalTicketCategoryID=?,ReadReceipt=?,ReadReceiptTo=? WHERE InboundMessageID=?", kInboundMessagesUpdateParams, 32, nullptr, 0},
+    &kInboundMessagesCount, &kInboundMessagesClear};
 int BackupInboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessagesLayout); }
 int RestoreInboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessagesLayout); }
 
@@ -997,6 +1094,8 @@ const unsigned char kContactNotesMatchColumns[] = {0};
 const unsigned char kContactNotesInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kContactNotesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kContactNotesUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
+const CStatement<int32_t()> kContactNotesCount{"Backup.ContactNotes.Count", "SELECT COUNT(*) FROM ContactNotes"};
+const CStatement<void(int32_t)> kContactNotesClear{"Backup.ContactNotes.Clear", "DELETE FROM ContactNotes WHERE ContactNoteID>?"};
 const BackupLayout_t kContactNotesLayout = {
     33, &g_RecordCatalogue[55], kContactNotesFields, 9, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ContactNoteID,ContactID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE ContactNoteID>? ORDER BY ContactNoteID", kContactNotesScanParams, 1, kContactNotesScanColumns, 10},
@@ -1004,7 +1103,8 @@ const BackupLayout_t kContactNotesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ContactNotes ON INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ContactNotes OFF", kContactNotesInsertParams, 10, nullptr, 0},
     {"INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?)", kContactNotesInsertKeyedParams, 10, nullptr, 0},
-    {"UPDATE ContactNotes SET ContactID=?,AgentID=?,DateCreated=?,Note=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,Subject=? WHERE ContactNoteID=?", kContactNotesUpdateParams, 10, nullptr, 0}};
+    {"UPDATE ContactNotes SET ContactID=?,AgentID=?,DateCreated=?,Note=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,Subject=? WHERE ContactNoteID=?", kContactNotesUpdateParams, 10, nullptr, 0},
+    &kContactNotesCount, &kContactNotesClear};
 int BackupContactNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactNotesLayout); }
 int RestoreContactNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactNotesLayout); }
 
@@ -1022,6 +1122,8 @@ const unsigned char kAccessControlMatchColumns[] = {0};
 const unsigned char kAccessControlInsertParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlInsertKeyedParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlUpdateParams[] = {3,1,2,4,0};
+const CStatement<int32_t()> kAccessControlCount{"Backup.AccessControl.Count", "SELECT COUNT(*) FROM AccessControl"};
+const CStatement<void(int32_t)> kAccessControlClear{"Backup.AccessControl.Clear", "DELETE FROM AccessControl WHERE AccessControlID>?"};
 const BackupLayout_t kAccessControlLayout = {
     34, &g_RecordCatalogue[47], kAccessControlFields, 4, 4, 4, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AccessControlID,AccessLevel,AgentID,GroupID,ObjectID FROM AccessControl WHERE AccessControlID>? ORDER BY AccessControlID", kAccessControlScanParams, 1, kAccessControlScanColumns, 5},
@@ -1029,7 +1131,8 @@ const BackupLayout_t kAccessControlLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AccessControl ON INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?) SET IDENTITY_INSERT AccessControl OFF", kAccessControlInsertParams, 5, nullptr, 0},
     {"INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?)", kAccessControlInsertKeyedParams, 5, nullptr, 0},
-    {"UPDATE AccessControl SET AccessLevel=?,AgentID=?,GroupID=?,ObjectID=? WHERE AccessControlID=?", kAccessControlUpdateParams, 5, nullptr, 0}};
+    {"UPDATE AccessControl SET AccessLevel=?,AgentID=?,GroupID=?,ObjectID=? WHERE AccessControlID=?", kAccessControlUpdateParams, 5, nullptr, 0},
+    &kAccessControlCount, &kAccessControlClear};
 int BackupAccessControl(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAccessControlLayout); }
 int RestoreAccessControl(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAccessControlLayout); }
 
@@ -1045,6 +1148,8 @@ const unsigned char kAgentGroupingsMatchColumns[] = {0};
 const unsigned char kAgentGroupingsInsertParams[] = {0,1,2};
 const unsigned char kAgentGroupingsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentGroupingsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAgentGroupingsCount{"Backup.AgentGroupings.Count", "SELECT COUNT(*) FROM AgentGroupings"};
+const CStatement<void(int32_t)> kAgentGroupingsClear{"Backup.AgentGroupings.Clear", "DELETE FROM AgentGroupings WHERE AgentGroupingID>?"};
 const BackupLayout_t kAgentGroupingsLayout = {
     35, &g_RecordCatalogue[46], kAgentGroupingsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentGroupingID,AgentID,GroupID FROM AgentGroupings WHERE AgentGroupingID>? ORDER BY AgentGroupingID", kAgentGroupingsScanParams, 1, kAgentGroupingsScanColumns, 3},
@@ -1052,7 +1157,8 @@ const BackupLayout_t kAgentGroupingsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentGroupings ON INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?) SET IDENTITY_INSERT AgentGroupings OFF", kAgentGroupingsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?)", kAgentGroupingsInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AgentGroupings SET AgentID=?,GroupID=? WHERE AgentGroupingID=?", kAgentGroupingsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AgentGroupings SET AgentID=?,GroupID=? WHERE AgentGroupingID=?", kAgentGroupingsUpdateParams, 3, nullptr, 0},
+    &kAgentGroupingsCount, &kAgentGroupingsClear};
 int BackupAgentGroupings(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentGroupingsLayout); }
 int RestoreAgentGroupings(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentGroupingsLayout); }
 
@@ -1073,6 +1179,8 @@ const unsigned char kAlertMsgsMatchColumns[] = {0};
 const unsigned char kAlertMsgsInsertParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsInsertKeyedParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsUpdateParams[] = {1,3,4,6,7,2,5,0};
+const CStatement<int32_t()> kAlertMsgsCount{"Backup.AlertMsgs.Count", "SELECT COUNT(*) FROM AlertMsgs"};
+const CStatement<void(int32_t)> kAlertMsgsClear{"Backup.AlertMsgs.Clear", "DELETE FROM AlertMsgs WHERE AlertMsgID>?"};
 const BackupLayout_t kAlertMsgsLayout = {
     36, &g_RecordCatalogue[84], kAlertMsgsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,TicketID,Subject,Body FROM AlertMsgs WHERE AlertMsgID>? ORDER BY AlertMsgID", kAlertMsgsScanParams, 1, kAlertMsgsScanColumns, 8},
@@ -1080,7 +1188,8 @@ const BackupLayout_t kAlertMsgsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertMsgs ON INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AlertMsgs OFF", kAlertMsgsInsertParams, 8, nullptr, 0},
     {"INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?)", kAlertMsgsInsertKeyedParams, 8, nullptr, 0},
-    {"UPDATE AlertMsgs SET AlertEventID=?,AgentID=?,Viewed=?,DateCreated=?,Body=?,TicketID=?,Subject=? WHERE AlertMsgID=?", kAlertMsgsUpdateParams, 8, nullptr, 0}};
+    {"UPDATE AlertMsgs SET AlertEventID=?,AgentID=?,Viewed=?,DateCreated=?,Body=?,TicketID=?,Subject=? WHERE AlertMsgID=?", kAlertMsgsUpdateParams, 8, nullptr, 0},
+    &kAlertMsgsCount, &kAlertMsgsClear};
 int BackupAlertMsgs(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMsgsLayout); }
 int RestoreAlertMsgs(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMsgsLayout); }
 
@@ -1101,6 +1210,8 @@ const unsigned char kAlertsMatchColumns[] = {0};
 const unsigned char kAlertsInsertParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsUpdateParams[] = {1,2,3,4,5,6,7,0};
+const CStatement<int32_t()> kAlertsCount{"Backup.Alerts.Count", "SELECT COUNT(*) FROM Alerts"};
+const CStatement<void(int32_t)> kAlertsClear{"Backup.Alerts.Clear", "DELETE FROM Alerts WHERE AlertID>?"};
 const BackupLayout_t kAlertsLayout = {
     37, &g_RecordCatalogue[81], kAlertsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress FROM Alerts WHERE AlertID>? ORDER BY AlertID", kAlertsScanParams, 1, kAlertsScanColumns, 8},
@@ -1108,7 +1219,8 @@ const BackupLayout_t kAlertsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Alerts ON INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Alerts OFF", kAlertsInsertParams, 8, nullptr, 0},
     {"INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?)", kAlertsInsertKeyedParams, 8, nullptr, 0},
-    {"UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,EmailAddress=?,FromEmailAddress=? WHERE AlertID=?", kAlertsUpdateParams, 8, nullptr, 0}};
+    {"UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,EmailAddress=?,FromEmailAddress=? WHERE AlertID=?", kAlertsUpdateParams, 8, nullptr, 0},
+    &kAlertsCount, &kAlertsClear};
 int BackupAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertsLayout); }
 int RestoreAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertsLayout); }
 
@@ -1124,6 +1236,8 @@ const unsigned char kForwardCCAddressesMatchColumns[] = {0};
 const unsigned char kForwardCCAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kForwardCCAddressesCount{"Backup.ForwardCCAddresses.Count", "SELECT COUNT(*) FROM ForwardCCAddresses"};
+const CStatement<void(int32_t)> kForwardCCAddressesClear{"Backup.ForwardCCAddresses.Clear", "DELETE FROM ForwardCCAddresses WHERE AddressID>?"};
 const BackupLayout_t kForwardCCAddressesLayout = {
     38, &g_RecordCatalogue[68], kForwardCCAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardCCAddresses WHERE AddressID>? ORDER BY AddressID", kForwardCCAddressesScanParams, 1, kForwardCCAddressesScanColumns, 3},
@@ -1131,7 +1245,8 @@ const BackupLayout_t kForwardCCAddressesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ForwardCCAddresses ON INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardCCAddresses OFF", kForwardCCAddressesInsertParams, 3, nullptr, 0},
     {"INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?)", kForwardCCAddressesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE ForwardCCAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardCCAddressesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE ForwardCCAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardCCAddressesUpdateParams, 3, nullptr, 0},
+    &kForwardCCAddressesCount, &kForwardCCAddressesClear};
 int BackupForwardCCAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardCCAddressesLayout); }
 int RestoreForwardCCAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardCCAddressesLayout); }
 
@@ -1147,6 +1262,8 @@ const unsigned char kForwardToAddressesMatchColumns[] = {0};
 const unsigned char kForwardToAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardToAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardToAddressesUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kForwardToAddressesCount{"Backup.ForwardToAddresses.Count", "SELECT COUNT(*) FROM ForwardToAddresses"};
+const CStatement<void(int32_t)> kForwardToAddressesClear{"Backup.ForwardToAddresses.Clear", "DELETE FROM ForwardToAddresses WHERE AddressID>?"};
 const BackupLayout_t kForwardToAddressesLayout = {
     39, &g_RecordCatalogue[67], kForwardToAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardToAddresses WHERE AddressID>? ORDER BY AddressID", kForwardToAddressesScanParams, 1, kForwardToAddressesScanColumns, 3},
@@ -1154,7 +1271,8 @@ const BackupLayout_t kForwardToAddressesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ForwardToAddresses ON INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardToAddresses OFF", kForwardToAddressesInsertParams, 3, nullptr, 0},
     {"INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?)", kForwardToAddressesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE ForwardToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardToAddressesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE ForwardToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardToAddressesUpdateParams, 3, nullptr, 0},
+    &kForwardToAddressesCount, &kForwardToAddressesClear};
 int BackupForwardToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardToAddressesLayout); }
 int RestoreForwardToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardToAddressesLayout); }
 
@@ -1169,6 +1287,8 @@ const unsigned char kMatchFromAddressesMatchParams[] = {2,1};
 const unsigned char kMatchFromAddressesMatchColumns[] = {0};
 const unsigned char kMatchFromAddressesInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressesUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kMatchFromAddressesCount{"Backup.MatchFromAddresses.Count", "SELECT COUNT(*) FROM MatchFromAddresses"};
+const CStatement<void(int32_t)> kMatchFromAddressesClear{"Backup.MatchFromAddresses.Clear", "DELETE FROM MatchFromAddresses WHERE MatchID>?"};
 const BackupLayout_t kMatchFromAddressesLayout = {
     40, &g_RecordCatalogue[61], kMatchFromAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchFromAddresses WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressesScanParams, 1, kMatchFromAddressesScanColumns, 3},
@@ -1176,7 +1296,8 @@ const BackupLayout_t kMatchFromAddressesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchFromAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressesInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE MatchFromAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE MatchFromAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressesUpdateParams, 3, nullptr, 0},
+    &kMatchFromAddressesCount, &kMatchFromAddressesClear};
 int BackupMatchFromAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressesLayout); }
 int RestoreMatchFromAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressesLayout); }
 
@@ -1193,6 +1314,8 @@ const unsigned char kMatchTextMatchParams[] = {2,4,1};
 const unsigned char kMatchTextMatchColumns[] = {0};
 const unsigned char kMatchTextInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextUpdateParams[] = {3,2,4,1,0};
+const CStatement<int32_t()> kMatchTextCount{"Backup.MatchText.Count", "SELECT COUNT(*) FROM MatchText"};
+const CStatement<void(int32_t)> kMatchTextClear{"Backup.MatchText.Clear", "DELETE FROM MatchText WHERE MatchID>?"};
 const BackupLayout_t kMatchTextLayout = {
     41, &g_RecordCatalogue[65], kMatchTextFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchText WHERE MatchID>? ORDER BY MatchID", kMatchTextScanParams, 1, kMatchTextScanColumns, 5},
@@ -1200,7 +1323,8 @@ const BackupLayout_t kMatchTextLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchText (RoutingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextInsertParams, 4, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE MatchText SET RoutingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextUpdateParams, 5, nullptr, 0}};
+    {"UPDATE MatchText SET RoutingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextUpdateParams, 5, nullptr, 0},
+    &kMatchTextCount, &kMatchTextClear};
 int BackupMatchText(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextLayout); }
 int RestoreMatchText(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextLayout); }
 
@@ -1215,6 +1339,8 @@ const unsigned char kMatchToAddressesMatchParams[] = {2,1};
 const unsigned char kMatchToAddressesMatchColumns[] = {0};
 const unsigned char kMatchToAddressesInsertParams[] = {2,1};
 const unsigned char kMatchToAddressesUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kMatchToAddressesCount{"Backup.MatchToAddresses.Count", "SELECT COUNT(*) FROM MatchToAddresses"};
+const CStatement<void(int32_t)> kMatchToAddressesClear{"Backup.MatchToAddresses.Clear", "DELETE FROM MatchToAddresses WHERE MatchID>?"};
 const BackupLayout_t kMatchToAddressesLayout = {
     42, &g_RecordCatalogue[63], kMatchToAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchToAddresses WHERE MatchID>? ORDER BY MatchID", kMatchToAddressesScanParams, 1, kMatchToAddressesScanColumns, 3},
@@ -1222,7 +1348,8 @@ const BackupLayout_t kMatchToAddressesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchToAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressesInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE MatchToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE MatchToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressesUpdateParams, 3, nullptr, 0},
+    &kMatchToAddressesCount, &kMatchToAddressesClear};
 int BackupMatchToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressesLayout); }
 int RestoreMatchToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressesLayout); }
 
@@ -1240,6 +1367,8 @@ const unsigned char kIPRangesMatchColumns[] = {0};
 const unsigned char kIPRangesInsertParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesInsertKeyedParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesUpdateParams[] = {1,2,3,4,0};
+const CStatement<int32_t()> kIPRangesCount{"Backup.IPRanges.Count", "SELECT COUNT(*) FROM IPRanges"};
+const CStatement<void(int32_t)> kIPRangesClear{"Backup.IPRanges.Clear", "DELETE FROM IPRanges WHERE IPRangeID>?"};
 const BackupLayout_t kIPRangesLayout = {
     43, &g_RecordCatalogue[50], kIPRangesFields, 4, 4, 4, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE IPRangeID>? ORDER BY IPRangeID", kIPRangesScanParams, 1, kIPRangesScanColumns, 5},
@@ -1247,7 +1376,8 @@ const BackupLayout_t kIPRangesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT IPRanges ON INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?) SET IDENTITY_INSERT IPRanges OFF", kIPRangesInsertParams, 5, nullptr, 0},
     {"INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?)", kIPRangesInsertKeyedParams, 5, nullptr, 0},
-    {"UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?", kIPRangesUpdateParams, 5, nullptr, 0}};
+    {"UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?", kIPRangesUpdateParams, 5, nullptr, 0},
+    &kIPRangesCount, &kIPRangesClear};
 int BackupIPRanges(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kIPRangesLayout); }
 int RestoreIPRanges(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kIPRangesLayout); }
 
@@ -1262,6 +1392,8 @@ const unsigned char kInboundMessageAttachmentsMatchParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsMatchColumns[] = {0};
 const unsigned char kInboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kInboundMessageAttachmentsCount{"Backup.InboundMessageAttachments.Count", "SELECT COUNT(*) FROM InboundMessageAttachments"};
+const CStatement<void(int32_t)> kInboundMessageAttachmentsClear{"Backup.InboundMessageAttachments.Clear", "DELETE FROM InboundMessageAttachments WHERE InboundMessageAttachmentID>?"};
 const BackupLayout_t kInboundMessageAttachmentsLayout = {
     44, &g_RecordCatalogue[33], kInboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageAttachmentID,InboundMessageID,AttachmentID FROM InboundMessageAttachments WHERE InboundMessageAttachmentID>? ORDER BY InboundMessageAttachmentID", kInboundMessageAttachmentsScanParams, 1, kInboundMessageAttachmentsScanColumns, 3},
@@ -1269,7 +1401,8 @@ const BackupLayout_t kInboundMessageAttachmentsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (?,?)", kInboundMessageAttachmentsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE InboundMessageAttachments SET InboundMessageID=?,AttachmentID=? WHERE InboundMessageAttachmentID=?", kInboundMessageAttachmentsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE InboundMessageAttachments SET InboundMessageID=?,AttachmentID=? WHERE InboundMessageAttachmentID=?", kInboundMessageAttachmentsUpdateParams, 3, nullptr, 0},
+    &kInboundMessageAttachmentsCount, &kInboundMessageAttachmentsClear};
 int BackupInboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageAttachmentsLayout); }
 int RestoreInboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageAttachmentsLayout); }
 
@@ -1283,6 +1416,8 @@ const unsigned char kInboundMessageQueueMatchParams[] = {1};
 const unsigned char kInboundMessageQueueMatchColumns[] = {0};
 const unsigned char kInboundMessageQueueInsertParams[] = {1};
 const unsigned char kInboundMessageQueueUpdateParams[] = {1,0};
+const CStatement<int32_t()> kInboundMessageQueueCount{"Backup.InboundMessageQueue.Count", "SELECT COUNT(*) FROM InboundMessageQueue"};
+const CStatement<void(int32_t)> kInboundMessageQueueClear{"Backup.InboundMessageQueue.Clear", "DELETE FROM InboundMessageQueue WHERE InboundMessageQueueID>?"};
 const BackupLayout_t kInboundMessageQueueLayout = {
     45, &g_RecordCatalogue[23], kInboundMessageQueueFields, 1, 1, 1, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageQueueID,InboundMessageID FROM InboundMessageQueue WHERE InboundMessageQueueID>? ORDER BY InboundMessageQueueID", kInboundMessageQueueScanParams, 1, kInboundMessageQueueScanColumns, 2},
@@ -1290,7 +1425,8 @@ const BackupLayout_t kInboundMessageQueueLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?)", kInboundMessageQueueInsertParams, 1, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE InboundMessageQueue SET InboundMessageID=? WHERE InboundMessageQueueID=?", kInboundMessageQueueUpdateParams, 2, nullptr, 0}};
+    {"UPDATE InboundMessageQueue SET InboundMessageID=? WHERE InboundMessageQueueID=?", kInboundMessageQueueUpdateParams, 2, nullptr, 0},
+    &kInboundMessageQueueCount, &kInboundMessageQueueClear};
 int BackupInboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageQueueLayout); }
 int RestoreInboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageQueueLayout); }
 
@@ -1305,6 +1441,8 @@ const unsigned char kOutboundMessageAttachmentsMatchParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsMatchColumns[] = {0};
 const unsigned char kOutboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kOutboundMessageAttachmentsCount{"Backup.OutboundMessageAttachments.Count", "SELECT COUNT(*) FROM OutboundMessageAttachments"};
+const CStatement<void(int32_t)> kOutboundMessageAttachmentsClear{"Backup.OutboundMessageAttachments.Clear", "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID>?"};
 const BackupLayout_t kOutboundMessageAttachmentsLayout = {
     46, &g_RecordCatalogue[34], kOutboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutboundMessageAttachmentID,OutboundMessageID,AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID>? ORDER BY OutboundMessageAttachmentID", kOutboundMessageAttachmentsScanParams, 1, kOutboundMessageAttachmentsScanColumns, 3},
@@ -1312,7 +1450,8 @@ const BackupLayout_t kOutboundMessageAttachmentsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageAttachments (OutboundMessageID,AttachmentID) VALUES (?,?)", kOutboundMessageAttachmentsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE OutboundMessageAttachments SET OutboundMessageID=?,AttachmentID=? WHERE OutboundMessageAttachmentID=?", kOutboundMessageAttachmentsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE OutboundMessageAttachments SET OutboundMessageID=?,AttachmentID=? WHERE OutboundMessageAttachmentID=?", kOutboundMessageAttachmentsUpdateParams, 3, nullptr, 0},
+    &kOutboundMessageAttachmentsCount, &kOutboundMessageAttachmentsClear};
 int BackupOutboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageAttachmentsLayout); }
 int RestoreOutboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageAttachmentsLayout); }
 
@@ -1327,6 +1466,8 @@ const unsigned char kOutboundMessageContactsMatchParams[] = {1,2};
 const unsigned char kOutboundMessageContactsMatchColumns[] = {0};
 const unsigned char kOutboundMessageContactsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageContactsUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kOutboundMessageContactsCount{"Backup.OutboundMessageContacts.Count", "SELECT COUNT(*) FROM OutboundMessageContacts"};
+const CStatement<void(int32_t)> kOutboundMessageContactsClear{"Backup.OutboundMessageContacts.Clear", "DELETE FROM OutboundMessageContacts WHERE OutboundMessageContactID>?"};
 const BackupLayout_t kOutboundMessageContactsLayout = {
     47, &g_RecordCatalogue[29], kOutboundMessageContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutboundMessageContactID,ContactID,OutboundMessageID FROM OutboundMessageContacts WHERE OutboundMessageContactID>? ORDER BY OutboundMessageContactID", kOutboundMessageContactsScanParams, 1, kOutboundMessageContactsScanColumns, 3},
@@ -1334,7 +1475,8 @@ const BackupLayout_t kOutboundMessageContactsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageContacts (ContactID,OutboundMessageID) VALUES (?,?)", kOutboundMessageContactsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE OutboundMessageContacts SET ContactID=?,OutboundMessageID=? WHERE OutboundMessageContactID=?", kOutboundMessageContactsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE OutboundMessageContacts SET ContactID=?,OutboundMessageID=? WHERE OutboundMessageContactID=?", kOutboundMessageContactsUpdateParams, 3, nullptr, 0},
+    &kOutboundMessageContactsCount, &kOutboundMessageContactsClear};
 int BackupOutboundMessageContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageContactsLayout); }
 int RestoreOutboundMessageContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageContactsLayout); }
 
@@ -1353,6 +1495,8 @@ const unsigned char kOutboundMessageQueueMatchParams[] = {1};
 const unsigned char kOutboundMessageQueueMatchColumns[] = {0};
 const unsigned char kOutboundMessageQueueInsertParams[] = {1,2,3,4,5,6};
 const unsigned char kOutboundMessageQueueUpdateParams[] = {1,2,3,4,5,6,0};
+const CStatement<int32_t()> kOutboundMessageQueueCount{"Backup.OutboundMessageQueue.Count", "SELECT COUNT(*) FROM OutboundMessageQueue"};
+const CStatement<void(int32_t)> kOutboundMessageQueueClear{"Backup.OutboundMessageQueue.Clear", "DELETE FROM OutboundMessageQueue WHERE OutBoundMessageQueueID>?"};
 const BackupLayout_t kOutboundMessageQueueLayout = {
     48, &g_RecordCatalogue[26], kOutboundMessageQueueFields, 6, 6, 6, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutBoundMessageQueueID,OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery FROM OutboundMessageQueue WHERE OutBoundMessageQueueID>? ORDER BY OutBoundMessageQueueID", kOutboundMessageQueueScanParams, 1, kOutboundMessageQueueScanColumns, 7},
@@ -1360,7 +1504,8 @@ const BackupLayout_t kOutboundMessageQueueLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageQueue (OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery) VALUES (?,?,?,?,?,?)", kOutboundMessageQueueInsertParams, 6, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE OutboundMessageQueue SET OutboundMessageID=?,MessageDestinationID=?,SpoolFileGenerated=?,IsApproved=?,DateSpooled=?,LastAttemptedDelivery=? WHERE OutBoundMessageQueueID=?", kOutboundMessageQueueUpdateParams, 7, nullptr, 0}};
+    {"UPDATE OutboundMessageQueue SET OutboundMessageID=?,MessageDestinationID=?,SpoolFileGenerated=?,IsApproved=?,DateSpooled=?,LastAttemptedDelivery=? WHERE OutBoundMessageQueueID=?", kOutboundMessageQueueUpdateParams, 7, nullptr, 0},
+    &kOutboundMessageQueueCount, &kOutboundMessageQueueClear};
 int BackupOutboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageQueueLayout); }
 int RestoreOutboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageQueueLayout); }
 
@@ -1376,6 +1521,8 @@ const unsigned char kStandardResponseUsageMatchParams[] = {2,1,3};
 const unsigned char kStandardResponseUsageMatchColumns[] = {0};
 const unsigned char kStandardResponseUsageInsertParams[] = {1,2,3};
 const unsigned char kStandardResponseUsageUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kStandardResponseUsageCount{"Backup.StandardResponseUsage.Count", "SELECT COUNT(*) FROM StandardResponseUsage"};
+const CStatement<void(int32_t)> kStandardResponseUsageClear{"Backup.StandardResponseUsage.Clear", "DELETE FROM StandardResponseUsage WHERE StdResponseUsageID>?"};
 const BackupLayout_t kStandardResponseUsageLayout = {
     49, &g_RecordCatalogue[40], kStandardResponseUsageFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseUsageID,StandardResponseID,AgentID,DateUsed FROM StandardResponseUsage WHERE StdResponseUsageID>? ORDER BY StdResponseUsageID", kStandardResponseUsageScanParams, 1, kStandardResponseUsageScanColumns, 4},
@@ -1383,7 +1530,8 @@ const BackupLayout_t kStandardResponseUsageLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)", kStandardResponseUsageInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE StandardResponseUsage SET StandardResponseID=?,AgentID=?,DateUsed=? WHERE StdResponseUsageID=?", kStandardResponseUsageUpdateParams, 4, nullptr, 0}};
+    {"UPDATE StandardResponseUsage SET StandardResponseID=?,AgentID=?,DateUsed=? WHERE StdResponseUsageID=?", kStandardResponseUsageUpdateParams, 4, nullptr, 0},
+    &kStandardResponseUsageCount, &kStandardResponseUsageClear};
 int BackupStandardResponseUsage(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponseUsageLayout); }
 int RestoreStandardResponseUsage(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponseUsageLayout); }
 
@@ -1398,6 +1546,8 @@ const unsigned char kStdResponseAttachmentsMatchParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsMatchColumns[] = {0};
 const unsigned char kStdResponseAttachmentsInsertParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kStdResponseAttachmentsCount{"Backup.StdResponseAttachments.Count", "SELECT COUNT(*) FROM StdResponseAttachments"};
+const CStatement<void(int32_t)> kStdResponseAttachmentsClear{"Backup.StdResponseAttachments.Clear", "DELETE FROM StdResponseAttachments WHERE StdResponseAttachID>?"};
 const BackupLayout_t kStdResponseAttachmentsLayout = {
     50, &g_RecordCatalogue[36], kStdResponseAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseAttachID,StandardResponseID,AttachmentID FROM StdResponseAttachments WHERE StdResponseAttachID>? ORDER BY StdResponseAttachID", kStdResponseAttachmentsScanParams, 1, kStdResponseAttachmentsScanColumns, 3},
@@ -1405,7 +1555,8 @@ const BackupLayout_t kStdResponseAttachmentsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)", kStdResponseAttachmentsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE StdResponseAttachments SET StandardResponseID=?,AttachmentID=? WHERE StdResponseAttachID=?", kStdResponseAttachmentsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE StdResponseAttachments SET StandardResponseID=?,AttachmentID=? WHERE StdResponseAttachID=?", kStdResponseAttachmentsUpdateParams, 3, nullptr, 0},
+    &kStdResponseAttachmentsCount, &kStdResponseAttachmentsClear};
 int BackupStdResponseAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseAttachmentsLayout); }
 int RestoreStdResponseAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseAttachmentsLayout); }
 
@@ -1420,6 +1571,8 @@ const unsigned char kStdResponseFavoritesMatchParams[] = {2,1};
 const unsigned char kStdResponseFavoritesMatchColumns[] = {0};
 const unsigned char kStdResponseFavoritesInsertParams[] = {2,1};
 const unsigned char kStdResponseFavoritesUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kStdResponseFavoritesCount{"Backup.StdResponseFavorites.Count", "SELECT COUNT(*) FROM StdResponseFavorites"};
+const CStatement<void(int32_t)> kStdResponseFavoritesClear{"Backup.StdResponseFavorites.Clear", "DELETE FROM StdResponseFavorites WHERE StdResponseFavoritesID>?"};
 const BackupLayout_t kStdResponseFavoritesLayout = {
     51, &g_RecordCatalogue[39], kStdResponseFavoritesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseFavoritesID,AgentID,StandardResponseID FROM StdResponseFavorites WHERE StdResponseFavoritesID>? ORDER BY StdResponseFavoritesID", kStdResponseFavoritesScanParams, 1, kStdResponseFavoritesScanColumns, 3},
@@ -1427,7 +1580,8 @@ const BackupLayout_t kStdResponseFavoritesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StdResponseFavorites (AgentID,StandardResponseID) VALUES (?,?)", kStdResponseFavoritesInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE StdResponseFavorites SET AgentID=?,StandardResponseID=? WHERE StdResponseFavoritesID=?", kStdResponseFavoritesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE StdResponseFavorites SET AgentID=?,StandardResponseID=? WHERE StdResponseFavoritesID=?", kStdResponseFavoritesUpdateParams, 3, nullptr, 0},
+    &kStdResponseFavoritesCount, &kStdResponseFavoritesClear};
 int BackupStdResponseFavorites(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseFavoritesLayout); }
 int RestoreStdResponseFavorites(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseFavoritesLayout); }
 
@@ -1461,6 +1615,8 @@ const unsigned char kTicketBoxViewsMatchColumns[] = {0};
 const unsigned char kTicketBoxViewsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
+const CStatement<int32_t()> kTicketBoxViewsCount{"Backup.TicketBoxViews.Count", "SELECT COUNT(*) FROM TicketBoxViews"};
+const CStatement<void(int32_t)> kTicketBoxViewsClear{"Backup.TicketBoxViews.Clear", "DELETE FROM TicketBoxViews WHERE TicketBoxViewID>?"};
 const BackupLayout_t kTicketBoxViewsLayout = {
     52, &g_RecordCatalogue[16], kTicketBoxViewsFields, 20, 20, 20, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault FROM TicketBoxViews WHERE TicketBoxViewID>? ORDER BY TicketBoxViewID", kTicketBoxViewsScanParams, 1, kTicketBoxViewsScanColumns, 21},
@@ -1468,7 +1624,8 @@ const BackupLayout_t kTicketBoxViewsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxViews ON INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxViews OFF", kTicketBoxViewsInsertParams, 21, nullptr, 0},
     {"INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketBoxViewsInsertKeyedParams, 21, nullptr, 0},
-    {"UPDATE TicketBoxViews SET AgentID=?,TicketBoxID=?,AgentBoxID=?,ShowOwnedItems=?,ShowClosedItems=?,SortAscending=?,SortField=?,TicketBoxViewTypeID=?,ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=? WHERE TicketBoxViewID=?", kTicketBoxViewsUpdateParams, 21, nullptr, 0}};
+    {"UPDATE TicketBoxViews SET AgentID=?,TicketBoxID=?,AgentBoxID=?,ShowOwnedItems=?,ShowClosedItems=?,SortAscending=?,SortField=?,TicketBoxViewTypeID=?,ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=? WHERE TicketBoxViewID=?", kTicketBoxViewsUpdateParams, 21, nullptr, 0},
+    &kTicketBoxViewsCount, &kTicketBoxViewsClear};
 int BackupTicketBoxViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewsLayout); }
 int RestoreTicketBoxViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewsLayout); }
 
@@ -1483,6 +1640,8 @@ const unsigned char kTicketContactsMatchParams[] = {1,2};
 const unsigned char kTicketContactsMatchColumns[] = {0};
 const unsigned char kTicketContactsInsertParams[] = {1,2};
 const unsigned char kTicketContactsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kTicketContactsCount{"Backup.TicketContacts.Count", "SELECT COUNT(*) FROM TicketContacts"};
+const CStatement<void(int32_t)> kTicketContactsClear{"Backup.TicketContacts.Clear", "DELETE FROM TicketContacts WHERE TicketContactID>?"};
 const BackupLayout_t kTicketContactsLayout = {
     53, &g_RecordCatalogue[6], kTicketContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 TicketContactID,TicketID,ContactID FROM TicketContacts WHERE TicketContactID>? ORDER BY TicketContactID", kTicketContactsScanParams, 1, kTicketContactsScanColumns, 3},
@@ -1490,7 +1649,8 @@ const BackupLayout_t kTicketContactsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)", kTicketContactsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE TicketContacts SET TicketID=?,ContactID=? WHERE TicketContactID=?", kTicketContactsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE TicketContacts SET TicketID=?,ContactID=? WHERE TicketContactID=?", kTicketContactsUpdateParams, 3, nullptr, 0},
+    &kTicketContactsCount, &kTicketContactsClear};
 int BackupTicketContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketContactsLayout); }
 int RestoreTicketContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketContactsLayout); }
 
@@ -1513,6 +1673,8 @@ const unsigned char kTicketNotesMatchColumns[] = {0};
 const unsigned char kTicketNotesInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kTicketNotesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kTicketNotesUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
+const CStatement<int32_t()> kTicketNotesCount{"Backup.TicketNotes.Count", "SELECT COUNT(*) FROM TicketNotes"};
+const CStatement<void(int32_t)> kTicketNotesClear{"Backup.TicketNotes.Clear", "DELETE FROM TicketNotes WHERE TicketNoteID>?"};
 const BackupLayout_t kTicketNotesLayout = {
     54, &g_RecordCatalogue[4], kTicketNotesFields, 9, 9, 9, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketNoteID,TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE TicketNoteID>? ORDER BY TicketNoteID", kTicketNotesScanParams, 1, kTicketNotesScanColumns, 10},
@@ -1520,7 +1682,8 @@ const BackupLayout_t kTicketNotesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketNotes ON INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketNotes OFF", kTicketNotesInsertParams, 10, nullptr, 0},
     {"INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?)", kTicketNotesInsertKeyedParams, 10, nullptr, 0},
-    {"UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,DateCreated=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,ContactID=? WHERE TicketNoteID=?", kTicketNotesUpdateParams, 10, nullptr, 0}};
+    {"UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,DateCreated=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,ContactID=? WHERE TicketNoteID=?", kTicketNotesUpdateParams, 10, nullptr, 0},
+    &kTicketNotesCount, &kTicketNotesClear};
 int BackupTicketNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesLayout); }
 int RestoreTicketNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesLayout); }
 
@@ -1536,6 +1699,8 @@ const unsigned char kUIDLDataMatchParams[] = {2,1};
 const unsigned char kUIDLDataMatchColumns[] = {0};
 const unsigned char kUIDLDataInsertParams[] = {1,2,3};
 const unsigned char kUIDLDataUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kUIDLDataCount{"Backup.UIDLData.Count", "SELECT COUNT(*) FROM UIDLData"};
+const CStatement<void(int32_t)> kUIDLDataClear{"Backup.UIDLData.Clear", "DELETE FROM UIDLData WHERE UIDLID>?"};
 const BackupLayout_t kUIDLDataLayout = {
     55, &g_RecordCatalogue[73], kUIDLDataFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 UIDLID,MessageSourceID,Identifier,IsPartial FROM UIDLData WHERE UIDLID>? ORDER BY UIDLID", kUIDLDataScanParams, 1, kUIDLDataScanColumns, 4},
@@ -1543,7 +1708,8 @@ const BackupLayout_t kUIDLDataLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO UIDLData (MessageSourceID,Identifier,IsPartial) VALUES (?,?,?)", kUIDLDataInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE UIDLData SET MessageSourceID=?,Identifier=?,IsPartial=? WHERE UIDLID=?", kUIDLDataUpdateParams, 4, nullptr, 0}};
+    {"UPDATE UIDLData SET MessageSourceID=?,Identifier=?,IsPartial=? WHERE UIDLID=?", kUIDLDataUpdateParams, 4, nullptr, 0},
+    &kUIDLDataCount, &kUIDLDataClear};
 int BackupUIDLData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kUIDLDataLayout); }
 int RestoreUIDLData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kUIDLDataLayout); }
 
@@ -1558,6 +1724,8 @@ const unsigned char kCustomDictionaryMatchParams[] = {1,2};
 const unsigned char kCustomDictionaryMatchColumns[] = {0};
 const unsigned char kCustomDictionaryInsertParams[] = {1,2};
 const unsigned char kCustomDictionaryUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kCustomDictionaryCount{"Backup.CustomDictionary.Count", "SELECT COUNT(*) FROM CustomDictionary"};
+const CStatement<void(int32_t)> kCustomDictionaryClear{"Backup.CustomDictionary.Clear", "DELETE FROM CustomDictionary WHERE CustomDictionaryID>?"};
 const BackupLayout_t kCustomDictionaryLayout = {
     56, &g_RecordCatalogue[43], kCustomDictionaryFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 CustomDictionaryID,AgentID,Word FROM CustomDictionary WHERE CustomDictionaryID>? ORDER BY CustomDictionaryID", kCustomDictionaryScanParams, 1, kCustomDictionaryScanColumns, 3},
@@ -1565,7 +1733,8 @@ const BackupLayout_t kCustomDictionaryLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)", kCustomDictionaryInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE CustomDictionary SET AgentID=?,Word=? WHERE CustomDictionaryID=?", kCustomDictionaryUpdateParams, 3, nullptr, 0}};
+    {"UPDATE CustomDictionary SET AgentID=?,Word=? WHERE CustomDictionaryID=?", kCustomDictionaryUpdateParams, 3, nullptr, 0},
+    &kCustomDictionaryCount, &kCustomDictionaryClear};
 int BackupCustomDictionary(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kCustomDictionaryLayout); }
 int RestoreCustomDictionary(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kCustomDictionaryLayout); }
 
@@ -1580,6 +1749,8 @@ const unsigned char kTicketActionsMatchColumns[] = {0};
 const unsigned char kTicketActionsInsertParams[] = {0,1};
 const unsigned char kTicketActionsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketActionsUpdateParams[] = {1,0};
+const CStatement<int32_t()> kTicketActionsCount{"Backup.TicketActions.Count", "SELECT COUNT(*) FROM TicketActions"};
+const CStatement<void(int32_t)> kTicketActionsClear{"Backup.TicketActions.Clear", "DELETE FROM TicketActions WHERE TicketActionID>?"};
 const BackupLayout_t kTicketActionsLayout = {
     57, &g_RecordCatalogue[2], kTicketActionsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketActionID,Description FROM TicketActions WHERE TicketActionID>? ORDER BY TicketActionID", kTicketActionsScanParams, 1, kTicketActionsScanColumns, 2},
@@ -1587,7 +1758,8 @@ const BackupLayout_t kTicketActionsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketActions ON INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketActions OFF", kTicketActionsInsertParams, 2, nullptr, 0},
     {"INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?)", kTicketActionsInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE TicketActions SET Description=? WHERE TicketActionID=?", kTicketActionsUpdateParams, 2, nullptr, 0}};
+    {"UPDATE TicketActions SET Description=? WHERE TicketActionID=?", kTicketActionsUpdateParams, 2, nullptr, 0},
+    &kTicketActionsCount, &kTicketActionsClear};
 int BackupTicketActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketActionsLayout); }
 int RestoreTicketActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketActionsLayout); }
 
@@ -1612,6 +1784,8 @@ const unsigned char kTicketHistoryMatchColumns[] = {0};
 const unsigned char kTicketHistoryInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,0};
+const CStatement<int32_t()> kTicketHistoryCount{"Backup.TicketHistory.Count", "SELECT COUNT(*) FROM TicketHistory"};
+const CStatement<void(int32_t)> kTicketHistoryClear{"Backup.TicketHistory.Clear", "DELETE FROM TicketHistory WHERE TicketHistoryID>?"};
 const BackupLayout_t kTicketHistoryLayout = {
     58, &g_RecordCatalogue[3], kTicketHistoryFields, 11, 11, 11, 0x00000000, BKF_HISTORY_IDS, 0, -1,
     {"SELECT TOP 2000 TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID FROM TicketHistory WHERE TicketHistoryID>? ORDER BY TicketHistoryID", kTicketHistoryScanParams, 1, kTicketHistoryScanColumns, 12},
@@ -1619,7 +1793,8 @@ const BackupLayout_t kTicketHistoryLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketHistory ON INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketHistory OFF", kTicketHistoryInsertParams, 12, nullptr, 0},
     {"INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", kTicketHistoryInsertKeyedParams, 12, nullptr, 0},
-    {"UPDATE TicketHistory SET TicketID=?,DateTime=?,AgentID=?,TicketActionID=?,ID1=?,ID2=?,TicketStateID=?,TicketBoxID=?,OwnerID=?,PriorityID=?,TicketCategoryID=? WHERE TicketHistoryID=?", kTicketHistoryUpdateParams, 12, nullptr, 0}};
+    {"UPDATE TicketHistory SET TicketID=?,DateTime=?,AgentID=?,TicketActionID=?,ID1=?,ID2=?,TicketStateID=?,TicketBoxID=?,OwnerID=?,PriorityID=?,TicketCategoryID=? WHERE TicketHistoryID=?", kTicketHistoryUpdateParams, 12, nullptr, 0},
+    &kTicketHistoryCount, &kTicketHistoryClear};
 int BackupTicketHistory(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketHistoryLayout); }
 int RestoreTicketHistory(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketHistoryLayout); }
 
@@ -1643,6 +1818,8 @@ const unsigned char kAttachmentsMatchColumns[] = {0};
 const unsigned char kAttachmentsInsertParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsInsertKeyedParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsUpdateParams[] = {1,6,7,8,2,3,4,5,9,10,0};
+const CStatement<int32_t()> kAttachmentsCount{"Backup.Attachments.Count", "SELECT COUNT(*) FROM Attachments"};
+const CStatement<void(int32_t)> kAttachmentsClear{"Backup.Attachments.Clear", "DELETE FROM Attachments WHERE AttachmentID>?"};
 const BackupLayout_t kAttachmentsLayout = {
     59, &g_RecordCatalogue[32], kAttachmentsFields, 10, 10, 10, 0x00000000, BKF_FILE|BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound FROM Attachments WHERE AttachmentID>? ORDER BY AttachmentID", kAttachmentsScanParams, 1, kAttachmentsScanColumns, 11},
@@ -1650,7 +1827,8 @@ const BackupLayout_t kAttachmentsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Attachments ON INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Attachments OFF", kAttachmentsInsertParams, 11, nullptr, 0},
     {"INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound) VALUES (?,?,?,?,?,?,?,?,?,?,?)", kAttachmentsInsertKeyedParams, 11, nullptr, 0},
-    {"UPDATE Attachments SET AttachmentLocation=?,FileSize=?,VirusScanStateID=?,VirusName=?,MediaType=?,MediaSubType=?,ContentDisposition=?,FileName=?,ContentID=?,IsInbound=? WHERE AttachmentID=?", kAttachmentsUpdateParams, 11, nullptr, 0}};
+    {"UPDATE Attachments SET AttachmentLocation=?,FileSize=?,VirusScanStateID=?,VirusName=?,MediaType=?,MediaSubType=?,ContentDisposition=?,FileName=?,ContentID=?,IsInbound=? WHERE AttachmentID=?", kAttachmentsUpdateParams, 11, nullptr, 0},
+    &kAttachmentsCount, &kAttachmentsClear};
 
 // InboundMessageRead
 const BackupField_t kInboundMessageReadFields[] = {
@@ -1663,6 +1841,8 @@ const unsigned char kInboundMessageReadMatchParams[] = {1,2};
 const unsigned char kInboundMessageReadMatchColumns[] = {0};
 const unsigned char kInboundMessageReadInsertParams[] = {1,2};
 const unsigned char kInboundMessageReadUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kInboundMessageReadCount{"Backup.InboundMessageRead.Count", "SELECT COUNT(*) FROM InboundMessageRead"};
+const CStatement<void(int32_t)> kInboundMessageReadClear{"Backup.InboundMessageRead.Clear", "DELETE FROM InboundMessageRead WHERE InboundMessageReadID>?"};
 const BackupLayout_t kInboundMessageReadLayout = {
     60, &g_RecordCatalogue[24], kInboundMessageReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageReadID,InboundMessageID,AgentID FROM InboundMessageRead WHERE InboundMessageReadID>? ORDER BY InboundMessageReadID", kInboundMessageReadScanParams, 1, kInboundMessageReadScanColumns, 3},
@@ -1670,7 +1850,8 @@ const BackupLayout_t kInboundMessageReadLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (?,?)", kInboundMessageReadInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE InboundMessageRead SET InboundMessageID=?,AgentID=? WHERE InboundMessageReadID=?", kInboundMessageReadUpdateParams, 3, nullptr, 0}};
+    {"UPDATE InboundMessageRead SET InboundMessageID=?,AgentID=? WHERE InboundMessageReadID=?", kInboundMessageReadUpdateParams, 3, nullptr, 0},
+    &kInboundMessageReadCount, &kInboundMessageReadClear};
 int BackupInboundMessageRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageReadLayout); }
 int RestoreInboundMessageRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageReadLayout); }
 
@@ -1686,6 +1867,8 @@ const unsigned char kSRKeywordResultsMatchParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsMatchColumns[] = {0};
 const unsigned char kSRKeywordResultsInsertParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kSRKeywordResultsCount{"Backup.SRKeywordResults.Count", "SELECT COUNT(*) FROM SRKeywordResults"};
+const CStatement<void(int32_t)> kSRKeywordResultsClear{"Backup.SRKeywordResults.Clear", "DELETE FROM SRKeywordResults WHERE SRKeywordResultsID>?"};
 const BackupLayout_t kSRKeywordResultsLayout = {
     61, &g_RecordCatalogue[41], kSRKeywordResultsFields, 3, 3, 3, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 SRKeywordResultsID,InboundMessageID,StandardResponseID,Score FROM SRKeywordResults WHERE SRKeywordResultsID>? ORDER BY SRKeywordResultsID", kSRKeywordResultsScanParams, 1, kSRKeywordResultsScanColumns, 4},
@@ -1693,7 +1876,8 @@ const BackupLayout_t kSRKeywordResultsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID,Score) VALUES (?,?,?)", kSRKeywordResultsInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE SRKeywordResults SET InboundMessageID=?,StandardResponseID=?,Score=? WHERE SRKeywordResultsID=?", kSRKeywordResultsUpdateParams, 4, nullptr, 0}};
+    {"UPDATE SRKeywordResults SET InboundMessageID=?,StandardResponseID=?,Score=? WHERE SRKeywordResultsID=?", kSRKeywordResultsUpdateParams, 4, nullptr, 0},
+    &kSRKeywordResultsCount, &kSRKeywordResultsClear};
 int BackupSRKeywordResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSRKeywordResultsLayout); }
 int RestoreSRKeywordResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSRKeywordResultsLayout); }
 
@@ -1708,6 +1892,8 @@ const unsigned char kTicketNotesReadMatchParams[] = {1,2};
 const unsigned char kTicketNotesReadMatchColumns[] = {0};
 const unsigned char kTicketNotesReadInsertParams[] = {1,2};
 const unsigned char kTicketNotesReadUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kTicketNotesReadCount{"Backup.TicketNotesRead.Count", "SELECT COUNT(*) FROM TicketNotesRead"};
+const CStatement<void(int32_t)> kTicketNotesReadClear{"Backup.TicketNotesRead.Clear", "DELETE FROM TicketNotesRead WHERE TicketNotesReadID>?"};
 const BackupLayout_t kTicketNotesReadLayout = {
     62, &g_RecordCatalogue[5], kTicketNotesReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 TicketNotesReadID,TicketNoteID,AgentID FROM TicketNotesRead WHERE TicketNotesReadID>? ORDER BY TicketNotesReadID", kTicketNotesReadScanParams, 1, kTicketNotesReadScanColumns, 3},
@@ -1715,7 +1901,8 @@ const BackupLayout_t kTicketNotesReadLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (?,?)", kTicketNotesReadInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE TicketNotesRead SET TicketNoteID=?,AgentID=? WHERE TicketNotesReadID=?", kTicketNotesReadUpdateParams, 3, nullptr, 0}};
+    {"UPDATE TicketNotesRead SET TicketNoteID=?,AgentID=? WHERE TicketNotesReadID=?", kTicketNotesReadUpdateParams, 3, nullptr, 0},
+    &kTicketNotesReadCount, &kTicketNotesReadClear};
 int BackupTicketNotesRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesReadLayout); }
 int RestoreTicketNotesRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesReadLayout); }
 
@@ -1732,6 +1919,8 @@ const unsigned char kFoldersMatchColumns[] = {0};
 const unsigned char kFoldersInsertParams[] = {0,1,2,3};
 const unsigned char kFoldersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kFoldersUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kFoldersCount{"Backup.Folders.Count", "SELECT COUNT(*) FROM Folders"};
+const CStatement<void(int32_t)> kFoldersClear{"Backup.Folders.Clear", "DELETE FROM Folders WHERE FolderID>?"};
 const BackupLayout_t kFoldersLayout = {
     63, &g_RecordCatalogue[9], kFoldersFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 FolderID,Name,AgentID,ParentID FROM Folders WHERE FolderID>? ORDER BY FolderID", kFoldersScanParams, 1, kFoldersScanColumns, 4},
@@ -1739,7 +1928,8 @@ const BackupLayout_t kFoldersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Folders ON INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?) SET IDENTITY_INSERT Folders OFF", kFoldersInsertParams, 4, nullptr, 0},
     {"INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?)", kFoldersInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE Folders SET Name=?,AgentID=?,ParentID=? WHERE FolderID=?", kFoldersUpdateParams, 4, nullptr, 0}};
+    {"UPDATE Folders SET Name=?,AgentID=?,ParentID=? WHERE FolderID=?", kFoldersUpdateParams, 4, nullptr, 0},
+    &kFoldersCount, &kFoldersClear};
 int BackupFolders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kFoldersLayout); }
 int RestoreFolders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kFoldersLayout); }
 
@@ -1770,6 +1960,8 @@ const unsigned char kAgeAlertsMatchColumns[] = {0};
 const unsigned char kAgeAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,0};
+const CStatement<int32_t()> kAgeAlertsCount{"Backup.AgeAlerts.Count", "SELECT COUNT(*) FROM AgeAlerts"};
+const CStatement<void(int32_t)> kAgeAlertsClear{"Backup.AgeAlerts.Clear", "DELETE FROM AgeAlerts WHERE AgeAlertID>?"};
 const BackupLayout_t kAgeAlertsLayout = {
     64, &g_RecordCatalogue[85], kAgeAlertsFields, 17, 17, 17, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID FROM AgeAlerts WHERE AgeAlertID>? ORDER BY AgeAlertID", kAgeAlertsScanParams, 1, kAgeAlertsScanColumns, 18},
@@ -1777,7 +1969,8 @@ const BackupLayout_t kAgeAlertsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgeAlerts ON INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgeAlerts OFF", kAgeAlertsInsertParams, 18, nullptr, 0},
     {"INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAgeAlertsInsertKeyedParams, 18, nullptr, 0},
-    {"UPDATE AgeAlerts SET Description=?,HitCount=?,ThresholdMins=?,ThresholdFreq=?,IsEnabled=?,NoAlertIfRepliedTo=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=? WHERE AgeAlertID=?", kAgeAlertsUpdateParams, 18, nullptr, 0}};
+    {"UPDATE AgeAlerts SET Description=?,HitCount=?,ThresholdMins=?,ThresholdFreq=?,IsEnabled=?,NoAlertIfRepliedTo=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=? WHERE AgeAlertID=?", kAgeAlertsUpdateParams, 18, nullptr, 0},
+    &kAgeAlertsCount, &kAgeAlertsClear};
 int BackupAgeAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsLayout); }
 int RestoreAgeAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsLayout); }
 
@@ -1793,6 +1986,8 @@ const unsigned char kAgeAlertsSentMatchColumns[] = {0};
 const unsigned char kAgeAlertsSentInsertParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAgeAlertsSentCount{"Backup.AgeAlertsSent.Count", "SELECT COUNT(*) FROM AgeAlertsSent"};
+const CStatement<void(int32_t)> kAgeAlertsSentClear{"Backup.AgeAlertsSent.Clear", "DELETE FROM AgeAlertsSent WHERE AgeAlertSentID>?"};
 const BackupLayout_t kAgeAlertsSentLayout = {
     65, &g_RecordCatalogue[86], kAgeAlertsSentFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgeAlertSentID,AgeAlertID,TicketID FROM AgeAlertsSent WHERE AgeAlertSentID>? ORDER BY AgeAlertSentID", kAgeAlertsSentScanParams, 1, kAgeAlertsSentScanColumns, 3},
@@ -1800,7 +1995,8 @@ const BackupLayout_t kAgeAlertsSentLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgeAlertsSent ON INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?) SET IDENTITY_INSERT AgeAlertsSent OFF", kAgeAlertsSentInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?)", kAgeAlertsSentInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AgeAlertsSent SET AgeAlertID=?,TicketID=? WHERE AgeAlertSentID=?", kAgeAlertsSentUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AgeAlertsSent SET AgeAlertID=?,TicketID=? WHERE AgeAlertSentID=?", kAgeAlertsSentUpdateParams, 3, nullptr, 0},
+    &kAgeAlertsSentCount, &kAgeAlertsSentClear};
 int BackupAgeAlertsSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsSentLayout); }
 int RestoreAgeAlertsSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsSentLayout); }
 
@@ -1837,6 +2033,8 @@ const unsigned char kAutoMessagesMatchColumns[] = {0};
 const unsigned char kAutoMessagesInsertParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesInsertKeyedParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesUpdateParams[] = {1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
+const CStatement<int32_t()> kAutoMessagesCount{"Backup.AutoMessages.Count", "SELECT COUNT(*) FROM AutoMessages"};
+const CStatement<void(int32_t)> kAutoMessagesClear{"Backup.AutoMessages.Clear", "DELETE FROM AutoMessages WHERE AutoMessageID>?"};
 const BackupLayout_t kAutoMessagesLayout = {
     66, &g_RecordCatalogue[88], kAutoMessagesFields, 23, 23, 23, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent FROM AutoMessages WHERE AutoMessageID>? ORDER BY AutoMessageID", kAutoMessagesScanParams, 1, kAutoMessagesScanColumns, 24},
@@ -1844,7 +2042,8 @@ const BackupLayout_t kAutoMessagesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoMessages ON INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoMessages OFF", kAutoMessagesInsertParams, 24, nullptr, 0},
     {"INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAutoMessagesInsertKeyedParams, 24, nullptr, 0},
-    {"UPDATE AutoMessages SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,SendFromTypeID=?,CreateNewTicket=?,ReplyToAddress=?,ReplyToName=?,OwnerID=?,TicketBoxID=?,TicketCategoryID=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=? WHERE AutoMessageID=?", kAutoMessagesUpdateParams, 24, nullptr, 0}};
+    {"UPDATE AutoMessages SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,SendFromTypeID=?,CreateNewTicket=?,ReplyToAddress=?,ReplyToName=?,OwnerID=?,TicketBoxID=?,TicketCategoryID=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=? WHERE AutoMessageID=?", kAutoMessagesUpdateParams, 24, nullptr, 0},
+    &kAutoMessagesCount, &kAutoMessagesClear};
 int BackupAutoMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesLayout); }
 int RestoreAutoMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesLayout); }
 
@@ -1861,6 +2060,8 @@ const unsigned char kAutoMessagesSentMatchColumns[] = {0};
 const unsigned char kAutoMessagesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kAutoMessagesSentCount{"Backup.AutoMessagesSent.Count", "SELECT COUNT(*) FROM AutoMessagesSent"};
+const CStatement<void(int32_t)> kAutoMessagesSentClear{"Backup.AutoMessagesSent.Clear", "DELETE FROM AutoMessagesSent WHERE AutoMessageSentID>?"};
 const BackupLayout_t kAutoMessagesSentLayout = {
     67, &g_RecordCatalogue[89], kAutoMessagesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoMessageSentID,AutoMessageID,TicketID,ResultCode FROM AutoMessagesSent WHERE AutoMessageSentID>? ORDER BY AutoMessageSentID", kAutoMessagesSentScanParams, 1, kAutoMessagesSentScanColumns, 4},
@@ -1868,7 +2069,8 @@ const BackupLayout_t kAutoMessagesSentLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoMessagesSent ON INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoMessagesSent OFF", kAutoMessagesSentInsertParams, 4, nullptr, 0},
     {"INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?)", kAutoMessagesSentInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE AutoMessagesSent SET AutoMessageID=?,TicketID=?,ResultCode=? WHERE AutoMessageSentID=?", kAutoMessagesSentUpdateParams, 4, nullptr, 0}};
+    {"UPDATE AutoMessagesSent SET AutoMessageID=?,TicketID=?,ResultCode=? WHERE AutoMessageSentID=?", kAutoMessagesSentUpdateParams, 4, nullptr, 0},
+    &kAutoMessagesSentCount, &kAutoMessagesSentClear};
 int BackupAutoMessagesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesSentLayout); }
 int RestoreAutoMessagesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesSentLayout); }
 
@@ -1907,6 +2109,8 @@ const unsigned char kAutoResponsesMatchColumns[] = {0};
 const unsigned char kAutoResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17,0};
+const CStatement<int32_t()> kAutoResponsesCount{"Backup.AutoResponses.Count", "SELECT COUNT(*) FROM AutoResponses"};
+const CStatement<void(int32_t)> kAutoResponsesClear{"Backup.AutoResponses.Clear", "DELETE FROM AutoResponses WHERE AutoResponseID>?"};
 const BackupLayout_t kAutoResponsesLayout = {
     68, &g_RecordCatalogue[90], kAutoResponsesFields, 25, 25, 25, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation FROM AutoResponses WHERE AutoResponseID>? ORDER BY AutoResponseID", kAutoResponsesScanParams, 1, kAutoResponsesScanColumns, 26},
@@ -1914,7 +2118,8 @@ const BackupLayout_t kAutoResponsesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoResponses ON INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoResponses OFF", kAutoResponsesInsertParams, 26, nullptr, 0},
     {"INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAutoResponsesInsertKeyedParams, 26, nullptr, 0},
-    {"UPDATE AutoResponses SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,SendFromTypeID=?,ReplyToAddress=?,ReplyToName=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=?,FooterLocation=? WHERE AutoResponseID=?", kAutoResponsesUpdateParams, 26, nullptr, 0}};
+    {"UPDATE AutoResponses SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,SendFromTypeID=?,ReplyToAddress=?,ReplyToName=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=?,FooterLocation=? WHERE AutoResponseID=?", kAutoResponsesUpdateParams, 26, nullptr, 0},
+    &kAutoResponsesCount, &kAutoResponsesClear};
 int BackupAutoResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesLayout); }
 int RestoreAutoResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesLayout); }
 
@@ -1931,6 +2136,8 @@ const unsigned char kAutoResponsesSentMatchColumns[] = {0};
 const unsigned char kAutoResponsesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kAutoResponsesSentCount{"Backup.AutoResponsesSent.Count", "SELECT COUNT(*) FROM AutoResponsesSent"};
+const CStatement<void(int32_t)> kAutoResponsesSentClear{"Backup.AutoResponsesSent.Clear", "DELETE FROM AutoResponsesSent WHERE AutoResponseSentID>?"};
 const BackupLayout_t kAutoResponsesSentLayout = {
     69, &g_RecordCatalogue[91], kAutoResponsesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoResponseSentID,AutoResponseID,TicketID,ResultCode FROM AutoResponsesSent WHERE AutoResponseSentID>? ORDER BY AutoResponseSentID", kAutoResponsesSentScanParams, 1, kAutoResponsesSentScanColumns, 4},
@@ -1938,7 +2145,8 @@ const BackupLayout_t kAutoResponsesSentLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoResponsesSent ON INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoResponsesSent OFF", kAutoResponsesSentInsertParams, 4, nullptr, 0},
     {"INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?)", kAutoResponsesSentInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE AutoResponsesSent SET AutoResponseID=?,TicketID=?,ResultCode=? WHERE AutoResponseSentID=?", kAutoResponsesSentUpdateParams, 4, nullptr, 0}};
+    {"UPDATE AutoResponsesSent SET AutoResponseID=?,TicketID=?,ResultCode=? WHERE AutoResponseSentID=?", kAutoResponsesSentUpdateParams, 4, nullptr, 0},
+    &kAutoResponsesSentCount, &kAutoResponsesSentClear};
 int BackupAutoResponsesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesSentLayout); }
 int RestoreAutoResponsesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesSentLayout); }
 
@@ -1954,6 +2162,8 @@ const unsigned char kTicketBoxOwnersMatchColumns[] = {0};
 const unsigned char kTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kTicketBoxOwnersCount{"Backup.TicketBoxOwners.Count", "SELECT COUNT(*) FROM TicketBoxOwners"};
+const CStatement<void(int32_t)> kTicketBoxOwnersClear{"Backup.TicketBoxOwners.Clear", "DELETE FROM TicketBoxOwners WHERE TicketBoxOwnerID>?"};
 const BackupLayout_t kTicketBoxOwnersLayout = {
     70, &g_RecordCatalogue[12], kTicketBoxOwnersFields, 2, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners WHERE TicketBoxOwnerID>? ORDER BY TicketBoxOwnerID", kTicketBoxOwnersScanParams, 1, kTicketBoxOwnersScanColumns, 3},
@@ -1961,7 +2171,8 @@ const BackupLayout_t kTicketBoxOwnersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxOwners ON INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxOwners OFF", kTicketBoxOwnersInsertParams, 3, nullptr, 0},
     {"INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?)", kTicketBoxOwnersInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE TicketBoxOwners SET Description=?,BuiltIn=? WHERE TicketBoxOwnerID=?", kTicketBoxOwnersUpdateParams, 3, nullptr, 0}};
+    {"UPDATE TicketBoxOwners SET Description=?,BuiltIn=? WHERE TicketBoxOwnerID=?", kTicketBoxOwnersUpdateParams, 3, nullptr, 0},
+    &kTicketBoxOwnersCount, &kTicketBoxOwnersClear};
 int BackupTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxOwnersLayout); }
 int RestoreTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxOwnersLayout); }
 
@@ -1977,6 +2188,8 @@ const unsigned char kTicketBoxTicketBoxOwnersMatchColumns[] = {0};
 const unsigned char kTicketBoxTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kTicketBoxTicketBoxOwnersCount{"Backup.TicketBoxTicketBoxOwners.Count", "SELECT COUNT(*) FROM TicketBoxTicketBoxOwners"};
+const CStatement<void(int32_t)> kTicketBoxTicketBoxOwnersClear{"Backup.TicketBoxTicketBoxOwners.Clear", "DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID>?"};
 const BackupLayout_t kTicketBoxTicketBoxOwnersLayout = {
     71, &g_RecordCatalogue[13], kTicketBoxTicketBoxOwnersFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID>? ORDER BY TicketBoxTicketBoxOwnerID", kTicketBoxTicketBoxOwnersScanParams, 1, kTicketBoxTicketBoxOwnersScanColumns, 3},
@@ -1984,7 +2197,8 @@ const BackupLayout_t kTicketBoxTicketBoxOwnersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxTicketBoxOwners ON INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxTicketBoxOwners OFF", kTicketBoxTicketBoxOwnersInsertParams, 3, nullptr, 0},
     {"INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?)", kTicketBoxTicketBoxOwnersInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE TicketBoxTicketBoxOwners SET TicketBoxID=?,TicketBoxOwnerID=? WHERE TicketBoxTicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersUpdateParams, 3, nullptr, 0}};
+    {"UPDATE TicketBoxTicketBoxOwners SET TicketBoxID=?,TicketBoxOwnerID=? WHERE TicketBoxTicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersUpdateParams, 3, nullptr, 0},
+    &kTicketBoxTicketBoxOwnersCount, &kTicketBoxTicketBoxOwnersClear};
 int BackupTicketBoxTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxTicketBoxOwnersLayout); }
 int RestoreTicketBoxTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxTicketBoxOwnersLayout); }
 
@@ -2001,6 +2215,8 @@ const unsigned char kTicketBoxRoutingMatchColumns[] = {0};
 const unsigned char kTicketBoxRoutingInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kTicketBoxRoutingCount{"Backup.TicketBoxRouting.Count", "SELECT COUNT(*) FROM TicketBoxRouting"};
+const CStatement<void(int32_t)> kTicketBoxRoutingClear{"Backup.TicketBoxRouting.Clear", "DELETE FROM TicketBoxRouting WHERE TicketBoxRoutingID>?"};
 const BackupLayout_t kTicketBoxRoutingLayout = {
     72, &g_RecordCatalogue[69], kTicketBoxRoutingFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage FROM TicketBoxRouting WHERE TicketBoxRoutingID>? ORDER BY TicketBoxRoutingID", kTicketBoxRoutingScanParams, 1, kTicketBoxRoutingScanColumns, 4},
@@ -2008,7 +2224,8 @@ const BackupLayout_t kTicketBoxRoutingLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxRouting ON INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxRouting OFF", kTicketBoxRoutingInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?)", kTicketBoxRoutingInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE TicketBoxRouting SET TicketBoxID=?,RoutingRuleID=?,Percentage=? WHERE TicketBoxRoutingID=?", kTicketBoxRoutingUpdateParams, 4, nullptr, 0}};
+    {"UPDATE TicketBoxRouting SET TicketBoxID=?,RoutingRuleID=?,Percentage=? WHERE TicketBoxRoutingID=?", kTicketBoxRoutingUpdateParams, 4, nullptr, 0},
+    &kTicketBoxRoutingCount, &kTicketBoxRoutingClear};
 int BackupTicketBoxRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxRoutingLayout); }
 int RestoreTicketBoxRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxRoutingLayout); }
 
@@ -2025,6 +2242,8 @@ const unsigned char kTicketCategoriesMatchColumns[] = {0};
 const unsigned char kTicketCategoriesInsertParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kTicketCategoriesCount{"Backup.TicketCategories.Count", "SELECT COUNT(*) FROM TicketCategories"};
+const CStatement<void(int32_t)> kTicketCategoriesClear{"Backup.TicketCategories.Clear", "DELETE FROM TicketCategories WHERE TicketCategoryID>?"};
 const BackupLayout_t kTicketCategoriesLayout = {
     73, &g_RecordCatalogue[7], kTicketCategoriesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketCategoryID,Description,ObjectID,BuiltIn FROM TicketCategories WHERE TicketCategoryID>? ORDER BY TicketCategoryID", kTicketCategoriesScanParams, 1, kTicketCategoriesScanColumns, 4},
@@ -2032,7 +2251,8 @@ const BackupLayout_t kTicketCategoriesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketCategories ON INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketCategories OFF", kTicketCategoriesInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?)", kTicketCategoriesInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE TicketCategories SET Description=?,ObjectID=?,BuiltIn=? WHERE TicketCategoryID=?", kTicketCategoriesUpdateParams, 4, nullptr, 0}};
+    {"UPDATE TicketCategories SET Description=?,ObjectID=?,BuiltIn=? WHERE TicketCategoryID=?", kTicketCategoriesUpdateParams, 4, nullptr, 0},
+    &kTicketCategoriesCount, &kTicketCategoriesClear};
 int BackupTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketCategoriesLayout); }
 int RestoreTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketCategoriesLayout); }
 
@@ -2064,6 +2284,8 @@ const unsigned char kWaterMarkAlertsMatchColumns[] = {0};
 const unsigned char kWaterMarkAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0};
+const CStatement<int32_t()> kWaterMarkAlertsCount{"Backup.WaterMarkAlerts.Count", "SELECT COUNT(*) FROM WaterMarkAlerts"};
+const CStatement<void(int32_t)> kWaterMarkAlertsClear{"Backup.WaterMarkAlerts.Clear", "DELETE FROM WaterMarkAlerts WHERE WaterMarkAlertID>?"};
 const BackupLayout_t kWaterMarkAlertsLayout = {
     74, &g_RecordCatalogue[87], kWaterMarkAlertsFields, 18, 18, 18, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus FROM WaterMarkAlerts WHERE WaterMarkAlertID>? ORDER BY WaterMarkAlertID", kWaterMarkAlertsScanParams, 1, kWaterMarkAlertsScanColumns, 19},
@@ -2071,7 +2293,8 @@ const BackupLayout_t kWaterMarkAlertsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT WaterMarkAlerts ON INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT WaterMarkAlerts OFF", kWaterMarkAlertsInsertParams, 19, nullptr, 0},
     {"INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kWaterMarkAlertsInsertKeyedParams, 19, nullptr, 0},
-    {"UPDATE WaterMarkAlerts SET Description=?,HitCount=?,LowWaterMark=?,HighWaterMark=?,IsEnabled=?,SendLowAlert=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,WaterMarkStatus=? WHERE WaterMarkAlertID=?", kWaterMarkAlertsUpdateParams, 19, nullptr, 0}};
+    {"UPDATE WaterMarkAlerts SET Description=?,HitCount=?,LowWaterMark=?,HighWaterMark=?,IsEnabled=?,SendLowAlert=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,WaterMarkStatus=? WHERE WaterMarkAlertID=?", kWaterMarkAlertsUpdateParams, 19, nullptr, 0},
+    &kWaterMarkAlertsCount, &kWaterMarkAlertsClear};
 int BackupWaterMarkAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kWaterMarkAlertsLayout); }
 int RestoreWaterMarkAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kWaterMarkAlertsLayout); }
 
@@ -2092,6 +2315,8 @@ const unsigned char kProcessingRulesMatchColumns[] = {0};
 const unsigned char kProcessingRulesInsertParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesInsertKeyedParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesUpdateParams[] = {1,2,6,7,3,4,5,0};
+const CStatement<int32_t()> kProcessingRulesCount{"Backup.ProcessingRules.Count", "SELECT COUNT(*) FROM ProcessingRules"};
+const CStatement<void(int32_t)> kProcessingRulesClear{"Backup.ProcessingRules.Clear", "DELETE FROM ProcessingRules WHERE ProcessingRuleID>?"};
 const BackupLayout_t kProcessingRulesLayout = {
     75, &g_RecordCatalogue[60], kProcessingRulesFields, 7, 7, 7, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID FROM ProcessingRules WHERE ProcessingRuleID>? ORDER BY ProcessingRuleID", kProcessingRulesScanParams, 1, kProcessingRulesScanColumns, 8},
@@ -2099,7 +2324,8 @@ const BackupLayout_t kProcessingRulesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ProcessingRules ON INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ProcessingRules OFF", kProcessingRulesInsertParams, 8, nullptr, 0},
     {"INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?)", kProcessingRulesInsertKeyedParams, 8, nullptr, 0},
-    {"UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,HitCount=?,PrePost=?,ActionType=?,ActionID=? WHERE ProcessingRuleID=?", kProcessingRulesUpdateParams, 8, nullptr, 0}};
+    {"UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,HitCount=?,PrePost=?,ActionType=?,ActionID=? WHERE ProcessingRuleID=?", kProcessingRulesUpdateParams, 8, nullptr, 0},
+    &kProcessingRulesCount, &kProcessingRulesClear};
 int BackupProcessingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kProcessingRulesLayout); }
 int RestoreProcessingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kProcessingRulesLayout); }
 
@@ -2116,6 +2342,8 @@ const unsigned char kMatchTextPMatchParams[] = {2,4,1};
 const unsigned char kMatchTextPMatchColumns[] = {0};
 const unsigned char kMatchTextPInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextPUpdateParams[] = {3,2,4,1,0};
+const CStatement<int32_t()> kMatchTextPCount{"Backup.MatchTextP.Count", "SELECT COUNT(*) FROM MatchTextP"};
+const CStatement<void(int32_t)> kMatchTextPClear{"Backup.MatchTextP.Clear", "DELETE FROM MatchTextP WHERE MatchID>?"};
 const BackupLayout_t kMatchTextPLayout = {
     76, &g_RecordCatalogue[66], kMatchTextPFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchTextP WHERE MatchID>? ORDER BY MatchID", kMatchTextPScanParams, 1, kMatchTextPScanColumns, 5},
@@ -2123,7 +2351,8 @@ const BackupLayout_t kMatchTextPLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchTextP (ProcessingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextPInsertParams, 4, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE MatchTextP SET ProcessingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextPUpdateParams, 5, nullptr, 0}};
+    {"UPDATE MatchTextP SET ProcessingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextPUpdateParams, 5, nullptr, 0},
+    &kMatchTextPCount, &kMatchTextPClear};
 int BackupMatchTextP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextPLayout); }
 int RestoreMatchTextP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextPLayout); }
 
@@ -2138,6 +2367,8 @@ const unsigned char kMatchFromAddressPMatchParams[] = {2,1};
 const unsigned char kMatchFromAddressPMatchColumns[] = {0};
 const unsigned char kMatchFromAddressPInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressPUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kMatchFromAddressPCount{"Backup.MatchFromAddressP.Count", "SELECT COUNT(*) FROM MatchFromAddressP"};
+const CStatement<void(int32_t)> kMatchFromAddressPClear{"Backup.MatchFromAddressP.Clear", "DELETE FROM MatchFromAddressP WHERE MatchID>?"};
 const BackupLayout_t kMatchFromAddressPLayout = {
     77, &g_RecordCatalogue[62], kMatchFromAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchFromAddressP WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressPScanParams, 1, kMatchFromAddressPScanColumns, 3},
@@ -2145,7 +2376,8 @@ const BackupLayout_t kMatchFromAddressPLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchFromAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressPInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE MatchFromAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressPUpdateParams, 3, nullptr, 0}};
+    {"UPDATE MatchFromAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressPUpdateParams, 3, nullptr, 0},
+    &kMatchFromAddressPCount, &kMatchFromAddressPClear};
 int BackupMatchFromAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressPLayout); }
 int RestoreMatchFromAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressPLayout); }
 
@@ -2160,6 +2392,8 @@ const unsigned char kMatchToAddressPMatchParams[] = {2,1};
 const unsigned char kMatchToAddressPMatchColumns[] = {0};
 const unsigned char kMatchToAddressPInsertParams[] = {2,1};
 const unsigned char kMatchToAddressPUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kMatchToAddressPCount{"Backup.MatchToAddressP.Count", "SELECT COUNT(*) FROM MatchToAddressP"};
+const CStatement<void(int32_t)> kMatchToAddressPClear{"Backup.MatchToAddressP.Clear", "DELETE FROM MatchToAddressP WHERE MatchID>?"};
 const BackupLayout_t kMatchToAddressPLayout = {
     78, &g_RecordCatalogue[64], kMatchToAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchToAddressP WHERE MatchID>? ORDER BY MatchID", kMatchToAddressPScanParams, 1, kMatchToAddressPScanColumns, 3},
@@ -2167,7 +2401,8 @@ const BackupLayout_t kMatchToAddressPLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchToAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressPInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE MatchToAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressPUpdateParams, 3, nullptr, 0}};
+    {"UPDATE MatchToAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressPUpdateParams, 3, nullptr, 0},
+    &kMatchToAddressPCount, &kMatchToAddressPClear};
 int BackupMatchToAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressPLayout); }
 int RestoreMatchToAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressPLayout); }
 
@@ -2191,6 +2426,8 @@ const unsigned char kReportCustomMatchColumns[] = {0};
 const unsigned char kReportCustomInsertParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomInsertKeyedParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomUpdateParams[] = {1,2,3,4,5,8,6,9,7,10,0};
+const CStatement<int32_t()> kReportCustomCount{"Backup.ReportCustom.Count", "SELECT COUNT(*) FROM ReportCustom"};
+const CStatement<void(int32_t)> kReportCustomClear{"Backup.ReportCustom.Clear", "DELETE FROM ReportCustom WHERE CustomReportID>?"};
 const BackupLayout_t kReportCustomLayout = {
     79, &g_RecordCatalogue[98], kReportCustomFields, 10, 10, 10, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query FROM ReportCustom WHERE CustomReportID>? ORDER BY CustomReportID", kReportCustomScanParams, 1, kReportCustomScanColumns, 11},
@@ -2198,7 +2435,8 @@ const BackupLayout_t kReportCustomLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportCustom ON INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportCustom OFF", kReportCustomInsertParams, 11, nullptr, 0},
     {"INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?)", kReportCustomInsertKeyedParams, 11, nullptr, 0},
-    {"UPDATE ReportCustom SET Description=?,IsEnabled=?,ReportTypeID=?,ReportObjectID=?,BuiltIn=?,CreatedBy=?,DateCreated=?,EditedBy=?,DateEdited=?,Query=? WHERE CustomReportID=?", kReportCustomUpdateParams, 11, nullptr, 0}};
+    {"UPDATE ReportCustom SET Description=?,IsEnabled=?,ReportTypeID=?,ReportObjectID=?,BuiltIn=?,CreatedBy=?,DateCreated=?,EditedBy=?,DateEdited=?,Query=? WHERE CustomReportID=?", kReportCustomUpdateParams, 11, nullptr, 0},
+    &kReportCustomCount, &kReportCustomClear};
 int BackupReportCustom(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportCustomLayout); }
 int RestoreReportCustom(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportCustomLayout); }
 
@@ -2215,6 +2453,8 @@ const unsigned char kReportObjectsMatchColumns[] = {0};
 const unsigned char kReportObjectsInsertParams[] = {0,1,2,3};
 const unsigned char kReportObjectsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportObjectsUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kReportObjectsCount{"Backup.ReportObjects.Count", "SELECT COUNT(*) FROM ReportObjects"};
+const CStatement<void(int32_t)> kReportObjectsClear{"Backup.ReportObjects.Clear", "DELETE FROM ReportObjects WHERE ReportObjectID>?"};
 const BackupLayout_t kReportObjectsLayout = {
     80, &g_RecordCatalogue[96], kReportObjectsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportObjectID,Description,IsEnabled,AllowCustom FROM ReportObjects WHERE ReportObjectID>? ORDER BY ReportObjectID", kReportObjectsScanParams, 1, kReportObjectsScanColumns, 4},
@@ -2222,7 +2462,8 @@ const BackupLayout_t kReportObjectsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportObjects ON INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportObjects OFF", kReportObjectsInsertParams, 4, nullptr, 0},
     {"INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?)", kReportObjectsInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE ReportObjects SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportObjectID=?", kReportObjectsUpdateParams, 4, nullptr, 0}};
+    {"UPDATE ReportObjects SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportObjectID=?", kReportObjectsUpdateParams, 4, nullptr, 0},
+    &kReportObjectsCount, &kReportObjectsClear};
 int BackupReportObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportObjectsLayout); }
 int RestoreReportObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportObjectsLayout); }
 
@@ -2239,6 +2480,8 @@ const unsigned char kReportTypesMatchColumns[] = {0};
 const unsigned char kReportTypesInsertParams[] = {0,1,2,3};
 const unsigned char kReportTypesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportTypesUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kReportTypesCount{"Backup.ReportTypes.Count", "SELECT COUNT(*) FROM ReportTypes"};
+const CStatement<void(int32_t)> kReportTypesClear{"Backup.ReportTypes.Clear", "DELETE FROM ReportTypes WHERE ReportTypeID>?"};
 const BackupLayout_t kReportTypesLayout = {
     81, &g_RecordCatalogue[95], kReportTypesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportTypeID,Description,IsEnabled,AllowCustom FROM ReportTypes WHERE ReportTypeID>? ORDER BY ReportTypeID", kReportTypesScanParams, 1, kReportTypesScanColumns, 4},
@@ -2246,7 +2489,8 @@ const BackupLayout_t kReportTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportTypes ON INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportTypes OFF", kReportTypesInsertParams, 4, nullptr, 0},
     {"INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?)", kReportTypesInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE ReportTypes SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportTypeID=?", kReportTypesUpdateParams, 4, nullptr, 0}};
+    {"UPDATE ReportTypes SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportTypeID=?", kReportTypesUpdateParams, 4, nullptr, 0},
+    &kReportTypesCount, &kReportTypesClear};
 int BackupReportTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportTypesLayout); }
 int RestoreReportTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportTypesLayout); }
 
@@ -2265,6 +2509,8 @@ const unsigned char kReportStandardMatchColumns[] = {0};
 const unsigned char kReportStandardInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardUpdateParams[] = {1,2,3,4,5,0};
+const CStatement<int32_t()> kReportStandardCount{"Backup.ReportStandard.Count", "SELECT COUNT(*) FROM ReportStandard"};
+const CStatement<void(int32_t)> kReportStandardClear{"Backup.ReportStandard.Clear", "DELETE FROM ReportStandard WHERE StandardReportID>?"};
 const BackupLayout_t kReportStandardLayout = {
     82, &g_RecordCatalogue[97], kReportStandardFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID>? ORDER BY StandardReportID", kReportStandardScanParams, 1, kReportStandardScanColumns, 6},
@@ -2272,7 +2518,8 @@ const BackupLayout_t kReportStandardLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportStandard ON INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT ReportStandard OFF", kReportStandardInsertParams, 6, nullptr, 0},
     {"INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?)", kReportStandardInsertKeyedParams, 6, nullptr, 0},
-    {"UPDATE ReportStandard SET Description=?,IsEnabled=?,CanSchedule=?,ReportTypeID=?,ReportObjectID=? WHERE StandardReportID=?", kReportStandardUpdateParams, 6, nullptr, 0}};
+    {"UPDATE ReportStandard SET Description=?,IsEnabled=?,CanSchedule=?,ReportTypeID=?,ReportObjectID=? WHERE StandardReportID=?", kReportStandardUpdateParams, 6, nullptr, 0},
+    &kReportStandardCount, &kReportStandardClear};
 int BackupReportStandard(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportStandardLayout); }
 int RestoreReportStandard(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportStandardLayout); }
 
@@ -2322,6 +2569,8 @@ const unsigned char kReportScheduledMatchColumns[] = {0};
 const unsigned char kReportScheduledInsertParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledInsertKeyedParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledUpdateParams[] = {1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11,0};
+const CStatement<int32_t()> kReportScheduledCount{"Backup.ReportScheduled.Count", "SELECT COUNT(*) FROM ReportScheduled"};
+const CStatement<void(int32_t)> kReportScheduledClear{"Backup.ReportScheduled.Clear", "DELETE FROM ReportScheduled WHERE ScheduledReportID>?"};
 const BackupLayout_t kReportScheduledLayout = {
     83, &g_RecordCatalogue[99], kReportScheduledFields, 36, 36, 36, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode FROM ReportScheduled WHERE ScheduledReportID>? ORDER BY ScheduledReportID", kReportScheduledScanParams, 1, kReportScheduledScanColumns, 37},
@@ -2329,7 +2578,8 @@ const BackupLayout_t kReportScheduledLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportScheduled ON INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportScheduled OFF", kReportScheduledInsertParams, 37, nullptr, 0},
     {"INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportScheduledInsertKeyedParams, 37, nullptr, 0},
-    {"UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,EditedBy=?,DateEdited=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,TicketStateID=?,CreatedBy=?,DateCreated=?,LastRunTime=?,LastResultCode=? WHERE ScheduledReportID=?", kReportScheduledUpdateParams, 37, nullptr, 0}};
+    {"UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,EditedBy=?,DateEdited=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,TicketStateID=?,CreatedBy=?,DateCreated=?,LastRunTime=?,LastResultCode=? WHERE ScheduledReportID=?", kReportScheduledUpdateParams, 37, nullptr, 0},
+    &kReportScheduledCount, &kReportScheduledClear};
 int BackupReportScheduled(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportScheduledLayout); }
 int RestoreReportScheduled(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportScheduledLayout); }
 
@@ -2356,6 +2606,8 @@ const unsigned char kReportResultRowsMatchParams[] = {1,2};
 const unsigned char kReportResultRowsMatchColumns[] = {0};
 const unsigned char kReportResultRowsInsertParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kReportResultRowsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
+const CStatement<int32_t()> kReportResultRowsCount{"Backup.ReportResultRows.Count", "SELECT COUNT(*) FROM ReportResultRows"};
+const CStatement<void(int32_t)> kReportResultRowsClear{"Backup.ReportResultRows.Clear", "DELETE FROM ReportResultRows WHERE ReportResultRowsID>?"};
 const BackupLayout_t kReportResultRowsLayout = {
     84, &g_RecordCatalogue[101], kReportResultRowsFields, 14, 14, 14, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 ReportResultRowsID,ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM ReportResultRows WHERE ReportResultRowsID>? ORDER BY ReportResultRowsID", kReportResultRowsScanParams, 1, kReportResultRowsScanColumns, 15},
@@ -2363,7 +2615,8 @@ const BackupLayout_t kReportResultRowsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportResultRowsInsertParams, 14, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE ReportResultRows SET ReportResultID=?,Col1=?,Col2=?,Col3=?,Col4=?,Col5=?,Col6=?,Col7=?,Col8=?,Col9=?,Col10=?,Col11=?,Col12=?,Col13=? WHERE ReportResultRowsID=?", kReportResultRowsUpdateParams, 15, nullptr, 0}};
+    {"UPDATE ReportResultRows SET ReportResultID=?,Col1=?,Col2=?,Col3=?,Col4=?,Col5=?,Col6=?,Col7=?,Col8=?,Col9=?,Col10=?,Col11=?,Col12=?,Col13=? WHERE ReportResultRowsID=?", kReportResultRowsUpdateParams, 15, nullptr, 0},
+    &kReportResultRowsCount, &kReportResultRowsClear};
 int BackupReportResultRows(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultRowsLayout); }
 int RestoreReportResultRows(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultRowsLayout); }
 
@@ -2383,6 +2636,8 @@ const unsigned char kReportResultsMatchColumns[] = {0};
 const unsigned char kReportResultsInsertParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsInsertKeyedParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsUpdateParams[] = {1,3,2,4,5,6,0};
+const CStatement<int32_t()> kReportResultsCount{"Backup.ReportResults.Count", "SELECT COUNT(*) FROM ReportResults"};
+const CStatement<void(int32_t)> kReportResultsClear{"Backup.ReportResults.Clear", "DELETE FROM ReportResults WHERE ReportResultID>?"};
 const BackupLayout_t kReportResultsLayout = {
     85, &g_RecordCatalogue[100], kReportResultsFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults WHERE ReportResultID>? ORDER BY ReportResultID", kReportResultsScanParams, 1, kReportResultsScanColumns, 7},
@@ -2390,7 +2645,8 @@ const BackupLayout_t kReportResultsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportResults ON INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportResults OFF", kReportResultsInsertParams, 7, nullptr, 0},
     {"INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?)", kReportResultsInsertKeyedParams, 7, nullptr, 0},
-    {"UPDATE ReportResults SET ScheduledReportID=?,ResultFile=?,ResultCode=?,DateRan=?,DateFrom=?,DateTo=? WHERE ReportResultID=?", kReportResultsUpdateParams, 7, nullptr, 0}};
+    {"UPDATE ReportResults SET ScheduledReportID=?,ResultFile=?,ResultCode=?,DateRan=?,DateFrom=?,DateTo=? WHERE ReportResultID=?", kReportResultsUpdateParams, 7, nullptr, 0},
+    &kReportResultsCount, &kReportResultsClear};
 int BackupReportResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultsLayout); }
 int RestoreReportResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultsLayout); }
 
@@ -2405,6 +2661,8 @@ const unsigned char kTicketFieldsMatchColumns[] = {0};
 const unsigned char kTicketFieldsInsertParams[] = {0,1};
 const unsigned char kTicketFieldsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketFieldsUpdateParams[] = {1,0};
+const CStatement<int32_t()> kTicketFieldsCount{"Backup.TicketFields.Count", "SELECT COUNT(*) FROM TicketFields"};
+const CStatement<void(int32_t)> kTicketFieldsClear{"Backup.TicketFields.Clear", "DELETE FROM TicketFields WHERE TicketFieldID>?"};
 const BackupLayout_t kTicketFieldsLayout = {
     86, &g_RecordCatalogue[18], kTicketFieldsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldID,Description FROM TicketFields WHERE TicketFieldID>? ORDER BY TicketFieldID", kTicketFieldsScanParams, 1, kTicketFieldsScanColumns, 2},
@@ -2412,7 +2670,8 @@ const BackupLayout_t kTicketFieldsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFields ON INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketFields OFF", kTicketFieldsInsertParams, 2, nullptr, 0},
     {"INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?)", kTicketFieldsInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE TicketFields SET Description=? WHERE TicketFieldID=?", kTicketFieldsUpdateParams, 2, nullptr, 0}};
+    {"UPDATE TicketFields SET Description=? WHERE TicketFieldID=?", kTicketFieldsUpdateParams, 2, nullptr, 0},
+    &kTicketFieldsCount, &kTicketFieldsClear};
 int BackupTicketFields(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsLayout); }
 int RestoreTicketFields(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsLayout); }
 
@@ -2429,6 +2688,8 @@ const unsigned char kTicketFieldsTicketMatchColumns[] = {0};
 const unsigned char kTicketFieldsTicketInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kTicketFieldsTicketCount{"Backup.TicketFieldsTicket.Count", "SELECT COUNT(*) FROM TicketFieldsTicket"};
+const CStatement<void(int32_t)> kTicketFieldsTicketClear{"Backup.TicketFieldsTicket.Clear", "DELETE FROM TicketFieldsTicket WHERE TicketFieldsTicketID>?"};
 const BackupLayout_t kTicketFieldsTicketLayout = {
     87, &g_RecordCatalogue[19], kTicketFieldsTicketFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldsTicketID,TicketID,TicketFieldID,DataValue FROM TicketFieldsTicket WHERE TicketFieldsTicketID>? ORDER BY TicketFieldsTicketID", kTicketFieldsTicketScanParams, 1, kTicketFieldsTicketScanColumns, 4},
@@ -2436,7 +2697,8 @@ const BackupLayout_t kTicketFieldsTicketLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldsTicket ON INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicket OFF", kTicketFieldsTicketInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?)", kTicketFieldsTicketInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE TicketFieldsTicket SET TicketID=?,TicketFieldID=?,DataValue=? WHERE TicketFieldsTicketID=?", kTicketFieldsTicketUpdateParams, 4, nullptr, 0}};
+    {"UPDATE TicketFieldsTicket SET TicketID=?,TicketFieldID=?,DataValue=? WHERE TicketFieldsTicketID=?", kTicketFieldsTicketUpdateParams, 4, nullptr, 0},
+    &kTicketFieldsTicketCount, &kTicketFieldsTicketClear};
 int BackupTicketFieldsTicket(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketLayout); }
 int RestoreTicketFieldsTicket(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketLayout); }
 
@@ -2456,6 +2718,8 @@ const unsigned char kTicketFieldsTicketBoxMatchColumns[] = {0};
 const unsigned char kTicketFieldsTicketBoxInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxUpdateParams[] = {1,2,3,4,5,6,0};
+const CStatement<int32_t()> kTicketFieldsTicketBoxCount{"Backup.TicketFieldsTicketBox.Count", "SELECT COUNT(*) FROM TicketFieldsTicketBox"};
+const CStatement<void(int32_t)> kTicketFieldsTicketBoxClear{"Backup.TicketFieldsTicketBox.Clear", "DELETE FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID>?"};
 const BackupLayout_t kTicketFieldsTicketBoxLayout = {
     88, &g_RecordCatalogue[20], kTicketFieldsTicketBoxFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID>? ORDER BY TicketFieldsTicketBoxID", kTicketFieldsTicketBoxScanParams, 1, kTicketFieldsTicketBoxScanColumns, 7},
@@ -2463,7 +2727,8 @@ const BackupLayout_t kTicketFieldsTicketBoxLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldsTicketBox ON INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicketBox OFF", kTicketFieldsTicketBoxInsertParams, 7, nullptr, 0},
     {"INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?)", kTicketFieldsTicketBoxInsertKeyedParams, 7, nullptr, 0},
-    {"UPDATE TicketFieldsTicketBox SET TicketBoxID=?,TicketFieldID=?,IsRequired=?,IsViewed=?,SetDefault=?,DefaultValue=? WHERE TicketFieldsTicketBoxID=?", kTicketFieldsTicketBoxUpdateParams, 7, nullptr, 0}};
+    {"UPDATE TicketFieldsTicketBox SET TicketBoxID=?,TicketFieldID=?,IsRequired=?,IsViewed=?,SetDefault=?,DefaultValue=? WHERE TicketFieldsTicketBoxID=?", kTicketFieldsTicketBoxUpdateParams, 7, nullptr, 0},
+    &kTicketFieldsTicketBoxCount, &kTicketFieldsTicketBoxClear};
 int BackupTicketFieldsTicketBox(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketBoxLayout); }
 int RestoreTicketFieldsTicketBox(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketBoxLayout); }
 
@@ -2478,6 +2743,8 @@ const unsigned char kAgentActivitiesMatchColumns[] = {0};
 const unsigned char kAgentActivitiesInsertParams[] = {0,1};
 const unsigned char kAgentActivitiesInsertKeyedParams[] = {0,1};
 const unsigned char kAgentActivitiesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kAgentActivitiesCount{"Backup.AgentActivities.Count", "SELECT COUNT(*) FROM AgentActivities"};
+const CStatement<void(int32_t)> kAgentActivitiesClear{"Backup.AgentActivities.Clear", "DELETE FROM AgentActivities WHERE AgentActivityID>?"};
 const BackupLayout_t kAgentActivitiesLayout = {
     89, &g_RecordCatalogue[53], kAgentActivitiesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentActivityID,Description FROM AgentActivities WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivitiesScanParams, 1, kAgentActivitiesScanColumns, 2},
@@ -2485,7 +2752,8 @@ const BackupLayout_t kAgentActivitiesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentActivities ON INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?) SET IDENTITY_INSERT AgentActivities OFF", kAgentActivitiesInsertParams, 2, nullptr, 0},
     {"INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?)", kAgentActivitiesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE AgentActivities SET Description=? WHERE AgentActivityID=?", kAgentActivitiesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE AgentActivities SET Description=? WHERE AgentActivityID=?", kAgentActivitiesUpdateParams, 2, nullptr, 0},
+    &kAgentActivitiesCount, &kAgentActivitiesClear};
 int BackupAgentActivities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivitiesLayout); }
 int RestoreAgentActivities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivitiesLayout); }
 
@@ -2507,6 +2775,8 @@ const unsigned char kAgentActivityLogMatchColumns[] = {0};
 const unsigned char kAgentActivityLogInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogUpdateParams[] = {1,2,3,4,5,6,7,8,0};
+const CStatement<int32_t()> kAgentActivityLogCount{"Backup.AgentActivityLog.Count", "SELECT COUNT(*) FROM AgentActivityLog"};
+const CStatement<void(int32_t)> kAgentActivityLogClear{"Backup.AgentActivityLog.Clear", "DELETE FROM AgentActivityLog WHERE AgentActivityID>?"};
 const BackupLayout_t kAgentActivityLogLayout = {
     90, &g_RecordCatalogue[52], kAgentActivityLogFields, 8, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2 FROM AgentActivityLog WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivityLogScanParams, 1, kAgentActivityLogScanColumns, 9},
@@ -2514,7 +2784,8 @@ const BackupLayout_t kAgentActivityLogLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentActivityLog ON INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgentActivityLog OFF", kAgentActivityLogInsertParams, 9, nullptr, 0},
     {"INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?)", kAgentActivityLogInsertKeyedParams, 9, nullptr, 0},
-    {"UPDATE AgentActivityLog SET AgentID=?,ActivityID=?,ActivityDate=?,ID1=?,ID2=?,ID3=?,Data1=?,Data2=? WHERE AgentActivityID=?", kAgentActivityLogUpdateParams, 9, nullptr, 0}};
+    {"UPDATE AgentActivityLog SET AgentID=?,ActivityID=?,ActivityDate=?,ID1=?,ID2=?,ID3=?,Data1=?,Data2=? WHERE AgentActivityID=?", kAgentActivityLogUpdateParams, 9, nullptr, 0},
+    &kAgentActivityLogCount, &kAgentActivityLogClear};
 int BackupAgentActivityLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivityLogLayout); }
 int RestoreAgentActivityLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivityLogLayout); }
 
@@ -2530,6 +2801,8 @@ const unsigned char kAgentTicketCategoriesMatchColumns[] = {0};
 const unsigned char kAgentTicketCategoriesInsertParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAgentTicketCategoriesCount{"Backup.AgentTicketCategories.Count", "SELECT COUNT(*) FROM AgentTicketCategories"};
+const CStatement<void(int32_t)> kAgentTicketCategoriesClear{"Backup.AgentTicketCategories.Clear", "DELETE FROM AgentTicketCategories WHERE AgentTicketCategoryID>?"};
 const BackupLayout_t kAgentTicketCategoriesLayout = {
     91, &g_RecordCatalogue[8], kAgentTicketCategoriesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentTicketCategoryID,AgentID,TicketCategoryID FROM AgentTicketCategories WHERE AgentTicketCategoryID>? ORDER BY AgentTicketCategoryID", kAgentTicketCategoriesScanParams, 1, kAgentTicketCategoriesScanColumns, 3},
@@ -2537,7 +2810,8 @@ const BackupLayout_t kAgentTicketCategoriesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentTicketCategories ON INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?) SET IDENTITY_INSERT AgentTicketCategories OFF", kAgentTicketCategoriesInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?)", kAgentTicketCategoriesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AgentTicketCategories SET AgentID=?,TicketCategoryID=? WHERE AgentTicketCategoryID=?", kAgentTicketCategoriesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AgentTicketCategories SET AgentID=?,TicketCategoryID=? WHERE AgentTicketCategoryID=?", kAgentTicketCategoriesUpdateParams, 3, nullptr, 0},
+    &kAgentTicketCategoriesCount, &kAgentTicketCategoriesClear};
 int BackupAgentTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentTicketCategoriesLayout); }
 int RestoreAgentTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentTicketCategoriesLayout); }
 
@@ -2554,6 +2828,8 @@ const unsigned char kTicketFieldViewsMatchColumns[] = {0};
 const unsigned char kTicketFieldViewsInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsUpdateParams[] = {1,2,3,0};
+const CStatement<int32_t()> kTicketFieldViewsCount{"Backup.TicketFieldViews.Count", "SELECT COUNT(*) FROM TicketFieldViews"};
+const CStatement<void(int32_t)> kTicketFieldViewsClear{"Backup.TicketFieldViews.Clear", "DELETE FROM TicketFieldViews WHERE TicketFieldViewID>?"};
 const BackupLayout_t kTicketFieldViewsLayout = {
     92, &g_RecordCatalogue[21], kTicketFieldViewsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE TicketFieldViewID>? ORDER BY TicketFieldViewID", kTicketFieldViewsScanParams, 1, kTicketFieldViewsScanColumns, 4},
@@ -2561,7 +2837,8 @@ const BackupLayout_t kTicketFieldViewsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldViews ON INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldViews OFF", kTicketFieldViewsInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?)", kTicketFieldViewsInsertKeyedParams, 4, nullptr, 0},
-    {"UPDATE TicketFieldViews SET TicketBoxViewID=?,TicketFieldID=?,ShowField=? WHERE TicketFieldViewID=?", kTicketFieldViewsUpdateParams, 4, nullptr, 0}};
+    {"UPDATE TicketFieldViews SET TicketBoxViewID=?,TicketFieldID=?,ShowField=? WHERE TicketFieldViewID=?", kTicketFieldViewsUpdateParams, 4, nullptr, 0},
+    &kTicketFieldViewsCount, &kTicketFieldViewsClear};
 int BackupTicketFieldViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldViewsLayout); }
 int RestoreTicketFieldViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldViewsLayout); }
 
@@ -2580,6 +2857,8 @@ const unsigned char kVoipDialingCodesMatchColumns[] = {0};
 const unsigned char kVoipDialingCodesInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesUpdateParams[] = {1,2,3,4,5,0};
+const CStatement<int32_t()> kVoipDialingCodesCount{"Backup.VoipDialingCodes.Count", "SELECT COUNT(*) FROM VoipDialingCodes"};
+const CStatement<void(int32_t)> kVoipDialingCodesClear{"Backup.VoipDialingCodes.Clear", "DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID>?"};
 const BackupLayout_t kVoipDialingCodesLayout = {
     93, &g_RecordCatalogue[109], kVoipDialingCodesFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM VoipDialingCodes WHERE VoipDialingCodeID>? ORDER BY VoipDialingCodeID", kVoipDialingCodesScanParams, 1, kVoipDialingCodesScanColumns, 6},
@@ -2587,7 +2866,8 @@ const BackupLayout_t kVoipDialingCodesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipDialingCodes ON INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT VoipDialingCodes OFF", kVoipDialingCodesInsertParams, 6, nullptr, 0},
     {"INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?)", kVoipDialingCodesInsertKeyedParams, 6, nullptr, 0},
-    {"UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,IsDefault=? WHERE VoipDialingCodeID=?", kVoipDialingCodesUpdateParams, 6, nullptr, 0}};
+    {"UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,IsDefault=? WHERE VoipDialingCodeID=?", kVoipDialingCodesUpdateParams, 6, nullptr, 0},
+    &kVoipDialingCodesCount, &kVoipDialingCodesClear};
 int BackupVoipDialingCodes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipDialingCodesLayout); }
 int RestoreVoipDialingCodes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipDialingCodesLayout); }
 
@@ -2608,6 +2888,8 @@ const unsigned char kVoipExtensionsMatchColumns[] = {0};
 const unsigned char kVoipExtensionsInsertParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsInsertKeyedParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsUpdateParams[] = {2,1,3,4,5,6,7,0};
+const CStatement<int32_t()> kVoipExtensionsCount{"Backup.VoipExtensions.Count", "SELECT COUNT(*) FROM VoipExtensions"};
+const CStatement<void(int32_t)> kVoipExtensionsClear{"Backup.VoipExtensions.Clear", "DELETE FROM VoipExtensions WHERE VoipExtensionID>?"};
 const BackupLayout_t kVoipExtensionsLayout = {
     94, &g_RecordCatalogue[108], kVoipExtensionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM VoipExtensions WHERE VoipExtensionID>? ORDER BY VoipExtensionID", kVoipExtensionsScanParams, 1, kVoipExtensionsScanColumns, 8},
@@ -2615,7 +2897,8 @@ const BackupLayout_t kVoipExtensionsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipExtensions ON INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipExtensions OFF", kVoipExtensionsInsertParams, 8, nullptr, 0},
     {"INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?)", kVoipExtensionsInsertKeyedParams, 8, nullptr, 0},
-    {"UPDATE VoipExtensions SET AgentID=?,VoipServerID=?,Description=?,Extension=?,Pin=?,IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?", kVoipExtensionsUpdateParams, 8, nullptr, 0}};
+    {"UPDATE VoipExtensions SET AgentID=?,VoipServerID=?,Description=?,Extension=?,Pin=?,IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?", kVoipExtensionsUpdateParams, 8, nullptr, 0},
+    &kVoipExtensionsCount, &kVoipExtensionsClear};
 int BackupVoipExtensions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipExtensionsLayout); }
 int RestoreVoipExtensions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipExtensionsLayout); }
 
@@ -2635,6 +2918,8 @@ const unsigned char kVoipServersMatchColumns[] = {0};
 const unsigned char kVoipServersInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersUpdateParams[] = {1,2,3,4,5,6,0};
+const CStatement<int32_t()> kVoipServersCount{"Backup.VoipServers.Count", "SELECT COUNT(*) FROM VoipServers"};
+const CStatement<void(int32_t)> kVoipServersClear{"Backup.VoipServers.Clear", "DELETE FROM VoipServers WHERE VoipServerID>?"};
 const BackupLayout_t kVoipServersLayout = {
     95, &g_RecordCatalogue[106], kVoipServersFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers WHERE VoipServerID>? ORDER BY VoipServerID", kVoipServersScanParams, 1, kVoipServersScanColumns, 7},
@@ -2642,7 +2927,8 @@ const BackupLayout_t kVoipServersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipServers ON INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipServers OFF", kVoipServersInsertParams, 7, nullptr, 0},
     {"INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?)", kVoipServersInsertKeyedParams, 7, nullptr, 0},
-    {"UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,IsDefault=? WHERE VoipServerID=?", kVoipServersUpdateParams, 7, nullptr, 0}};
+    {"UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,IsDefault=? WHERE VoipServerID=?", kVoipServersUpdateParams, 7, nullptr, 0},
+    &kVoipServersCount, &kVoipServersClear};
 int BackupVoipServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServersLayout); }
 int RestoreVoipServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServersLayout); }
 
@@ -2657,6 +2943,8 @@ const unsigned char kVoipServerTypesMatchColumns[] = {0};
 const unsigned char kVoipServerTypesInsertParams[] = {0,1};
 const unsigned char kVoipServerTypesInsertKeyedParams[] = {0,1};
 const unsigned char kVoipServerTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kVoipServerTypesCount{"Backup.VoipServerTypes.Count", "SELECT COUNT(*) FROM VoipServerTypes"};
+const CStatement<void(int32_t)> kVoipServerTypesClear{"Backup.VoipServerTypes.Clear", "DELETE FROM VoipServerTypes WHERE VoipServerTypeID>?"};
 const BackupLayout_t kVoipServerTypesLayout = {
     96, &g_RecordCatalogue[107], kVoipServerTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipServerTypeID,Description FROM VoipServerTypes WHERE VoipServerTypeID>? ORDER BY VoipServerTypeID", kVoipServerTypesScanParams, 1, kVoipServerTypesScanColumns, 2},
@@ -2664,7 +2952,8 @@ const BackupLayout_t kVoipServerTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipServerTypes ON INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT VoipServerTypes OFF", kVoipServerTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?)", kVoipServerTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE VoipServerTypes SET Description=? WHERE VoipServerTypeID=?", kVoipServerTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE VoipServerTypes SET Description=? WHERE VoipServerTypeID=?", kVoipServerTypesUpdateParams, 2, nullptr, 0},
+    &kVoipServerTypesCount, &kVoipServerTypesClear};
 int BackupVoipServerTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServerTypesLayout); }
 int RestoreVoipServerTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServerTypesLayout); }
 
@@ -2679,6 +2968,8 @@ const unsigned char kApprovalObjectTypesMatchColumns[] = {0};
 const unsigned char kApprovalObjectTypesInsertParams[] = {0,1};
 const unsigned char kApprovalObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kApprovalObjectTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kApprovalObjectTypesCount{"Backup.ApprovalObjectTypes.Count", "SELECT COUNT(*) FROM ApprovalObjectTypes"};
+const CStatement<void(int32_t)> kApprovalObjectTypesClear{"Backup.ApprovalObjectTypes.Clear", "DELETE FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID>?"};
 const BackupLayout_t kApprovalObjectTypesLayout = {
     97, &g_RecordCatalogue[31], kApprovalObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ApprovalObjectTypeID,Name FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID>? ORDER BY ApprovalObjectTypeID", kApprovalObjectTypesScanParams, 1, kApprovalObjectTypesScanColumns, 2},
@@ -2686,7 +2977,8 @@ const BackupLayout_t kApprovalObjectTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ApprovalObjectTypes ON INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT ApprovalObjectTypes OFF", kApprovalObjectTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?)", kApprovalObjectTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE ApprovalObjectTypes SET Name=? WHERE ApprovalObjectTypeID=?", kApprovalObjectTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE ApprovalObjectTypes SET Name=? WHERE ApprovalObjectTypeID=?", kApprovalObjectTypesUpdateParams, 2, nullptr, 0},
+    &kApprovalObjectTypesCount, &kApprovalObjectTypesClear};
 int BackupApprovalObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalObjectTypesLayout); }
 int RestoreApprovalObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalObjectTypesLayout); }
 
@@ -2705,6 +2997,8 @@ const unsigned char kApprovalsMatchColumns[] = {0};
 const unsigned char kApprovalsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsUpdateParams[] = {1,2,3,4,5,0};
+const CStatement<int32_t()> kApprovalsCount{"Backup.Approvals.Count", "SELECT COUNT(*) FROM Approvals"};
+const CStatement<void(int32_t)> kApprovalsClear{"Backup.Approvals.Clear", "DELETE FROM Approvals WHERE ApprovalID>?"};
 const BackupLayout_t kApprovalsLayout = {
     98, &g_RecordCatalogue[30], kApprovalsFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID FROM Approvals WHERE ApprovalID>? ORDER BY ApprovalID", kApprovalsScanParams, 1, kApprovalsScanColumns, 6},
@@ -2712,7 +3006,8 @@ const BackupLayout_t kApprovalsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Approvals ON INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Approvals OFF", kApprovalsInsertParams, 6, nullptr, 0},
     {"INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?)", kApprovalsInsertKeyedParams, 6, nullptr, 0},
-    {"UPDATE Approvals SET RequestAgentID=?,ApproverAgentID=?,ApproverGroupID=?,ApprovalObjectTypeID=?,ActualID=? WHERE ApprovalID=?", kApprovalsUpdateParams, 6, nullptr, 0}};
+    {"UPDATE Approvals SET RequestAgentID=?,ApproverAgentID=?,ApproverGroupID=?,ApprovalObjectTypeID=?,ActualID=? WHERE ApprovalID=?", kApprovalsUpdateParams, 6, nullptr, 0},
+    &kApprovalsCount, &kApprovalsClear};
 int BackupApprovals(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalsLayout); }
 int RestoreApprovals(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalsLayout); }
 
@@ -2732,6 +3027,8 @@ const unsigned char kLogMatchColumns[] = {0};
 const unsigned char kLogInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogUpdateParams[] = {1,2,3,4,5,6,0};
+const CStatement<int32_t()> kLogCount{"Backup.Log.Count", "SELECT COUNT(*) FROM Log"};
+const CStatement<void(int32_t)> kLogClear{"Backup.Log.Clear", "DELETE FROM Log WHERE LogID>?"};
 const BackupLayout_t kLogLayout = {
     99, &g_RecordCatalogue[102], kLogFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText FROM Log WHERE LogID>? ORDER BY LogID", kLogScanParams, 1, kLogScanColumns, 7},
@@ -2739,7 +3036,8 @@ const BackupLayout_t kLogLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Log ON INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Log OFF", kLogInsertParams, 7, nullptr, 0},
     {"INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?)", kLogInsertKeyedParams, 7, nullptr, 0},
-    {"UPDATE Log SET LogTime=?,ServerID=?,ErrorCode=?,LogSeverityID=?,LogEntryTypeID=?,LogText=? WHERE LogID=?", kLogUpdateParams, 7, nullptr, 0}};
+    {"UPDATE Log SET LogTime=?,ServerID=?,ErrorCode=?,LogSeverityID=?,LogEntryTypeID=?,LogText=? WHERE LogID=?", kLogUpdateParams, 7, nullptr, 0},
+    &kLogCount, &kLogClear};
 int BackupLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogLayout); }
 int RestoreLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogLayout); }
 
@@ -2761,6 +3059,8 @@ const unsigned char kServersMatchColumns[] = {0};
 const unsigned char kServersInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersUpdateParams[] = {1,2,3,4,5,6,7,8,0};
+const CStatement<int32_t()> kServersCount{"Backup.Servers.Count", "SELECT COUNT(*) FROM Servers"};
+const CStatement<void(int32_t)> kServersClear{"Backup.Servers.Clear", "DELETE FROM Servers WHERE ServerID>?"};
 const BackupLayout_t kServersLayout = {
     100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers WHERE ServerID>? ORDER BY ServerID", kServersScanParams, 1, kServersScanColumns, 9},
@@ -2768,7 +3068,8 @@ const BackupLayout_t kServersLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Servers ON INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Servers OFF", kServersInsertParams, 9, nullptr, 0},
     {"INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?)", kServersInsertKeyedParams, 9, nullptr, 0},
-    {"UPDATE Servers SET Description=?,Status=?,ReloadConfig=?,CheckIn=?,SpoolFolder=?,TempFolder=?,WebStatus=?,WebCheckIn=? WHERE ServerID=?", kServersUpdateParams, 9, nullptr, 0}};
+    {"UPDATE Servers SET Description=?,Status=?,ReloadConfig=?,CheckIn=?,SpoolFolder=?,TempFolder=?,WebStatus=?,WebCheckIn=? WHERE ServerID=?", kServersUpdateParams, 9, nullptr, 0},
+    &kServersCount, &kServersClear};
 int BackupServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServersLayout); }
 int RestoreServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServersLayout); }
 
@@ -2783,6 +3084,8 @@ const unsigned char kServerTaskTypesMatchColumns[] = {0};
 const unsigned char kServerTaskTypesInsertParams[] = {0,1};
 const unsigned char kServerTaskTypesInsertKeyedParams[] = {0,1};
 const unsigned char kServerTaskTypesUpdateParams[] = {1,0};
+const CStatement<int32_t()> kServerTaskTypesCount{"Backup.ServerTaskTypes.Count", "SELECT COUNT(*) FROM ServerTaskTypes"};
+const CStatement<void(int32_t)> kServerTaskTypesClear{"Backup.ServerTaskTypes.Clear", "DELETE FROM ServerTaskTypes WHERE ServerTaskTypeID>?"};
 const BackupLayout_t kServerTaskTypesLayout = {
     101, &g_RecordCatalogue[77], kServerTaskTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerTaskTypeID,Description FROM ServerTaskTypes WHERE ServerTaskTypeID>? ORDER BY ServerTaskTypeID", kServerTaskTypesScanParams, 1, kServerTaskTypesScanColumns, 2},
@@ -2790,7 +3093,8 @@ const BackupLayout_t kServerTaskTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerTaskTypes ON INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ServerTaskTypes OFF", kServerTaskTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?)", kServerTaskTypesInsertKeyedParams, 2, nullptr, 0},
-    {"UPDATE ServerTaskTypes SET Description=? WHERE ServerTaskTypeID=?", kServerTaskTypesUpdateParams, 2, nullptr, 0}};
+    {"UPDATE ServerTaskTypes SET Description=? WHERE ServerTaskTypeID=?", kServerTaskTypesUpdateParams, 2, nullptr, 0},
+    &kServerTaskTypesCount, &kServerTaskTypesClear};
 int BackupServerTaskTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTaskTypesLayout); }
 int RestoreServerTaskTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTaskTypesLayout); }
 
@@ -2806,6 +3110,8 @@ const unsigned char kServerTasksMatchColumns[] = {0};
 const unsigned char kServerTasksInsertParams[] = {0,1,2};
 const unsigned char kServerTasksInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerTasksUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kServerTasksCount{"Backup.ServerTasks.Count", "SELECT COUNT(*) FROM ServerTasks"};
+const CStatement<void(int32_t)> kServerTasksClear{"Backup.ServerTasks.Clear", "DELETE FROM ServerTasks WHERE ServerTaskID>?"};
 const BackupLayout_t kServerTasksLayout = {
     102, &g_RecordCatalogue[76], kServerTasksFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks WHERE ServerTaskID>? ORDER BY ServerTaskID", kServerTasksScanParams, 1, kServerTasksScanColumns, 3},
@@ -2813,7 +3119,8 @@ const BackupLayout_t kServerTasksLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerTasks ON INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?) SET IDENTITY_INSERT ServerTasks OFF", kServerTasksInsertParams, 3, nullptr, 0},
     {"INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?)", kServerTasksInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE ServerTasks SET ServerTaskTypeID=?,ServerID=? WHERE ServerTaskID=?", kServerTasksUpdateParams, 3, nullptr, 0}};
+    {"UPDATE ServerTasks SET ServerTaskTypeID=?,ServerID=? WHERE ServerTaskID=?", kServerTasksUpdateParams, 3, nullptr, 0},
+    &kServerTasksCount, &kServerTasksClear};
 int BackupServerTasks(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTasksLayout); }
 int RestoreServerTasks(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTasksLayout); }
 
@@ -2829,6 +3136,8 @@ const unsigned char kNoteAttachmentsMatchParams[] = {2,3,1};
 const unsigned char kNoteAttachmentsMatchColumns[] = {0};
 const unsigned char kNoteAttachmentsInsertParams[] = {2,1,3};
 const unsigned char kNoteAttachmentsUpdateParams[] = {2,1,3,0};
+const CStatement<int32_t()> kNoteAttachmentsCount{"Backup.NoteAttachments.Count", "SELECT COUNT(*) FROM NoteAttachments"};
+const CStatement<void(int32_t)> kNoteAttachmentsClear{"Backup.NoteAttachments.Clear", "DELETE FROM NoteAttachments WHERE NoteAttachmentID>?"};
 const BackupLayout_t kNoteAttachmentsLayout = {
     103, &g_RecordCatalogue[35], kNoteAttachmentsFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 NoteAttachmentID,NoteID,AttachmentID,NoteTypeID FROM NoteAttachments WHERE NoteAttachmentID>? ORDER BY NoteAttachmentID", kNoteAttachmentsScanParams, 1, kNoteAttachmentsScanColumns, 4},
@@ -2836,7 +3145,8 @@ const BackupLayout_t kNoteAttachmentsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO NoteAttachments (NoteID,AttachmentID,NoteTypeID) VALUES (?,?,?)", kNoteAttachmentsInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
-    {"UPDATE NoteAttachments SET NoteID=?,AttachmentID=?,NoteTypeID=? WHERE NoteAttachmentID=?", kNoteAttachmentsUpdateParams, 4, nullptr, 0}};
+    {"UPDATE NoteAttachments SET NoteID=?,AttachmentID=?,NoteTypeID=? WHERE NoteAttachmentID=?", kNoteAttachmentsUpdateParams, 4, nullptr, 0},
+    &kNoteAttachmentsCount, &kNoteAttachmentsClear};
 int BackupNoteAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kNoteAttachmentsLayout); }
 int RestoreNoteAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kNoteAttachmentsLayout); }
 
@@ -2852,6 +3162,8 @@ const unsigned char kAutoActionTypesMatchColumns[] = {0};
 const unsigned char kAutoActionTypesInsertParams[] = {0,1,2};
 const unsigned char kAutoActionTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionTypesUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAutoActionTypesCount{"Backup.AutoActionTypes.Count", "SELECT COUNT(*) FROM AutoActionTypes"};
+const CStatement<void(int32_t)> kAutoActionTypesClear{"Backup.AutoActionTypes.Clear", "DELETE FROM AutoActionTypes WHERE AutoActionTypeID>?"};
 const BackupLayout_t kAutoActionTypesLayout = {
     104, &g_RecordCatalogue[93], kAutoActionTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AutoActionTypeID,TypeName,BuiltIn FROM AutoActionTypes WHERE AutoActionTypeID>? ORDER BY AutoActionTypeID", kAutoActionTypesScanParams, 1, kAutoActionTypesScanColumns, 3},
@@ -2859,7 +3171,8 @@ const BackupLayout_t kAutoActionTypesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActionTypes ON INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionTypes OFF", kAutoActionTypesInsertParams, 3, nullptr, 0},
     {"INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?)", kAutoActionTypesInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AutoActionTypes SET TypeName=?,BuiltIn=? WHERE AutoActionTypeID=?", kAutoActionTypesUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AutoActionTypes SET TypeName=?,BuiltIn=? WHERE AutoActionTypeID=?", kAutoActionTypesUpdateParams, 3, nullptr, 0},
+    &kAutoActionTypesCount, &kAutoActionTypesClear};
 int BackupAutoActionTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionTypesLayout); }
 int RestoreAutoActionTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionTypesLayout); }
 
@@ -2875,6 +3188,8 @@ const unsigned char kAutoActionEventsMatchColumns[] = {0};
 const unsigned char kAutoActionEventsInsertParams[] = {0,1,2};
 const unsigned char kAutoActionEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionEventsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAutoActionEventsCount{"Backup.AutoActionEvents.Count", "SELECT COUNT(*) FROM AutoActionEvents"};
+const CStatement<void(int32_t)> kAutoActionEventsClear{"Backup.AutoActionEvents.Clear", "DELETE FROM AutoActionEvents WHERE AutoActionEventID>?"};
 const BackupLayout_t kAutoActionEventsLayout = {
     105, &g_RecordCatalogue[94], kAutoActionEventsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AutoActionEventID,EventName,BuiltIn FROM AutoActionEvents WHERE AutoActionEventID>? ORDER BY AutoActionEventID", kAutoActionEventsScanParams, 1, kAutoActionEventsScanColumns, 3},
@@ -2882,7 +3197,8 @@ const BackupLayout_t kAutoActionEventsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActionEvents ON INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionEvents OFF", kAutoActionEventsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?)", kAutoActionEventsInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AutoActionEvents SET EventName=?,BuiltIn=? WHERE AutoActionEventID=?", kAutoActionEventsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AutoActionEvents SET EventName=?,BuiltIn=? WHERE AutoActionEventID=?", kAutoActionEventsUpdateParams, 3, nullptr, 0},
+    &kAutoActionEventsCount, &kAutoActionEventsClear};
 int BackupAutoActionEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionEventsLayout); }
 int RestoreAutoActionEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionEventsLayout); }
 
@@ -2903,6 +3219,8 @@ const unsigned char kAutoActionsMatchColumns[] = {0};
 const unsigned char kAutoActionsInsertParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsInsertKeyedParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsUpdateParams[] = {1,3,4,5,6,7,2,0};
+const CStatement<int32_t()> kAutoActionsCount{"Backup.AutoActions.Count", "SELECT COUNT(*) FROM AutoActions"};
+const CStatement<void(int32_t)> kAutoActionsClear{"Backup.AutoActions.Clear", "DELETE FROM AutoActions WHERE AutoActionID>?"};
 const BackupLayout_t kAutoActionsLayout = {
     106, &g_RecordCatalogue[92], kAutoActionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated FROM AutoActions WHERE AutoActionID>? ORDER BY AutoActionID", kAutoActionsScanParams, 1, kAutoActionsScanColumns, 8},
@@ -2910,7 +3228,8 @@ const BackupLayout_t kAutoActionsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActions ON INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoActions OFF", kAutoActionsInsertParams, 8, nullptr, 0},
     {"INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?)", kAutoActionsInsertKeyedParams, 8, nullptr, 0},
-    {"UPDATE AutoActions SET TicketBoxID=?,AutoActionVal=?,AutoActionFreq=?,AutoActionEventID=?,AutoActionTypeID=?,AutoActionTargetID=?,DateCreated=? WHERE AutoActionID=?", kAutoActionsUpdateParams, 8, nullptr, 0}};
+    {"UPDATE AutoActions SET TicketBoxID=?,AutoActionVal=?,AutoActionFreq=?,AutoActionEventID=?,AutoActionTypeID=?,AutoActionTargetID=?,DateCreated=? WHERE AutoActionID=?", kAutoActionsUpdateParams, 8, nullptr, 0},
+    &kAutoActionsCount, &kAutoActionsClear};
 int BackupAutoActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionsLayout); }
 int RestoreAutoActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionsLayout); }
 
@@ -2933,6 +3252,8 @@ const unsigned char kOfficeHoursMatchColumns[] = {0};
 const unsigned char kOfficeHoursInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
+const CStatement<int32_t()> kOfficeHoursCount{"Backup.OfficeHours.Count", "SELECT COUNT(*) FROM OfficeHours"};
+const CStatement<void(int32_t)> kOfficeHoursClear{"Backup.OfficeHours.Clear", "DELETE FROM OfficeHours WHERE OfficeHourID>?"};
 const BackupLayout_t kOfficeHoursLayout = {
     107, &g_RecordCatalogue[79], kOfficeHoursFields, 9, 9, 9, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID FROM OfficeHours WHERE OfficeHourID>? ORDER BY OfficeHourID", kOfficeHoursScanParams, 1, kOfficeHoursScanColumns, 10},
@@ -2940,7 +3261,8 @@ const BackupLayout_t kOfficeHoursLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OfficeHours ON INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OfficeHours OFF", kOfficeHoursInsertParams, 10, nullptr, 0},
     {"INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?)", kOfficeHoursInsertKeyedParams, 10, nullptr, 0},
-    {"UPDATE OfficeHours SET TypeID=?,ActualID=?,StartHr=?,StartMin=?,StartAmPm=?,EndHr=?,EndMin=?,EndAmPm=?,DayID=? WHERE OfficeHourID=?", kOfficeHoursUpdateParams, 10, nullptr, 0}};
+    {"UPDATE OfficeHours SET TypeID=?,ActualID=?,StartHr=?,StartMin=?,StartAmPm=?,EndHr=?,EndMin=?,EndAmPm=?,DayID=? WHERE OfficeHourID=?", kOfficeHoursUpdateParams, 10, nullptr, 0},
+    &kOfficeHoursCount, &kOfficeHoursClear};
 int BackupOfficeHours(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOfficeHoursLayout); }
 int RestoreOfficeHours(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOfficeHoursLayout); }
 
@@ -2956,6 +3278,8 @@ const unsigned char kAgentContactsMatchColumns[] = {0};
 const unsigned char kAgentContactsInsertParams[] = {0,1,2};
 const unsigned char kAgentContactsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentContactsUpdateParams[] = {1,2,0};
+const CStatement<int32_t()> kAgentContactsCount{"Backup.AgentContacts.Count", "SELECT COUNT(*) FROM AgentContacts"};
+const CStatement<void(int32_t)> kAgentContactsClear{"Backup.AgentContacts.Clear", "DELETE FROM AgentContacts WHERE AgentContactID>?"};
 const BackupLayout_t kAgentContactsLayout = {
     108, &g_RecordCatalogue[58], kAgentContactsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentContactID,AgentID,ContactID FROM AgentContacts WHERE AgentContactID>? ORDER BY AgentContactID", kAgentContactsScanParams, 1, kAgentContactsScanColumns, 3},
@@ -2963,7 +3287,8 @@ const BackupLayout_t kAgentContactsLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentContacts ON INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?) SET IDENTITY_INSERT AgentContacts OFF", kAgentContactsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?)", kAgentContactsInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AgentContacts SET AgentID=?,ContactID=? WHERE AgentContactID=?", kAgentContactsUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AgentContacts SET AgentID=?,ContactID=? WHERE AgentContactID=?", kAgentContactsUpdateParams, 3, nullptr, 0},
+    &kAgentContactsCount, &kAgentContactsClear};
 int BackupAgentContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentContactsLayout); }
 int RestoreAgentContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentContactsLayout); }
 
@@ -2979,6 +3304,8 @@ const unsigned char kAgentRoutingMatchColumns[] = {0};
 const unsigned char kAgentRoutingInsertParams[] = {0,2,1};
 const unsigned char kAgentRoutingInsertKeyedParams[] = {0,2,1};
 const unsigned char kAgentRoutingUpdateParams[] = {2,1,0};
+const CStatement<int32_t()> kAgentRoutingCount{"Backup.AgentRouting.Count", "SELECT COUNT(*) FROM AgentRouting"};
+const CStatement<void(int32_t)> kAgentRoutingClear{"Backup.AgentRouting.Clear", "DELETE FROM AgentRouting WHERE AgentRoutingID>?"};
 const BackupLayout_t kAgentRoutingLayout = {
     109, &g_RecordCatalogue[70], kAgentRoutingFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentRoutingID,RoutingRuleID,AgentID FROM AgentRouting WHERE AgentRoutingID>? ORDER BY AgentRoutingID", kAgentRoutingScanParams, 1, kAgentRoutingScanColumns, 3},
@@ -2986,7 +3313,8 @@ const BackupLayout_t kAgentRoutingLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentRouting ON INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?) SET IDENTITY_INSERT AgentRouting OFF", kAgentRoutingInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?)", kAgentRoutingInsertKeyedParams, 3, nullptr, 0},
-    {"UPDATE AgentRouting SET RoutingRuleID=?,AgentID=? WHERE AgentRoutingID=?", kAgentRoutingUpdateParams, 3, nullptr, 0}};
+    {"UPDATE AgentRouting SET RoutingRuleID=?,AgentID=? WHERE AgentRoutingID=?", kAgentRoutingUpdateParams, 3, nullptr, 0},
+    &kAgentRoutingCount, &kAgentRoutingClear};
 int BackupAgentRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentRoutingLayout); }
 int RestoreAgentRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentRoutingLayout); }
 
@@ -3008,6 +3336,8 @@ const unsigned char kArchivesMatchColumns[] = {0};
 const unsigned char kArchivesInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesUpdateParams[] = {1,2,3,4,5,6,7,8,0};
+const CStatement<int32_t()> kArchivesCount{"Backup.Archives.Count", "SELECT COUNT(*) FROM Archives"};
+const CStatement<void(int32_t)> kArchivesClear{"Backup.Archives.Clear", "DELETE FROM Archives WHERE ArchiveID>?"};
 const BackupLayout_t kArchivesLayout = {
     110, &g_RecordCatalogue[105], kArchivesFields, 8, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords FROM Archives WHERE ArchiveID>? ORDER BY ArchiveID", kArchivesScanParams, 1, kArchivesScanColumns, 9},
@@ -3015,7 +3345,8 @@ const BackupLayout_t kArchivesLayout = {
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Archives ON INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Archives OFF", kArchivesInsertParams, 9, nullptr, 0},
     {"INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?)", kArchivesInsertKeyedParams, 9, nullptr, 0},
-    {"UPDATE Archives SET DateCreated=?,Purged=?,ArcFilePath=?,InMsgRecords=?,InAttRecords=?,OutMsgRecords=?,OutAttRecords=?,NoteAttRecords=? WHERE ArchiveID=?", kArchivesUpdateParams, 9, nullptr, 0}};
+    {"UPDATE Archives SET DateCreated=?,Purged=?,ArcFilePath=?,InMsgRecords=?,InAttRecords=?,OutMsgRecords=?,OutAttRecords=?,NoteAttRecords=? WHERE ArchiveID=?", kArchivesUpdateParams, 9, nullptr, 0},
+    &kArchivesCount, &kArchivesClear};
 int BackupArchives(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kArchivesLayout); }
 int RestoreArchives(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kArchivesLayout); }
 

@@ -10,6 +10,8 @@
 
 class CArchiveFile;
 struct RecEntry_t;
+template <class Signature>
+class CStatement;
 
 constexpr int kBackupTableCount = 111;
 constexpr int kBackupRegistryTable = 9;
@@ -62,6 +64,8 @@ struct BackupLayout_t {
     RecStatement_t insertKeyed;  // under the archived ID, the identity left alone; sql null for
                                  // tables whose rows get new IDs
     RecStatement_t update;       // every field, by key
+    const CStatement<int32_t()>* count;      // the table's rows
+    const CStatement<void(int32_t)>* clear;  // removes the rows above an ID
 };
 
 // One entry of the list; the index of the entry is the table number.

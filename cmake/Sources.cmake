@@ -165,10 +165,12 @@ if(Python3_FOUND)
                                      ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
   add_test(NAME statement_files COMMAND ${Python3_EXECUTABLE}
                                         ${CMAKE_SOURCE_DIR}/tests/statements/gen_statements_test.py)
-  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, below the pages
-  # and in the setup program.
-  add_test(NAME hand_sql COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-hand-sql.py
-                                 ${CMAKE_SOURCE_DIR} domain runtime platform setup)
+  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, anywhere in the
+  # product but the statement machinery (db/) and the code the database runs (sqlext/).
+  add_test(NAME hand_sql
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-hand-sql.py
+                   ${CMAKE_SOURCE_DIR} archive backup domain foundation host pages platform runtime
+                   setup)
   add_test(NAME hand_sql_check COMMAND ${Python3_EXECUTABLE}
                                        ${CMAKE_SOURCE_DIR}/tests/statements/hand_sql_test.py)
   # Fails on the older ways of throwing, running SQL and reading rows (the files that still do

@@ -322,20 +322,12 @@ std::string SaveResultFile(CODBCQuery& q, CListCache& cache, const ScheduledRun_
     return path;
 }
 
-// The schedule's description as a line of a mail header: whatever the form stored, it breaks no
-// line.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return text;
-}
-
 void Announce(CODBCQuery& q, const ScheduledRun_t& run, int32_t resultId, int code, time_t now,
               const std::string& file) {
     TIMESTAMP_STRUCT ran{};
     TimeToTimeStamp(now, &ran);
     const std::string subject =
-        "Scheduled report \"" + OneLine(run.description) + "\": " + ResultName(code);
+        "Scheduled report \"" + OneLine(run.description, ' ') + "\": " + ResultName(code);
     // The alert's body is HTML where the mail's is plain text: the description is shown as typed
     // in both, so "<b>" in it is text, not markup.
     const auto body = [&](const std::string& description) {

@@ -879,7 +879,7 @@ def gen_backup_tables(tables, backups):
     index = {t.name: i for i, t in enumerate(tables)}
     out = ['// %s\n// The backup table list: every table of the container with its routines and its record\'s field\n'
            '// list, and the order in which a restore processes them.\n'
-           '#include "backup/BackupTables.h"\n\n#include "db/records/RecordCatalogue.h"\n\nnamespace {\n\n' % CPP_BANNER]
+           '#include "backup/BackupTables.h"\n\n#include "db/Statement.h"\n#include "db/records/RecordCatalogue.h"\n\nnamespace {\n\n' % CPP_BANNER]
     routines = {}
     for b in sorted(backups, key=lambda x: x.number):
         if b.name in SPECIAL_ROUTINES:
@@ -914,11 +914,17 @@ def gen_backup_tables(tables, backups):
         if b.insert_new:
             flags = flags + '|BKF_NEW_ID' if flags != '0' else 'BKF_NEW_ID'
         chooser = t.field_index(b.match_alt[0]) if b.match_alt else -1
+        # The statements over the whole table register in the statement catalogue, which the
+        # statement test prepares on every database.
+        out.append('const CStatement<int32_t()> %sCount{"Backup.%s.Count", "SELECT COUNT(*) FROM %s"};\n'
+                   % (p, t.name, t.name))
+        out.append('const CStatement<void(int32_t)> %sClear{"Backup.%s.Clear", "DELETE FROM %s WHERE %s>?"};\n'
+                   % (p, t.name, t.name, t.key))
         out.append('const BackupLayout_t %sLayout = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
-                   '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s};\n' % (
+                   '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    &%sCount, &%sClear};\n' % (
                        p, b.number, index[t.name], p, len(fields), listed, newer_from, newer_version, flags,
                        b.skip, chooser, refs['Scan'], refs['Match'], refs['MatchAlt'], refs['Insert'],
-                       refs['InsertKeyed'], refs['Update']))
+                       refs['InsertKeyed'], refs['Update'], p, p))
         if b.number not in routines:
             out.append('int Backup%s(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, %sLayout); }\n'
                        'int Restore%s(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, %sLayout); }\n'

@@ -11,9 +11,22 @@ off the list, without failing, so that converting a file never breaks the build 
 has not seen the list change.
 
 Usage: check-one-way.py [source folder]"""
+import importlib.util
 import os
 import re
 import sys
+
+
+def load_hand_sql():
+    """The hand-written database access check, whose patterns one rule below uses."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-hand-sql.py")
+    spec = importlib.util.spec_from_file_location("check_hand_sql", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+HAND_SQL = load_hand_sql()
 
 RULES = [
     {
@@ -55,6 +68,24 @@ RULES = [
         "still": [],
     },
     {
+        # db/ is the statement machinery itself; sqlext/ is code the database runs.
+        "what": "writes SQL or binds values by hand instead of in a statement file",
+        "pattern": re.compile(r"^(?!\s*//).*(" + HAND_SQL.HAND.pattern + "|" +
+                              HAND_SQL.SQL_STRING.pattern + ")", re.M),
+        "folders": ["archive", "backup", "domain", "foundation", "host", "pages", "platform",
+                    "runtime", "setup"],
+        "except": [],
+        "still": [],
+    },
+    {
+        "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
+        "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
+        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
+                    "platform", "runtime", "setup"],
+        "except": [],
+        "still": [],
+    },
+    {
         # The ticket's rows change only through domain/, which checks the agent's rights and
         # writes the ticket's history. Left out: db/ (the catalogue's generated whole-row
         # statements), backup/BackupTables.cpp (a backup's restore loads whole tables row by row,
@@ -75,7 +106,7 @@ RULES = [
         "files": re.compile(r"\.(cpp|h|sql)$"),
         "except": ["backup/BackupTables.cpp", "setup/DemoData.sql"],
         "still": [
-            "archive/ArchivedMessages.cpp", "backup/BackupDriver.cpp",
+            "archive/ArchivedMessages.cpp", "backup/BackupDriver.sql",
             "pages/admin/DBMaintenance.sql",
             "pages/people/Agents.sql", "pages/routing/MessageDestinations.sql",
             "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
@@ -176,8 +207,12 @@ def offenders(root, rule):
                 if relative in rule["except"]:
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    if rule["pattern"].search(f.read()):
-                        found.add(relative)
+                    text = f.read()
+                # A generated file is held to its source by the generator's own test.
+                if text.startswith(HAND_SQL.GENERATED):
+                    continue
+                if rule["pattern"].search(text):
+                    found.add(relative)
     return found
 
 

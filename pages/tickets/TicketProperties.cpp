@@ -167,7 +167,7 @@ void CTicketProperties::Save() {
         !(state == kTicketReopened && !m_multiple && m_loadedState == kTicketReopened)) {
         CORVString text;
         text.Format("A ticket cannot be given the state %d here", state);
-        ORV_THROW(1541, text, 0, "STATEID");
+        ORV_THROW(kErrRequiredValue, text, 0, "STATEID");
     }
 
     CODBCQuery& q = Db().StatementQuery();
@@ -188,7 +188,8 @@ void CTicketProperties::Save() {
         }
 
         if (method == "props") {
-            if (!SaveProperties()) ORV_THROW(1541, "Select a ticket property to update", 0, "");
+            if (!SaveProperties())
+                ORV_THROW(kErrRequiredValue, "Select a ticket property to update", 0, "");
         } else {
             RunQuickAction(method);
         }
