@@ -19,7 +19,7 @@ RULES = [
         "what": "throws without ORV_THROW",
         "pattern": re.compile(r"\bthrow\s+CORVException\s*\("),
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "setup"],
+                    "platform", "runtime", "extension", "setup"],
         "except": ["foundation/Exceptions.h"],
         "still": [],
     },
@@ -34,6 +34,14 @@ RULES = [
         "what": "uses the generated records (db/records/)",
         "pattern": re.compile(r'#\s*include\s*"db/records/'),
         "folders": ["pages"],
+        "except": [],
+        "still": [],
+    },
+    {
+        # The pages register their rows with runtime's page registry; runtime knows none of them.
+        "what": "includes a page (pages/) from runtime/",
+        "pattern": re.compile(r'^\s*#\s*include\s*"pages/', re.M),
+        "folders": ["runtime"],
         "except": [],
         "still": [],
     },
