@@ -19,10 +19,10 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveRows.h"
+#include "archive/BackupRows.h"
+#include "archive/BackupTables.h"
 #include "archive/RecordReadAhead.h"
 #include "backup/BackupDriver.sql.h"
-#include "backup/BackupRows.h"
-#include "backup/BackupTables.h"
 #include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "archive/ArchiveFile.h"
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "backup/QuietScope.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"

@@ -33,7 +33,7 @@ RULES = [
         "what": "throws without ORV_THROW",
         "pattern": re.compile(r"\bthrow\s+CORVException\s*\("),
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "setup"],
+                    "platform", "runtime", "extension", "setup"],
         "except": ["foundation/Exceptions.h"],
         "still": [],
     },
@@ -63,7 +63,7 @@ RULES = [
         "what": "has a Run that does nothing",
         "pattern": re.compile(r"\bRun\(PageEntry_t&[^)]*\)\s*(?:override\s*)?\{\s*return 0;\s*\}"),
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "setup"],
+                    "platform", "runtime", "extension", "setup"],
         "except": [],
         "still": [],
     },
@@ -72,8 +72,8 @@ RULES = [
         "what": "writes SQL or binds values by hand instead of in a statement file",
         "pattern": re.compile(r"^(?!\s*//).*(" + HAND_SQL.HAND.pattern + "|" +
                               HAND_SQL.SQL_STRING.pattern + ")", re.M),
-        "folders": ["archive", "backup", "domain", "foundation", "host", "pages", "platform",
-                    "runtime", "setup"],
+        "folders": ["archive", "backup", "domain", "extension", "foundation", "host", "pages",
+                    "platform", "runtime", "setup"],
         "except": [],
         "still": [],
     },
@@ -81,7 +81,7 @@ RULES = [
         "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
         "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "setup"],
+                    "platform", "runtime", "extension", "setup"],
         "except": [],
         "still": [],
     },
@@ -156,6 +156,14 @@ RULES = [
             "pages/tickets/Trash.cpp",
             "pages/tickets/UnlockTicket.cpp",
         ],
+    },
+    {
+        # The pages register their rows with runtime's page registry; runtime knows none of them.
+        "what": "includes a page (pages/) from runtime/",
+        "pattern": re.compile(r'^\s*#\s*include\s*"pages/', re.M),
+        "folders": ["runtime"],
+        "except": [],
+        "still": [],
     },
 ]
 

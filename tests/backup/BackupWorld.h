@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "db/records/RecordCatalogue.h"
 #include "tests/support/TestDb.h"
 

@@ -1,6 +1,6 @@
 // The engine stand-in's clock: it runs the daily database maintenance at the time the
 // maintenance page set, through the same engine call as "run now", and each enabled scheduled
-// report at its next run time (platform/ScheduledReportRun.h). Every front end on the database
+// report at its next run time (extension/ScheduledReportRun.h). Every front end on the database
 // runs a scheduler; the one whose conditional update moves the stored next run on runs the work,
 // the others find it moved and leave it. A time missed while no front end ran is made up once
 // at the next round, not once per missed day.

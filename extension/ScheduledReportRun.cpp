@@ -1,6 +1,6 @@
 // The in-memory request the scheduled reports run on, the storing of their rows, and the file,
 // alert and mail that follow a run.
-#include "platform/ScheduledReportRun.h"
+#include "extension/ScheduledReportRun.h"
 
 #include <unistd.h>
 
@@ -15,6 +15,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "extension/PageTable.h"
+#include "extension/ScheduledReportRun.sql.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -26,7 +28,6 @@
 #include "pages/reports/ViewResults.h"
 #include "platform/AlertDelivery.h"
 #include "platform/Isapi.h"
-#include "platform/ScheduledReportRun.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -238,7 +239,7 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
     if (owner.OwnerRemoved()) return false;
     CISAPIData& request = owner.Request();
     CPageMap pages;
-    pages.Init();
+    RegisterPages(pages);
     PageEntry_t entry;
     if (!pages.Find(kind->page, entry) || !entry.factory) return false;
     CXMLDataClass* page = nullptr;

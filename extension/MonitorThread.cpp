@@ -1,5 +1,5 @@
 // The monitor thread's loop, its check-in and its housekeeping round.
-#include "runtime/MonitorThread.h"
+#include "extension/MonitorThread.h"
 
 #include <cstdlib>
 #include <list>
@@ -9,18 +9,18 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
+#include "extension/ISAPIApp.h"
+#include "extension/ISAPIExtension.h"
+#include "extension/MonitorThread.sql.h"
+#include "extension/WorkerThread.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVEvent.h"
 #include "foundation/Registry.h"
 #include "foundation/Utf8.h"
 #include "pages/framework/AccessCache.h"
-#include "runtime/ISAPIApp.h"
-#include "runtime/ISAPIExtension.h"
-#include "runtime/MonitorThread.sql.h"
 #include "runtime/ReloadMarks.h"
 #include "runtime/UploadProgress.h"
-#include "runtime/WorkerThread.h"
 
 CMonitorThread::CMonitorThread(CISAPIApp* app, CISAPIExtension* extension)
     : CThread(app), m_extension(extension) {

@@ -1,15 +1,16 @@
 // The extension object: start-up, request hand-over, waking and stopping the threads.
-#include "runtime/ISAPIExtension.h"
+#include "extension/ISAPIExtension.h"
 
 #include <cstring>
 
+#include "extension/EngineScheduler.h"
+#include "extension/ISAPIApp.h"
+#include "extension/PageTable.h"
+#include "extension/WorkerThread.h"
 #include "foundation/DebugLog.h"
 #include "platform/AlertDelivery.h"
-#include "platform/EngineScheduler.h"
 #include "platform/Isapi.h"
-#include "runtime/ISAPIApp.h"
 #include "runtime/PageTasks.h"
-#include "runtime/WorkerThread.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void CISAPIExtension::Initialize(HSE_VERSION_INFO* version) {
     std::memset(version->lpszExtensionDesc, 0, sizeof version->lpszExtensionDesc);
     std::strcpy(version->lpszExtensionDesc, "Lumora Tidewell ORV ISAPI Extension");
     app = new CISAPIApp();
-    app->pages.Init();
+    RegisterPages(app->pages);
 }
 
 int CISAPIExtension::StartThreads() {

@@ -2,7 +2,7 @@
 // clang-format off
 // The backup table list: every table of the container with its routines and its record's field
 // list, and the order in which a restore processes them.
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 
 #include "db/Statement.h"
 #include "db/records/RecordCatalogue.h"

@@ -1,5 +1,5 @@
 // The upload-progress page.
-#include "runtime/UploadProgressPage.h"
+#include "extension/UploadProgressPage.h"
 
 #include "foundation/XMLDocument.h"
 #include "runtime/ISAPIData.h"

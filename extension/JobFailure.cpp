@@ -5,16 +5,16 @@
 
 #include <cstring>
 
+#include "extension/ISAPIApp.h"
+#include "extension/ISAPIExtension.h"
+#include "extension/WorkerThread.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/Utf8.h"
 #include "platform/Isapi.h"
-#include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/ISAPIExtension.h"
 #include "runtime/PageMap.h"
-#include "runtime/WorkerThread.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The session-information page.
-#include "runtime/SessionInfo.h"
+#include "extension/SessionInfo.h"
 
 #include <string>
 

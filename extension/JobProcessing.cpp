@@ -12,19 +12,19 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
+#include "extension/ISAPIApp.h"
+#include "extension/JobProcessing.sql.h"
+#include "extension/LoginAuth.h"
+#include "extension/WorkerThread.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "platform/Isapi.h"
-#include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/JobProcessing.sql.h"
-#include "runtime/LoginAuth.h"
 #include "runtime/LoginKnownClient.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"
-#include "runtime/WorkerThread.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/PurgeFns.h"
+#include "extension/EngineMaintenance.sql.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
@@ -29,7 +30,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/ServerParameters.h"
-#include "platform/EngineMaintenance.sql.h"
 #include "runtime/ReloadMarks.h"
 
 namespace {

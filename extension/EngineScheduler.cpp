@@ -1,5 +1,5 @@
 // The stand-in's scheduled work and its thread.
-#include "platform/EngineScheduler.h"
+#include "extension/EngineScheduler.h"
 
 #include <strings.h>
 
@@ -13,13 +13,13 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "extension/EngineScheduler.sql.h"
+#include "extension/ScheduledReportRun.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/reports/ScheduleReport.h"
-#include "platform/EngineScheduler.sql.h"
-#include "platform/ScheduledReportRun.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The form-dump page: form fields first (decoded the way the request decodes them), then the URL
 // parameters.
-#include "runtime/FormDump.h"
+#include "extension/FormDump.h"
 
 #include <string>
 

@@ -9,6 +9,8 @@
 #include <exception>
 #include <string_view>
 
+#include "extension/ISAPIApp.h"
+#include "extension/WorkerThread.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
@@ -17,10 +19,8 @@
 #include "pages/framework/XMLDataClass.h"
 #include "platform/Isapi.h"
 #include "runtime/CatchLadder.h"
-#include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "runtime/WorkerThread.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The frame pages. "rightpane" comes from a link anyone can send, so only a page of this system
 // is accepted: no other site, no script URL.
-#include "runtime/Main.h"
+#include "extension/Main.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
 // The logout page.
-#include "runtime/Logout.h"
+#include "extension/Logout.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The worker's thread loop and the fixed order in which each job is prepared.
-#include "runtime/WorkerThread.h"
+#include "extension/WorkerThread.h"
 
 #include <strings.h>
 
@@ -8,12 +8,12 @@
 #include <exception>
 #include <string>
 
+#include "extension/ISAPIApp.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Utf8.h"
 #include "platform/Isapi.h"
 #include "runtime/CatchLadder.h"
-#include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
 
 CWorkerThread::CWorkerThread(CISAPIApp* app) : CISAPIThread(app), query(&conn) {}

@@ -1,6 +1,6 @@
 // One login attempt: credentials, agent row, password check by login type, IP ranges, and the
 // session copies, activity row and engine-log line of the outcome.
-#include "runtime/LoginAuth.h"
+#include "extension/LoginAuth.h"
 
 #include <sodium.h>
 
@@ -14,6 +14,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AgentFns.h"
+#include "extension/LoginAuth.sql.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -22,7 +23,6 @@
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/LoginAuth.sql.h"
 #include "runtime/LoginKnownClient.h"
 #include "runtime/LoginThrottle.h"
 #include "runtime/SessionManager.h"

@@ -1,7 +1,7 @@
 // The backup table list: for each of the container's 111 table numbers the table's backup and
 // restore routines, its name, ID column and built-in maximum ID, and the description of its
 // record (field order and encodings, the ID maps its keys pass through, the statements the
-// routines run). The list itself is generated from the table catalogue (backup/BackupTables.cpp).
+// routines run). The list itself is generated from the table catalogue (archive/BackupTables.cpp).
 #pragma once
 
 #include <cstdint>

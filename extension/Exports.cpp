@@ -1,10 +1,10 @@
 // The three entry points the web server calls; everything else happens on the extension's
 // own threads.
 #include "db/ODBCConn.h"
+#include "extension/ISAPIExtension.h"
+#include "extension/MonitorThread.h"
 #include "foundation/DebugLog.h"
 #include "platform/Isapi.h"
-#include "runtime/ISAPIExtension.h"
-#include "runtime/MonitorThread.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 

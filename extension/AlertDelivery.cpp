@@ -19,11 +19,11 @@
 #include "domain/Actor.h"
 #include "domain/AgentFns.h"
 #include "domain/TicketReadRule.h"
+#include "extension/AlertDelivery.sql.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
-#include "platform/AlertDelivery.sql.h"
 #include "platform/EngineService.h"
 
 namespace {
