@@ -723,17 +723,18 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
                 for (int message : messages) {
                     int ticket = 0;
                     for (int t : SelectIds(q, ticketOf, nullptr, message)) ticket = t;
-                    AddTicketHistoryMessageArchived(q, ticket, archiveID, isInbound, message);
+                    AddTicketHistoryMessageArchived(*q.GetConnection(), ticket, archiveID,
+                                                    isInbound, message);
                 }
             };
             recordArchived(inbound, true);
             recordArchived(outbound, false);
             CORVString in = IdList(inbound), out = IdList(outbound);
-            PurgeInboundMessages(in, q);
-            PurgeOutboundMessages(out, q);
+            PurgeInboundMessages(in, *q.GetConnection());
+            PurgeOutboundMessages(out, *q.GetConnection());
         } else if (remove == 2) {
             CORVString ids = IdList({tickets.begin(), tickets.end()});
-            PurgeTickets(ids, q);
+            PurgeTickets(ids, *q.GetConnection());
         }
         transaction.Commit();
         report.rows = counter.Rows();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails on the older ways of doing what the system now does one way: a throw that spells out
 CORVException's source position instead of ORV_THROW, a page that runs SQL on the request's
-shared statement instead of Db() and its statements, and a page that reads generated records
-instead of typed rows.
+shared statement instead of Db() and its statements, a page that reads generated records
+instead of typed rows, and page or domain code that runs on the connection's shared statement or
+hands a raw query around where the connection is what its typed statements need.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -34,6 +35,14 @@ RULES = [
         "what": "uses the generated records (db/records/)",
         "pattern": re.compile(r'#\s*include\s*"db/records/'),
         "folders": ["pages"],
+        "except": [],
+        "still": [],
+    },
+    {
+        "what": "runs on the connection's shared statement or takes a raw query (StatementQuery(), "
+                "CODBCQuery& or CODBCQuery*) instead of the connection",
+        "pattern": re.compile(r"\bStatementQuery\s*\(|\bCODBCQuery\s*[&*]"),
+        "folders": ["domain", "pages"],
         "except": [],
         "still": [],
     },

@@ -56,7 +56,7 @@ int CContactHistory::Run(PageEntry_t&) {
 
     std::string email;
     if (m_request->GetURLString("Email", email, true) && !email.empty()) {
-        const int contactId = FindContactByEmail(Db().StatementQuery(), email.c_str());
+        const int contactId = FindContactByEmail(Db(), email.c_str());
         if (contactId == 0) ORV_THROW(kErrAccessDenied, "Unable to find contact record!", 1, "");
         ListTickets(contactId);
         return 0;

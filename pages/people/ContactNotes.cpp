@@ -401,7 +401,7 @@ void CContactNotes::DeleteAttachments(int noteId) {
         kAttachments.All(Db(), noteId, kNoteTypeContact);
     kUnlinkAttachments.Run(Db(), noteId, kNoteTypeContact);
     for (const NoteAttachment& a : attachments) {
-        if (GetAttachmentRefCount(Db().StatementQuery(), a.id) != 0) continue;
+        if (GetAttachmentRefCount(Db(), a.id) != 0) continue;
         kDeleteAttachment.Run(Db(), a.id);
         std::string path;
         const bool inFolder = a.state == kStateQuarantined

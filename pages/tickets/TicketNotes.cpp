@@ -207,7 +207,7 @@ void CTicketNotes::SetReadState() {
     const int agent = SessionAgentID();
     if (!SetReadMark(Db(), ReadItem::Note, m_note.id, agent, wanted)) return;
     if (const std::optional<int32_t> ticket = kTicketOf.One(Db(), m_note.id))
-        AddTicketHistoryNoteRead(Db().StatementQuery(), agent, *ticket, wanted ? 1 : 0, m_note.id);
+        AddTicketHistoryNoteRead(Db(), agent, *ticket, wanted ? 1 : 0, m_note.id);
 }
 
 void CTicketNotes::ReadPostedNote(bool forUpdate) {
@@ -249,7 +249,7 @@ void CTicketNotes::InsertNote() {
     GetTimeStamp(&now);
     m_note.created = now;
     m_note.id = AddNote(Db(), m_note);
-    AddTicketHistoryNoteAdded(Db().StatementQuery(), m_ticketId, m_note.agentId, m_note.id);
+    AddTicketHistoryNoteAdded(Db(), m_ticketId, m_note.agentId, m_note.id);
     SetReadState();
 }
 
@@ -282,8 +282,7 @@ void CTicketNotes::DeleteNotes() {
         domain::CTicket(Actor(), note->ticketId).RequireEdit(true);
         kDeleteMarks.Run(Db(), noteId);
         kDelete.Run(Db(), noteId);
-        AddTicketHistoryNoteRemoved(Db().StatementQuery(), note->ticketId, SessionAgentID(),
-                                    noteId);
+        AddTicketHistoryNoteRemoved(Db(), note->ticketId, SessionAgentID(), noteId);
     }
 }
 

@@ -169,7 +169,6 @@ void CTicketProperties::Save() {
         ORV_THROW(1541, text, 0, "STATEID");
     }
 
-    CODBCQuery& q = Db().StatementQuery();
     // A comma marks the form for several tickets even after one id ("30,"), so this list keeps
     // passing over empty items rather than refusing them.
     CORVString list(ids);
@@ -196,7 +195,7 @@ void CTicketProperties::Save() {
         if (!m_fields.empty()) {
             m_ticket.RequireEdit(true);
             for (const FieldValue& field : m_fields)
-                SetCustomFieldValue(q, id, field.fieldId, field.text.c_str());
+                SetCustomFieldValue(Db(), id, field.fieldId, field.text.c_str());
         }
         if (WantsTrash(method))
             m_ticket.Delete(true);
@@ -295,9 +294,8 @@ void CTicketProperties::AddNote(const std::string& text) {
     GetTimeStamp(&now);
     kAddNote.Run(Db(), m_ticket.Id(), agent, text, now, false, std::nullopt, std::nullopt, "", 0);
     const int noteId = LastInsertId(Db());
-    CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
-    AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
+    AddTicketHistoryNoteAdded(Db(), m_ticket.Id(), agent, noteId);
+    AddTicketHistoryNoteRead(Db(), agent, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------
@@ -329,7 +327,7 @@ void CTicketProperties::ListFolders() {
 void CTicketProperties::ListFieldSettings() {
     CXMLDocument& data = m_request->m_scriptDoc;
     data.AddElement("DATA");
-    AddTicketFieldBoxSettings(Db().StatementQuery(), data);
+    AddTicketFieldBoxSettings(Db(), data);
     if (m_multiple) return;
 
     CXMLScope fields(data, "TicketFields");

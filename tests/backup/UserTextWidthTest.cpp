@@ -52,7 +52,7 @@ const std::vector<UserPath>& Paths() {
         // A contact made from a message's sender.
         {"Contacts", "Name",
          [](Installation& i, const std::string& text) {
-             return CreateContact(i.Q(), "width@x.test", text.c_str());
+             return CreateContact(i.db.Conn(), "width@x.test", text.c_str());
          },
          [](Installation& i, int id) -> std::optional<std::string> {
              const std::optional<ContactsRow> row = ContactsRow::ById(i.db.Conn(), id);
@@ -62,8 +62,8 @@ const std::vector<UserPath>& Paths() {
         {"Tickets", "Contacts",
          [](Installation& i, const std::string& text) {
              const int ticket = NewTicket(i, "contacts");
-             const int contact = CreateContact(i.Q(), "list@x.test", text.c_str());
-             AddTicketContact(i.Q(), contact, ticket, true);
+             const int contact = CreateContact(i.db.Conn(), "list@x.test", text.c_str());
+             AddTicketContact(i.db.Conn(), contact, ticket, true);
              return ticket;
          },
          [](Installation& i, int id) { return TicketText(i, id, &TicketsRow::Contacts); }},
