@@ -636,17 +636,17 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
                     isInbound ? kInboundTicket : kOutboundTicket;
                 for (int message : messages) {
                     const int ticket = ticketOf.One(db, message).value_or(0);
-                    AddTicketHistoryMessageArchived(q, ticket, archiveID, isInbound, message);
+                    AddTicketHistoryMessageArchived(db, ticket, archiveID, isInbound, message);
                 }
             };
             recordArchived(inbound, true);
             recordArchived(outbound, false);
             CORVString in = IdList(inbound), out = IdList(outbound);
-            PurgeInboundMessages(in, q);
-            PurgeOutboundMessages(out, q);
+            PurgeInboundMessages(in, *q.GetConnection());
+            PurgeOutboundMessages(out, *q.GetConnection());
         } else if (remove == 2) {
             CORVString ids = IdList({tickets.begin(), tickets.end()});
-            PurgeTickets(ids, q);
+            PurgeTickets(ids, *q.GetConnection());
         }
         transaction.Commit();
         report.rows = counter.Rows();

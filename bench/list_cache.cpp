@@ -26,13 +26,12 @@ void FillRows(std::map<int32_t, AgentNameRow_t>& rows) {
 
 CRefTable<AgentNameRow_t>& Table() {
     static CRefTable<AgentNameRow_t>* table = [] {
-        auto* t = new CRefTable<AgentNameRow_t>([](CODBCQuery&, auto& rows) {
+        auto* t = new CRefTable<AgentNameRow_t>([](CODBCConn&, auto& rows) {
             FillRows(rows);
             return std::string("<AgentNames/>");
         });
         CODBCConn conn;  // the loader above runs no statement
-        CODBCQuery query(&conn);
-        t->Reload(query);
+        t->Reload(conn);
         return t;
     }();
     return *table;

@@ -74,10 +74,6 @@ int GetAttachmentRefCount(CODBCConn& db, int attachmentID) {
     return kRefCount.One(db, id, id, id, id).value_or(0);
 }
 
-int GetAttachmentRefCount(CODBCQuery& query, int attachmentID) {
-    return GetAttachmentRefCount(*query.GetConnection(), attachmentID);
-}
-
 void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bool sourceIsInbound,
                         int outboundMessageID, int archiveID) {
     ForEachCid(html, [&](const std::string& contentID) {
@@ -98,12 +94,6 @@ void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bo
     });
 }
 
-void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
-                        bool sourceIsInbound, int outboundMessageID, int archiveID) {
-    LinkCidAttachments(*query.GetConnection(), html, sourceMessageID, sourceIsInbound,
-                       outboundMessageID, archiveID);
-}
-
 void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outboundMessageID) {
     std::optional<Composition> composition;
     ForEachCid(html, [&](const std::string& contentID) {
@@ -120,8 +110,4 @@ void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outbound
             kVisibleCid.One(db, contentID, ticketID, ticketID, inbound, outbound).value_or(0);
         if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
     });
-}
-
-void LinkCidAttachmentsByContentID(CODBCQuery& query, const char* html, int outboundMessageID) {
-    LinkCidAttachmentsByContentID(*query.GetConnection(), html, outboundMessageID);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 class CODBCConn;
-class CODBCQuery;
 
 // Number of link rows (inbound, outbound, note and standard-response links) naming the
 // attachment; 0 means the row and its file may go.
@@ -25,9 +24,3 @@ void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bo
 // its author may see: the messages of its own ticket, the message it answers, and uploads that
 // belong to no message yet (signature images).
 void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outboundMessageID);
-
-// The same on the connection of a query, for callers that still hold one.
-int GetAttachmentRefCount(CODBCQuery& query, int attachmentID);
-void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
-                        bool sourceIsInbound, int outboundMessageID, int archiveID);
-void LinkCidAttachmentsByContentID(CODBCQuery& query, const char* html, int outboundMessageID);

@@ -168,8 +168,7 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
     if (purgeMessage) {
         CORVString ids;
         ids.Format("%d", messageId);
-        CODBCQuery query(db);
-        PurgeOutboundMessages(ids, query);
+        PurgeOutboundMessages(ids, db);
     }
     if (noteTicket) {
         const std::vector<int32_t> files = kNoteFiles.All(db, noteId);
@@ -205,20 +204,19 @@ CComposer::Saved CComposer::CSave::Run() {
         SaveFields();
         m_ticket.Unlock(true);
     }
-    CODBCQuery q(Db());
-    UpdateTicketContactsString(q, m.ticketId);
+    UpdateTicketContactsString(Db(), m.ticketId);
     const int messageId = m_row.m_OutboundMessageID;
     const bool activityOn = ActivityLogged(SP_ENABLE_TICKET_MESSAGE_ADD);
     Saved saved{messageId, !m_draft, !m_draft && m_approverId != 0};
     if (m_draft) {
-        AddTicketHistoryMsgSaved(q, m.ticketId, agent, messageId);
+        AddTicketHistoryMsgSaved(Db(), m.ticketId, agent, messageId);
         if (activityOn) LogActivity(kActivitySavedMessage, messageId, m.ticketId, 1);
         CORVString text;
         text.Format("[%s] Saved Outbound Message (%d) as draft",
                     AgentName(m_actor.AgentId()).c_str(), messageId);
         Log(text.str());
     } else {
-        AddTicketHistoryOutboundMsgAdded(q, m.ticketId, agent, messageId);
+        AddTicketHistoryOutboundMsgAdded(Db(), m.ticketId, agent, messageId);
         if (activityOn) LogActivity(kActivityAddedMessage, messageId, m.ticketId, 1);
         Spool();
     }
@@ -409,10 +407,9 @@ void CComposer::CSave::PrepareMessage() {
         AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, r.m_Subject,
                               std::atoi(Parameter(SP_TICKET_TRACKING, "0").c_str()) != 0);
     }
-    CODBCQuery q(Db());
     for (int contact : ResolveContacts(recipients)) {
-        AddTicketContact(q, contact, m.ticketId, false);
-        LinkContactToMessage(q, contact, r.m_OutboundMessageID, m_actor.AgentId());
+        AddTicketContact(Db(), contact, m.ticketId, false);
+        LinkContactToMessage(Db(), contact, r.m_OutboundMessageID, m_actor.AgentId());
     }
     CORVString body(m.body);
     if (m.html) {
@@ -435,14 +432,13 @@ void CComposer::CSave::PrepareMessage() {
 // Recipients the address book lacks are added to it when the agent may change contacts.
 std::vector<int> CComposer::CSave::ResolveContacts(const EmailAddressList_t& list) {
     domain::CContact::Require(m_actor, kAccessView);
-    CODBCQuery q(Db());
     std::vector<int> ids;
     CContactLock lock;
     for (const EmailAddress_t& entry : list) {
-        int id = FindContactByEmail(q, entry.m_address.c_str());
+        int id = FindContactByEmail(Db(), entry.m_address.c_str());
         if (id == 0) {
             domain::CContact::Require(m_actor, kAccessChange);
-            id = CreateContact(q, entry.m_address.c_str(), entry.m_name.c_str());
+            id = CreateContact(Db(), entry.m_address.c_str(), entry.m_name.c_str());
             if (id == 0) {
                 CORVString text;
                 text.FormatResource(241);
@@ -494,8 +490,7 @@ void CComposer::CSave::CreateTicket() {
                   "Unable to update ticket, the ticket no longer exsists in the database.", 0, "");
     SetTickler();
     SaveFields();
-    CODBCQuery q(Db());
-    AddTicketHistoryCreated(q, m.ticketId, m_actor.AgentId(), 0, state, box, owner, priority,
+    AddTicketHistoryCreated(Db(), m.ticketId, m_actor.AgentId(), 0, state, box, owner, priority,
                             category);
     if (ActivityLogged(SP_ENABLE_TICKET_CREATE))
         LogActivity(kActivityCreatedTicket, m.ticketId, box, 0);

@@ -138,12 +138,11 @@ void CContact::CheckAddresses() const {
             if (b->second.typeId == kPersonalDataEmail && a->second.value == b->second.value)
                 AddressInUse(a->second.value, RowField(a->first));
     }
-    CODBCQuery& query = Db().StatementQuery();
-    const int owner = FindContactByEmail(query, defaultAddress.c_str());
+    const int owner = FindContactByEmail(Db(), defaultAddress.c_str());
     if (owner != 0 && owner != m_id) AddressOfAnother(defaultAddress, "DefaultEmail");
     for (const auto& [n, row] : m_data) {
         if (row.typeId != kPersonalDataEmail) continue;
-        const int rowOwner = FindContactByEmail(query, row.value.c_str());
+        const int rowOwner = FindContactByEmail(Db(), row.value.c_str());
         if (rowOwner != 0 && rowOwner != m_id) AddressOfAnother(row.value, RowField(n));
     }
 }
@@ -154,7 +153,7 @@ void CContact::InsertData(PersonalDataRow& row) {
 }
 
 void CContact::UpdateTicketTexts(const std::vector<int32_t>& tickets) {
-    for (int32_t ticket : tickets) UpdateTicketContactsString(Db().StatementQuery(), ticket);
+    for (int32_t ticket : tickets) UpdateTicketContactsString(Db(), ticket);
 }
 
 int CContact::Insert() {
@@ -191,7 +190,7 @@ void CContact::InsertLocked() {
     }
     m_data.swap(saved);
 
-    if (SetContactDefaultEmail(Db().StatementQuery(), m_id, m_defaultEmail.id) != 1)
+    if (SetContactDefaultEmail(Db(), m_id, m_defaultEmail.id) != 1)
         ORV_THROW(kErrContact, Text("Unable to commit contact %d", m_id), 1, "");
     m_row.isDeleted = kContactLive;
     m_row.defaultEmailId = m_defaultEmail.id;

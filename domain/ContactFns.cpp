@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/ContactFns.sql.h"
 #include "foundation/DateFns.h"
@@ -134,63 +134,58 @@ int ParseAddresses(char* text, EmailAddressList_t& list, bool throwOnError, bool
 
 }  // namespace
 
-int FindContactByEmail(CODBCQuery& query, const char* address) {
+int FindContactByEmail(CODBCConn& db, const char* address) {
     if (!address || !*address) return 0;
-    return kByAddress.One(*query.GetConnection(), address).value_or(0);
+    return kByAddress.One(db, address).value_or(0);
 }
 
-int CreateContact(CODBCQuery& query, const char* address, const char* name) {
-    CODBCConn& db = *query.GetConnection();
+int CreateContact(CODBCConn& db, const char* address, const char* name) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     kInsertContact.Run(db, Utf8FirstCharacters(name ? name : "", kContactTextMax), now);
     const int contactID = LastInsertId(db);
     kInsertAddress.Run(db, contactID, Utf8FirstCharacters(address ? address : "", kAddressMax));
     const int addressID = LastInsertId(db);
-    if (SetContactDefaultEmail(query, contactID, addressID) != 1) return 0;
+    if (SetContactDefaultEmail(db, contactID, addressID) != 1) return 0;
     return contactID;
 }
 
-int FindOrCreateContact(CODBCQuery& query, const char* address, const char* name) {
+int FindOrCreateContact(CODBCConn& db, const char* address, const char* name) {
     if (!address || !*address) return 0;
     // Inside a caller's transaction another front end's new contact stays invisible until it
     // commits; on PostgreSQL a lock on the address held to the end of the transaction makes the
     // second request wait for it and then find it.
-    CODBCConn* connection = query.GetConnection();
-    if (connection && connection->GetDialect() == SqlDialect::PostgreSQL)
-        kLockAddress.One(*connection, address);
+    if (db.GetDialect() == SqlDialect::PostgreSQL) kLockAddress.One(db, address);
     CContactMutex mutex;
     if (!mutex.Lock(kContactWaitMs)) {
         TheDebugLog().Write("FindOrCreateContact - the contact mutex stayed busy");
         return 0;
     }
-    const int found = FindContactByEmail(query, address);
+    const int found = FindContactByEmail(db, address);
     if (found != 0) return found;
-    return CreateContact(query, address, name);
+    return CreateContact(db, address, name);
 }
 
-int SetContactDefaultEmail(CODBCQuery& query, int contactID, int personalDataID) {
-    return static_cast<int>(
-        kSetDefaultAddress.Run(*query.GetConnection(), personalDataID, contactID));
+int SetContactDefaultEmail(CODBCConn& db, int contactID, int personalDataID) {
+    return static_cast<int>(kSetDefaultAddress.Run(db, personalDataID, contactID));
 }
 
-void LinkContactToMessage(CODBCQuery& query, int contactID, int outboundMessageID, int agentID) {
-    CODBCConn& db = *query.GetConnection();
+void LinkContactToMessage(CODBCConn& db, int contactID, int outboundMessageID, int agentID) {
     AddPair(db, kMessageContact, kAddMessageContact, outboundMessageID, contactID);
     AddPair(db, kAgentContact, kAddAgentContact, agentID, contactID);
 }
 
-int AddTicketContact(CODBCQuery& query, int contactID, int ticketID, bool updateText) {
+int AddTicketContact(CODBCConn& db, int contactID, int ticketID, bool updateText) {
     {
         CTicketContactMutex mutex(ticketID);
         if (!mutex.Lock(kTicketContactWaitMs)) return -1;
-        AddPair(*query.GetConnection(), kTicketContact, kAddTicketContact, ticketID, contactID);
+        AddPair(db, kTicketContact, kAddTicketContact, ticketID, contactID);
     }
-    if (updateText) UpdateTicketContactsString(query, ticketID);
+    if (updateText) UpdateTicketContactsString(db, ticketID);
     return 0;
 }
 
-int SyncTicketContacts(CODBCQuery& query, int ticketID) {
+int SyncTicketContacts(CODBCConn& db, int ticketID) {
     CTicketContactMutex mutex(ticketID);
     if (!mutex.Lock(kTicketContactWaitMs)) {
         CORVString line;
@@ -198,7 +193,6 @@ int SyncTicketContacts(CODBCQuery& query, int ticketID) {
         TheDebugLog().Write(line.c_str());
         return -1;
     }
-    CODBCConn& db = *query.GetConnection();
     const std::vector<int32_t> linkedRows = kTicketContacts.All(db, ticketID);
     const std::vector<int32_t> wantedRows = kMessageContacts.All(db, ticketID, ticketID);
     const std::set<int> linked(linkedRows.begin(), linkedRows.end());
@@ -218,12 +212,11 @@ int SyncTicketContacts(CODBCQuery& query, int ticketID) {
         }
         changed = true;
     }
-    if (changed) UpdateTicketContactsString(query, ticketID);
+    if (changed) UpdateTicketContactsString(db, ticketID);
     return 0;
 }
 
-void UpdateTicketContactsString(CODBCQuery& query, int ticketID) {
-    CODBCConn& db = *query.GetConnection();
+void UpdateTicketContactsString(CODBCConn& db, int ticketID) {
     std::string text;
     for (const ContactNameRow& row : kContactNames.All(db, ticketID)) {
         if (row.name && !row.name->empty())

@@ -10,7 +10,7 @@
 
 #include "foundation/ORVString.h"
 
-class CODBCQuery;
+class CODBCConn;
 
 // One entry of an address list: the display name (may be empty) and the address.
 struct EmailAddress_t {
@@ -29,29 +29,29 @@ using EmailAddressList_t = std::list<EmailAddress_t>;
 
 // The live contact owning the address (compared without regard to case); 0 when none does or
 // the address is empty.
-int FindContactByEmail(CODBCQuery& query, const char* address);
+int FindContactByEmail(CODBCConn& db, const char* address);
 // A new live contact with the address as its default; 0 when the last step changed no row (the
 // rows stay, the contact marked as being created).
-int CreateContact(CODBCQuery& query, const char* address, const char* name);
+int CreateContact(CODBCConn& db, const char* address, const char* name);
 // FindContactByEmail, and CreateContact when nobody owns the address, as one step that two
 // requests cannot both take for the same address: no duplicate contacts. It takes the contact
 // mutex itself, so the caller must not hold it. 0 when the contact mutex stayed busy.
-int FindOrCreateContact(CODBCQuery& query, const char* address, const char* name);
+int FindOrCreateContact(CODBCConn& db, const char* address, const char* name);
 // Rows changed.
-int SetContactDefaultEmail(CODBCQuery& query, int contactID, int personalDataID);
+int SetContactDefaultEmail(CODBCConn& db, int contactID, int personalDataID);
 // Adds the missing OutboundMessageContacts and AgentContacts rows.
-void LinkContactToMessage(CODBCQuery& query, int contactID, int outboundMessageID, int agentID);
+void LinkContactToMessage(CODBCConn& db, int contactID, int outboundMessageID, int agentID);
 
 // Under the ticket's contact mutex (1 s at most): 0 done, -1 the mutex stayed busy (nothing
 // changed). updateText rebuilds Tickets.Contacts afterwards.
-int AddTicketContact(CODBCQuery& query, int contactID, int ticketID, bool updateText);
+int AddTicketContact(CODBCConn& db, int contactID, int ticketID, bool updateText);
 // Makes the ticket's contact links those of its live messages and rebuilds Tickets.Contacts when
 // they changed; 0 done, -1 the ticket's contact mutex stayed busy (nothing changed). A link that
 // vanishes meanwhile throws CORVException 771.
-int SyncTicketContacts(CODBCQuery& query, int ticketID);
+int SyncTicketContacts(CODBCConn& db, int ticketID);
 // Tickets.Contacts := the names (or default addresses) of the ticket's live contacts in link
 // order, joined by ", ", at most 255 characters; "[No Contacts]" when there are none.
-void UpdateTicketContactsString(CODBCQuery& query, int ticketID);
+void UpdateTicketContactsString(CODBCConn& db, int ticketID);
 void AppendContactName(std::string& text, const char* name);
 
 // Splits an address header into entries appended to list; text is modified (separators of

@@ -183,7 +183,7 @@ void CInboundMessage::Delete() {
     } else {
         const int32_t agent = m_actor.AgentId();
         kSoftDeleteBy.Run(Db(), now, agent, id);
-        AddTicketHistoryInboundMsgRemoved(Db().StatementQuery(), ticketId, agent, id);
+        AddTicketHistoryInboundMsgRemoved(Db(), ticketId, agent, id);
         if (ticket.IsActivityEnabled(kActivityDeletedMessage))
             ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
     }
@@ -194,8 +194,7 @@ void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
     const int32_t agent = m_actor.AgentId();
     if (!SetReadMark(Db(), ReadItem::Message, messageId, agent, beenRead)) return;
     if (m_row.m_TicketID > 0)
-        AddTicketHistoryMessageRead(Db().StatementQuery(), agent, m_row.m_TicketID,
-                                    beenRead ? 1 : 0, messageId);
+        AddTicketHistoryMessageRead(Db(), agent, m_row.m_TicketID, beenRead ? 1 : 0, messageId);
 }
 
 }  // namespace domain

@@ -34,8 +34,7 @@ void RestoreMessages(CActor& actor, bool inbound, const std::vector<int>& ids) {
     CSqlBuilder slots;
     slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
     kDropRemovals.Run(db, slots, inbound ? 1 : 0, trashed, tickets);
-    CODBCQuery& query = db.StatementQuery();
-    for (int32_t ticket : tickets) SyncTicketContacts(query, ticket);
+    for (int32_t ticket : tickets) SyncTicketContacts(db, ticket);
 }
 
 }  // namespace domain

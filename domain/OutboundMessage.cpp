@@ -124,7 +124,7 @@ void COutboundMessage::Delete() {
             GetTimeStamp(&now);
             kSoftDelete.Run(Db(), now, id);
             RemoveQueueRows();
-            AddTicketHistoryOutboundMsgRemoved(Db().StatementQuery(), head.ticketId, agent, id);
+            AddTicketHistoryOutboundMsgRemoved(Db(), head.ticketId, agent, id);
             if (ticket.IsActivityEnabled(kActivityDeletedMessage))
                 ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, head.ticketId, 1);
             transaction.Commit();
@@ -169,7 +169,7 @@ void COutboundMessage::Revoke() {
         CDbTransaction transaction(Db());
         kSetState.Run(Db(), kOutboundNotQueued, id);
         RemoveQueueRows();
-        AddTicketHistoryMsgRevoked(Db().StatementQuery(), head.ticketId, agent, id);
+        AddTicketHistoryMsgRevoked(Db(), head.ticketId, agent, id);
         CTicket ticket(m_actor, head.ticketId);
         if (ticket.IsActivityEnabled(kActivityRevokedMessage))
             ticket.LogAgentActivity(agent, kActivityRevokedMessage, id, head.ticketId, 1);
@@ -201,9 +201,8 @@ void COutboundMessage::AddDecisionNote(int ticketId, const std::string& note) {
     GetTimeStamp(&now);
     kAddNote.Run(Db(), ticketId, agent, note, now);
     const int noteId = LastInsertId(Db());
-    CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, ticketId, agent, noteId);
-    AddTicketHistoryNoteRead(q, agent, ticketId, 1, noteId);
+    AddTicketHistoryNoteAdded(Db(), ticketId, agent, noteId);
+    AddTicketHistoryNoteRead(Db(), agent, ticketId, 1, noteId);
 }
 
 void COutboundMessage::Release(const std::string& note) {
@@ -234,7 +233,6 @@ void COutboundMessage::DecideOrThrow(bool release, const std::string& note) {
     RequireApprover(head.agentId);
 
     const int agent = m_actor.AgentId();
-    CODBCQuery& q = Db().StatementQuery();
     CDbTransaction transaction(Db());
     if (release)
         kApproveQueued.Run(Db(), id);
@@ -244,9 +242,9 @@ void COutboundMessage::DecideOrThrow(bool release, const std::string& note) {
     kDeleteApprovals.Run(Db(), id);
     kDeleteRequestAlerts.Run(Db(), id);
     if (release)
-        AddTicketHistoryMsgReleased(q, head.ticketId, agent, id);
+        AddTicketHistoryMsgReleased(Db(), head.ticketId, agent, id);
     else
-        AddTicketHistoryMsgReturned(q, head.ticketId, agent, id);
+        AddTicketHistoryMsgReturned(Db(), head.ticketId, agent, id);
     const int activity = release ? kActivityReleasedMessage : kActivityReturnedMessage;
     {
         CTicket ticket(m_actor, head.ticketId);

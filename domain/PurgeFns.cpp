@@ -54,10 +54,9 @@ void RunAll(std::span<const CStatement<void(IdSpan)>> statements, CODBCConn& db,
 }
 
 // Deletes the collected attachments that no link row names any more, file first.
-void Release(CODBCQuery& query, const std::vector<Collected>& collected) {
-    CODBCConn& db = *query.GetConnection();
+void Release(CODBCConn& db, const std::vector<Collected>& collected) {
     for (const Collected& c : collected) {
-        if (GetAttachmentRefCount(query, c.id) != 0) continue;
+        if (GetAttachmentRefCount(db, c.id) != 0) continue;
         const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db, c.id);
         if (!row) continue;
         const AttachKind kind = row->VirusScanStateID == kQuarantined
@@ -79,8 +78,7 @@ struct AttachedItems {
     std::span<const CStatement<void(IdSpan)>> after;
 };
 
-void PurgeAttached(CORVString& ids, CODBCQuery& query, const AttachedItems& items) {
-    CODBCConn& db = *query.GetConnection();
+void PurgeAttached(CORVString& ids, CODBCConn& db, const AttachedItems& items) {
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
@@ -88,7 +86,7 @@ void PurgeAttached(CORVString& ids, CODBCQuery& query, const AttachedItems& item
         std::vector<Collected> collected;
         Collect(items.links, db, batch, false, collected);
         items.unlink.Run(db, BatchSlots(batch), batch);
-        Release(query, collected);
+        Release(db, collected);
         RunAll(items.after, db, batch);
     }
 }
@@ -123,31 +121,29 @@ std::string JoinIds(const std::vector<int>& ids) {
     return out;
 }
 
-void PurgeInboundMessages(CORVString& ids, CODBCQuery& query) {
-    PurgeAttached(ids, query, {{}, kInboundLinks, kInboundUnlink, kInboundRest});
+void PurgeInboundMessages(CORVString& ids, CODBCConn& db) {
+    PurgeAttached(ids, db, {{}, kInboundLinks, kInboundUnlink, kInboundRest});
 }
 
-void PurgeOutboundMessages(CORVString& ids, CODBCQuery& query) {
-    PurgeAttached(ids, query, {kOutboundFirst, kOutboundLinks, kOutboundUnlink, kOutboundLast});
+void PurgeOutboundMessages(CORVString& ids, CODBCConn& db) {
+    PurgeAttached(ids, db, {kOutboundFirst, kOutboundLinks, kOutboundUnlink, kOutboundLast});
 }
 
-void PurgeStandardResponses(CORVString& ids, CODBCQuery& query) {
-    PurgeAttached(ids, query, {kResponseFirst, kResponseLinks, kResponseUnlink, kResponseLast});
+void PurgeStandardResponses(CORVString& ids, CODBCConn& db) {
+    PurgeAttached(ids, db, {kResponseFirst, kResponseLinks, kResponseUnlink, kResponseLast});
 }
 
-void PurgeContacts(CORVString& ids, CODBCQuery& query) {
-    CODBCConn& db = *query.GetConnection();
+void PurgeContacts(CORVString& ids, CODBCConn& db) {
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
-        CDbTransaction transaction(query);
+        CDbTransaction transaction(db);
         RunAll(kContact, db, batch);
         transaction.Commit();
     }
 }
 
-void PurgeTickets(CORVString& ids, CODBCQuery& query) {
-    CODBCConn& db = *query.GetConnection();
+void PurgeTickets(CORVString& ids, CODBCConn& db) {
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
@@ -156,7 +152,7 @@ void PurgeTickets(CORVString& ids, CODBCQuery& query) {
         Collect(kTicketOutboundLinks, db, batch, false, collected);
         Collect(kTicketNoteLinks, db, batch, true, collected);
         RunAll(kTicketUnlink, db, batch);
-        Release(query, collected);
+        Release(db, collected);
         RunAll(kTicketRest, db, batch);
     }
 }

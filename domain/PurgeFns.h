@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-class CODBCQuery;
+class CODBCConn;
 class CORVString;
 
 // Each purge walks the comma list from its start in batches of 25 ids and purges every id given,
 // deleted or not. Database failures throw ODBCError_t; batches before a failure stay purged.
-void PurgeTickets(CORVString& ids, CODBCQuery& query);
-void PurgeInboundMessages(CORVString& ids, CODBCQuery& query);
-void PurgeOutboundMessages(CORVString& ids, CODBCQuery& query);
+void PurgeTickets(CORVString& ids, CODBCConn& db);
+void PurgeInboundMessages(CORVString& ids, CODBCConn& db);
+void PurgeOutboundMessages(CORVString& ids, CODBCConn& db);
 // Each batch runs in one transaction.
-void PurgeContacts(CORVString& ids, CODBCQuery& query);
-void PurgeStandardResponses(CORVString& ids, CODBCQuery& query);
+void PurgeContacts(CORVString& ids, CODBCConn& db);
+void PurgeStandardResponses(CORVString& ids, CODBCConn& db);
 
 // The next batch of at most 25 ids of the list as integers (an item that is no number reads as
 // 0); false when no item is left.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/TBVInfo.sql.h"
 #include "domain/TicketBoxViewFns.h"
@@ -41,9 +41,9 @@ void CopyShown(const ViewRow& row, const ShownColumns& columns,
 
 }  // namespace
 
-void CTBVInfo::Query(CODBCQuery& query, int viewerID) {
+void CTBVInfo::Query(CODBCConn& db, int viewerID) {
     const int32_t id = m_TicketBoxViewID;
-    const std::optional<ViewRow> row = kView.One(*query.GetConnection(), viewerID, id);
+    const std::optional<ViewRow> row = kView.One(db, viewerID, id);
     if (!row) {
         CORVString text;
         text.Format("The specified view (%d) does not exist", id);
@@ -64,11 +64,11 @@ void CTBVInfo::Query(CODBCQuery& query, int viewerID) {
     CopyShown(*row, kDefaultColumns, m_defaultShow);
 }
 
-int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const {
+int CTBVInfo::GetCount(CODBCConn& db, int folderID, const TicketReader& reader) const {
     if (IsTicketView())
-        return CountTicketsInView(query, m_TicketBoxViewTypeID, m_TicketBoxID, m_AgentBoxID,
+        return CountTicketsInView(db, m_TicketBoxViewTypeID, m_TicketBoxID, m_AgentBoxID,
                                   m_ShowOwnedItems != 0, m_ShowClosedItems != 0, folderID, reader);
-    return CountItemsInView(query, m_TicketBoxViewTypeID, m_AgentBoxID, reader);
+    return CountItemsInView(db, m_TicketBoxViewTypeID, m_AgentBoxID, reader);
 }
 
 void CTBVInfo::ApplyDefaultColumns() {

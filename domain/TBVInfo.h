@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CODBCQuery;
+class CODBCConn;
 struct TicketReader;
 
 // TicketBoxViews.TicketBoxViewTypeID.
@@ -28,10 +28,10 @@ public:
     // Loads the row of m_TicketBoxViewID with whether its box hands out the oldest tickets
     // first and, when the view uses them, viewerID's default columns; a missing row throws 771.
     // No ownership check: the pages check access to what the view shows.
-    void Query(CODBCQuery& query, int viewerID);
+    void Query(CODBCConn& db, int viewerID);
     // Items of the view (tickets of one folder for type 1); other types than the countable
     // ones throw 771.
-    int GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const;
+    int GetCount(CODBCConn& db, int folderID, const TicketReader& reader) const;
     // Replaces the Show columns by the viewer's default column set (type 9) read by Query; a
     // viewer who has saved none yet sees every column. Showing a list writes nothing: the set
     // is stored when the agent saves his preferences.

@@ -27,11 +27,10 @@ bool HasViewOfBox(CODBCConn& db, int agentID, int agentBoxID) {
 
 }  // namespace
 
-void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID) {
-    CODBCConn& db = *query.GetConnection();
+void CreateDefaultTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID) {
     if (HasViewOfBox(db, agentID, agentBoxID)) return;
 
-    CDbTransaction transaction(query);
+    CDbTransaction transaction(db);
     // Two requests may get here for the same pair at once (two administrators saving the same
     // agent). Writing the agent's row first makes the second wait until the first commits; its
     // second look then sees the first one's views. SQLite's immediate transactions already
@@ -55,13 +54,13 @@ void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID)
     transaction.Commit();
 }
 
-void DeleteTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID) {
-    kDeleteOfBox.Run(*query.GetConnection(), agentID, agentBoxID);
+void DeleteTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID) {
+    kDeleteOfBox.Run(db, agentID, agentBoxID);
 }
 
-int DeleteAgentTicketBoxViews(CODBCQuery& query, int agentID) {
+int DeleteAgentTicketBoxViews(CODBCConn& db, int agentID) {
     if (agentID <= 0) return 0;
-    return static_cast<int>(kDeleteOfAgent.Run(*query.GetConnection(), agentID, agentID));
+    return static_cast<int>(kDeleteOfAgent.Run(db, agentID, agentID));
 }
 
 const char* GetSortColumnName(int index) {
@@ -75,7 +74,7 @@ int GetSortColumnIndex(const std::string& name) {
     return -1;
 }
 
-int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const TicketReader& reader) {
+int CountItemsInView(CODBCConn& db, int viewTypeID, int agentID, const TicketReader& reader) {
     if (!reader.ReadsAll() && viewTypeID >= kViewOutbox && viewTypeID <= kViewDrafts) {
         CSqlFragment where;
         where
@@ -85,10 +84,8 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
             .Add(ReadableOfTicket(reader, "OutboundMessages.TicketID"));
         CSqlBuilder slots;
         slots.Fragment("where", where);
-        return kReadableMessages.One(*query.GetConnection(), slots, agentID, where.Values())
-            .value_or(0);
+        return kReadableMessages.One(db, slots, agentID, where.Values()).value_or(0);
     }
-    CODBCConn& db = *query.GetConnection();
     std::optional<int32_t> count;
     switch (viewTypeID) {
         case 2:
@@ -122,7 +119,7 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
     return count.value_or(0);
 }
 
-int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
+int CountTicketsInView(CODBCConn& db, int viewTypeID, int ticketBoxID, int ownerID,
                        bool showOwned, bool includeClosed, int folderID,
                        const TicketReader& reader) {
     if (!reader.allCategories && (viewTypeID == kViewMyTickets || viewTypeID == kViewTicketBox)) {
@@ -139,7 +136,7 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
         where.Add(ReadableTickets(reader));
         CSqlBuilder slots;
         slots.Fragment("where", where);
-        return kReadableTickets.One(*query.GetConnection(), slots, where.Values()).value_or(0);
+        return kReadableTickets.One(db, slots, where.Values()).value_or(0);
     }
     if (viewTypeID != kViewMyTickets && viewTypeID != kViewTicketBox) {
         CORVString text;
@@ -150,7 +147,6 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
     CSqlBuilder slots;
     slots.Text("closed", includeClosed ? SqlText("") : SqlText("AND TicketStateID > 1"))
         .Fragment("boxes", boxes);
-    CODBCConn& db = *query.GetConnection();
     if (viewTypeID == kViewMyTickets)
         return kFolderSum.One(db, slots, folderID, ownerID, boxes.Values()).value_or(0);
     slots.Text("unowned", showOwned ? SqlText("") : SqlText("AND OwnerID = 0"));

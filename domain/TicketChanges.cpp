@@ -100,7 +100,7 @@ void CTicket::SetPriority(int priorityId) {
     ChangeProperty(
         kPriorityChange, priorityId, [](const TicketsRow&) {},
         [&](const TicketsRow& row) {
-            AddTicketHistoryPriorityChanged(Db().StatementQuery(), m_id, AgentId(), row.PriorityID,
+            AddTicketHistoryPriorityChanged(Db(), m_id, AgentId(), row.PriorityID,
                                             row.TicketStateID, row.TicketBoxID, row.OwnerID,
                                             priorityId, row.TicketCategoryID);
         });
@@ -114,9 +114,9 @@ void CTicket::SetTicketCategory(int categoryId) {
             m_actor.Require(kObjectTicketCategory, categoryId, kAccessChange);
         },
         [&](const TicketsRow& row) {
-            AddTicketHistoryCategoryChanged(
-                Db().StatementQuery(), m_id, AgentId(), row.TicketCategoryID, row.TicketStateID,
-                row.TicketBoxID, row.OwnerID, row.PriorityID, categoryId);
+            AddTicketHistoryCategoryChanged(Db(), m_id, AgentId(), row.TicketCategoryID,
+                                            row.TicketStateID, row.TicketBoxID, row.OwnerID,
+                                            row.PriorityID, categoryId);
         });
 }
 
@@ -136,9 +136,8 @@ void CTicket::SetTicketBox(int ticketBoxId) {
                           1, "");
         },
         [&](const TicketsRow& row) {
-            AddTicketHistoryMoved(Db().StatementQuery(), m_id, AgentId(), row.TicketBoxID,
-                                  row.TicketStateID, ticketBoxId, row.OwnerID, row.PriorityID,
-                                  row.TicketCategoryID);
+            AddTicketHistoryMoved(Db(), m_id, AgentId(), row.TicketBoxID, row.TicketStateID,
+                                  ticketBoxId, row.OwnerID, row.PriorityID, row.TicketCategoryID);
             if (IsActivityEnabled(kActivityMovedTicket))
                 LogAgentActivity(AgentId(), kActivityMovedTicket, m_id, row.TicketBoxID,
                                  ticketBoxId);
@@ -164,9 +163,9 @@ void CTicket::Reassign(int newOwnerId) {
         },
         [&](const TicketsRow& row) {
             const int agent = AgentId();
-            AddTicketHistoryOwnerChanged(Db().StatementQuery(), m_id, agent, row.OwnerID,
-                                         row.TicketStateID, row.TicketBoxID, newOwnerId,
-                                         row.PriorityID, row.TicketCategoryID);
+            AddTicketHistoryOwnerChanged(Db(), m_id, agent, row.OwnerID, row.TicketStateID,
+                                         row.TicketBoxID, newOwnerId, row.PriorityID,
+                                         row.TicketCategoryID);
             if (IsActivityEnabled(kActivityReassignedTicket))
                 LogAgentActivity(agent, kActivityReassignedTicket, m_id, row.OwnerID, newOwnerId);
             if (agent != newOwnerId)
@@ -270,9 +269,8 @@ void CTicket::Open(bool writeHistory) {
         }
         if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         if (writeHistory)
-            AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous,
-                                         kTicketOpen, read->box, m_row.OwnerID, m_row.PriorityID,
-                                         m_row.TicketCategoryID);
+            AddTicketHistoryStateChanged(Db(), m_id, AgentId(), previous, kTicketOpen, read->box,
+                                         m_row.OwnerID, m_row.PriorityID, m_row.TicketCategoryID);
         if (IsActivityEnabled(kActivityOpenedTicket))
             LogAgentActivity(AgentId(), kActivityOpenedTicket, m_id, previous, 0);
         ReleaseLock();
@@ -319,9 +317,8 @@ void CTicket::HoldOrClose(int target, const char* failText) {
         const long rows = (closing ? kClose : kHold).Run(Db(), target, m_row.OpenMins, m_id);
         if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         if (closing) m_row.AgeAlerted = 0;
-        AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous, target,
-                                     read->box, m_row.OwnerID, m_row.PriorityID,
-                                     m_row.TicketCategoryID);
+        AddTicketHistoryStateChanged(Db(), m_id, AgentId(), previous, target, read->box,
+                                     m_row.OwnerID, m_row.PriorityID, m_row.TicketCategoryID);
         if (closing && IsActivityEnabled(kActivityClosedTicket))
             LogAgentActivity(AgentId(), kActivityClosedTicket, m_id, previous, 0);
         ReleaseLock();
@@ -395,9 +392,9 @@ void CTicket::Escalate() {
         const std::string bodyText = Utf8FirstCharacters(noticeBody.str(), kNoticeCharacters);
         for (int agent : notified)
             kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText, m_id);
-        AddTicketHistoryEscalated(Db().StatementQuery(), m_id, AgentId(), previousOwner,
-                                  previousState, kTicketEscalated, readBox, newOwner,
-                                  m_row.PriorityID, m_row.TicketCategoryID);
+        AddTicketHistoryEscalated(Db(), m_id, AgentId(), previousOwner, previousState,
+                                  kTicketEscalated, readBox, newOwner, m_row.PriorityID,
+                                  m_row.TicketCategoryID);
         if (IsActivityEnabled(kActivityEscalatedTicket))
             LogAgentActivity(AgentId(), kActivityEscalatedTicket, m_id, 0, 0);
         ReleaseLock();

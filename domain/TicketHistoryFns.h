@@ -1,9 +1,9 @@
 // Writers of TicketHistory rows: one function per kind of ticket change. Each inserts one row
-// stamped with the local time on the connection of the caller's statement (inside the caller's
-// transaction, if any); database errors propagate as ODBCError_t.
+// stamped with the local time on the caller's connection (inside its transaction, if any);
+// database errors propagate as ODBCError_t.
 #pragma once
 
-class CODBCQuery;
+class CODBCConn;
 
 // TicketHistory.TicketActionID. Action 2 names the changed property in ID1 (kPropertyBox ...)
 // and its previous value in ID2.
@@ -38,51 +38,48 @@ enum : int {
 
 // The five trailing arguments of the ticket writers are the ticket's state, box, owner,
 // priority and category after the change.
-void AddTicketHistoryCreated(CODBCQuery& query, int ticketID, int agentID, int id1, int stateID,
+void AddTicketHistoryCreated(CODBCConn& db, int ticketID, int agentID, int id1, int stateID,
                              int ticketBoxID, int ownerID, int priorityID, int categoryID);
-void AddTicketHistoryMoved(CODBCQuery& query, int ticketID, int agentID, int previousBoxID,
-                           int stateID, int ticketBoxID, int ownerID, int priorityID,
-                           int categoryID);
-void AddTicketHistoryOwnerChanged(CODBCQuery& query, int ticketID, int agentID, int previousOwnerID,
+void AddTicketHistoryMoved(CODBCConn& db, int ticketID, int agentID, int previousBoxID, int stateID,
+                           int ticketBoxID, int ownerID, int priorityID, int categoryID);
+void AddTicketHistoryOwnerChanged(CODBCConn& db, int ticketID, int agentID, int previousOwnerID,
                                   int stateID, int ticketBoxID, int ownerID, int priorityID,
                                   int categoryID);
-void AddTicketHistoryStateChanged(CODBCQuery& query, int ticketID, int agentID, int previousStateID,
+void AddTicketHistoryStateChanged(CODBCConn& db, int ticketID, int agentID, int previousStateID,
                                   int stateID, int ticketBoxID, int ownerID, int priorityID,
                                   int categoryID);
-void AddTicketHistoryPriorityChanged(CODBCQuery& query, int ticketID, int agentID,
+void AddTicketHistoryPriorityChanged(CODBCConn& db, int ticketID, int agentID,
                                      int previousPriorityID, int stateID, int ticketBoxID,
                                      int ownerID, int priorityID, int categoryID);
-void AddTicketHistoryCategoryChanged(CODBCQuery& query, int ticketID, int agentID,
+void AddTicketHistoryCategoryChanged(CODBCConn& db, int ticketID, int agentID,
                                      int previousCategoryID, int stateID, int ticketBoxID,
                                      int ownerID, int priorityID, int categoryID);
-void AddTicketHistoryEscalated(CODBCQuery& query, int ticketID, int agentID, int previousOwnerID,
+void AddTicketHistoryEscalated(CODBCConn& db, int ticketID, int agentID, int previousOwnerID,
                                int previousStateID, int stateID, int ticketBoxID, int ownerID,
                                int priorityID, int categoryID);
-void AddTicketHistoryDeleted(CODBCQuery& query, int ticketID, int agentID, int stateID,
-                             int ticketBoxID, int ownerID, int priorityID, int categoryID);
-void AddTicketHistoryRestored(CODBCQuery& query, int ticketID, int agentID, int stateID,
+void AddTicketHistoryDeleted(CODBCConn& db, int ticketID, int agentID, int stateID, int ticketBoxID,
+                             int ownerID, int priorityID, int categoryID);
+void AddTicketHistoryRestored(CODBCConn& db, int ticketID, int agentID, int stateID,
                               int ticketBoxID, int ownerID, int priorityID, int categoryID);
 
-void AddTicketHistoryInboundMsgAdded(CODBCQuery& query, int ticketID, int agentID, int messageID);
-void AddTicketHistoryOutboundMsgAdded(CODBCQuery& query, int ticketID, int agentID, int messageID);
-void AddTicketHistoryInboundMsgRemoved(CODBCQuery& query, int ticketID, int agentID, int messageID);
-void AddTicketHistoryOutboundMsgRemoved(CODBCQuery& query, int ticketID, int agentID,
-                                        int messageID);
-void AddTicketHistoryNoteAdded(CODBCQuery& query, int ticketID, int agentID, int noteID);
-void AddTicketHistoryNoteRemoved(CODBCQuery& query, int ticketID, int agentID, int noteID);
-void AddTicketHistoryMsgRevoked(CODBCQuery& query, int ticketID, int agentID, int messageID);
-void AddTicketHistoryMsgReleased(CODBCQuery& query, int ticketID, int agentID, int messageID);
-void AddTicketHistoryMsgReturned(CODBCQuery& query, int ticketID, int agentID, int messageID);
-void AddTicketHistoryMsgSaved(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryInboundMsgAdded(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryOutboundMsgAdded(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryInboundMsgRemoved(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryOutboundMsgRemoved(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryNoteAdded(CODBCConn& db, int ticketID, int agentID, int noteID);
+void AddTicketHistoryNoteRemoved(CODBCConn& db, int ticketID, int agentID, int noteID);
+void AddTicketHistoryMsgRevoked(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryMsgReleased(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryMsgReturned(CODBCConn& db, int ticketID, int agentID, int messageID);
+void AddTicketHistoryMsgSaved(CODBCConn& db, int ticketID, int agentID, int messageID);
 // The engine moved a message into an archive: the archive's id stands where the agent's would.
-void AddTicketHistoryMessageArchived(CODBCQuery& query, int ticketID, int archiveID, bool inbound,
+void AddTicketHistoryMessageArchived(CODBCConn& db, int ticketID, int archiveID, bool inbound,
                                      int messageID);
 // Written for the ticket that receives a merge, with the vanished ticket in ID1.
-void AddTicketHistoryMerged(CODBCQuery& query, int ticketID, int agentID, int mergedTicketID);
+void AddTicketHistoryMerged(CODBCConn& db, int ticketID, int agentID, int mergedTicketID);
 
 // Read marks. Note the argument order of these two: the agent comes before the ticket.
 // readFlag 1 = marked read, 0 = marked unread; ID2 is the note or the inbound message.
-void AddTicketHistoryNoteRead(CODBCQuery& query, int agentID, int ticketID, int readFlag,
-                              int noteID);
-void AddTicketHistoryMessageRead(CODBCQuery& query, int agentID, int ticketID, int readFlag,
+void AddTicketHistoryNoteRead(CODBCConn& db, int agentID, int ticketID, int readFlag, int noteID);
+void AddTicketHistoryMessageRead(CODBCConn& db, int agentID, int ticketID, int readFlag,
                                  int inboundMessageID);

@@ -75,10 +75,9 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
 
                     for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_id);
                     kTrashMerged.Run(Db(), now, agent, m_id);
-                    CODBCQuery& q = Db().StatementQuery();
-                    AddTicketHistoryDeleted(q, m_id, agent, row.TicketStateID, row.TicketBoxID,
+                    AddTicketHistoryDeleted(Db(), m_id, agent, row.TicketStateID, row.TicketBoxID,
                                             row.OwnerID, row.PriorityID, row.TicketCategoryID);
-                    AddTicketHistoryMerged(q, destinationTicketId, agent, m_id);
+                    AddTicketHistoryMerged(Db(), destinationTicketId, agent, m_id);
                     if (IsActivityEnabled(kActivityMergedTicket))
                         LogAgentActivity(agent, kActivityMergedTicket, m_id, 0, 0);
                 });
@@ -103,9 +102,8 @@ void CTicket::Delete(bool checkRights) {
                     for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_id);
                     for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_id);
                     kTrashTicket.Run(Db(), now, agent, m_id);
-                    AddTicketHistoryDeleted(Db().StatementQuery(), m_id, agent, row.TicketStateID,
-                                            row.TicketBoxID, row.OwnerID, row.PriorityID,
-                                            row.TicketCategoryID);
+                    AddTicketHistoryDeleted(Db(), m_id, agent, row.TicketStateID, row.TicketBoxID,
+                                            row.OwnerID, row.PriorityID, row.TicketCategoryID);
                     if (IsActivityEnabled(kActivityDeletedTicket))
                         LogAgentActivity(agent, kActivityDeletedTicket, m_id, 0, 0);
                 });
@@ -128,9 +126,8 @@ bool CTicket::Restore() {
 }
 
 void CTicket::AddRestoredHistory() {
-    AddTicketHistoryRestored(Db().StatementQuery(), m_id, AgentId(), m_row.TicketStateID,
-                             m_row.TicketBoxID, m_row.OwnerID, m_row.PriorityID,
-                             m_row.TicketCategoryID);
+    AddTicketHistoryRestored(Db(), m_id, AgentId(), m_row.TicketStateID, m_row.TicketBoxID,
+                             m_row.OwnerID, m_row.PriorityID, m_row.TicketCategoryID);
 }
 
 int CTicket::Insert() {

@@ -42,7 +42,7 @@ CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) 
         kAdd.Run(db, row.ticketId, row.agentId, row.text, row.created, row.isVoip, row.elapsed,
                  row.contactId);
     const int id = LastInsertId(db);
-    AddTicketHistoryNoteAdded(db.StatementQuery(), row.ticketId, row.agentId, id);
+    AddTicketHistoryNoteAdded(db, row.ticketId, row.agentId, id);
     return CTicketNote(actor, id);
 }
 
@@ -69,7 +69,7 @@ bool CTicketNote::Remove() {
     RequireChange(kAccessDelete);
     kDeleteMarks.Run(db, m_id);
     kDelete.Run(db, m_id);
-    AddTicketHistoryNoteRemoved(db.StatementQuery(), owner->ticketId, m_actor.AgentId(), m_id);
+    AddTicketHistoryNoteRemoved(db, owner->ticketId, m_actor.AgentId(), m_id);
     return true;
 }
 
@@ -78,7 +78,7 @@ bool CTicketNote::MarkRead(bool read) {
     const NoteOwner owner = OwnerOf(db, m_id);
     CTicket(m_actor, owner.ticketId).RequireRead(true);
     if (!SetReadMark(db, ReadItem::Note, m_id, m_actor.AgentId(), read)) return false;
-    AddTicketHistoryNoteRead(db.StatementQuery(), m_actor.AgentId(), owner.ticketId, read ? 1 : 0,
+    AddTicketHistoryNoteRead(db, m_actor.AgentId(), owner.ticketId, read ? 1 : 0,
                              m_id);
     return true;
 }

@@ -9,7 +9,7 @@
 
 namespace AgentUser {
 
-std::string BuildUserXML(const AgentUserRow_t& row, CODBCQuery* query) {
+std::string BuildUserXML(const AgentUserRow_t& row, CODBCConn& db) {
     CXMLDocument doc;
     doc.SetDocument("<user/>");
     doc.FindElement();
@@ -46,8 +46,7 @@ std::string BuildUserXML(const AgentUserRow_t& row, CODBCQuery* query) {
     for (const UserAccessItem_t& item : kUserAccessItems) {
         int level = 4;
         if (!row.IsAdmin)
-            level = CAccessLevels::Instance().Level(*query->GetConnection(), row.AgentID,
-                                                    item.objectType, 0);
+            level = CAccessLevels::Instance().Level(db, row.AgentID, item.objectType, 0);
         doc.AddElement(item.name, level);
     }
     return doc.Text();

@@ -74,7 +74,7 @@ std::vector<int32_t> Recipients(CODBCQuery& q, const Subscription& subscription)
 bool MayReadAlertTicket(CODBCQuery& q, int32_t agentId, int32_t ticketId) {
     if (ticketId <= 0) return true;
     CODBCConn& db = *q.GetConnection();
-    CActor agent(db, agentId, IsAgentAdmin(q, agentId));
+    CActor agent(db, agentId, IsAgentAdmin(db, agentId));
     const std::optional<TicketPlace> place = kTicketPlace.One(db, ticketId);
     if (!place) return agent.IsAdmin();
     return MayReadTicket(db, agent.Reader(), place->box, place->category);

@@ -100,7 +100,7 @@ std::string Folder(const char* name) {
 
 std::string Parameter(CODBCQuery& q, int id) {
     std::string value;
-    QueryServerParameter(q, id, value);
+    QueryServerParameter(*q.GetConnection(), id, value);
     return value;
 }
 
@@ -109,7 +109,7 @@ void StampParameter(CODBCQuery& q, int id) {
     GetTimeStamp(&now);
     CORVString text;
     GetDateTimeString(&now, sizeof now, &text, true, true);
-    UpdateServerParameter(q, id, text.str());
+    UpdateServerParameter(*q.GetConnection(), id, text.str());
 }
 
 // The front ends reload their cached lists after the database changed under them: this one at
@@ -193,11 +193,11 @@ std::string Summary(const std::string& what, const MaintReport_t& r) {
 }
 
 void PurgeIds(CODBCQuery& q, const CStatement<int32_t(TIMESTAMP_STRUCT)>& select,
-              const TIMESTAMP_STRUCT& cutoff, void (*purge)(CORVString&, CODBCQuery&)) {
+              const TIMESTAMP_STRUCT& cutoff, void (*purge)(CORVString&, CODBCConn&)) {
     const std::vector<int32_t> ids = select.All(*q.GetConnection(), cutoff);
     if (ids.empty()) return;
     CORVString list(JoinIds({ids.begin(), ids.end()}).c_str());
-    purge(list, q);
+    purge(list, *q.GetConnection());
 }
 
 // What the purge bits take away, each older than the cut-off: 1 closed tickets, 2 the trash

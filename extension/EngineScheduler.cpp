@@ -64,7 +64,7 @@ bool ParseMinuteText(const std::string& text, time_t& out) {
 
 // The stored next run and the setting it belongs to; false when there is no row.
 bool ReadNextRun(CODBCQuery& q, std::string& value, time_t& when, std::string& setting) {
-    if (!QueryServerParameter(q, kMaintenanceNextRun, value)) return false;
+    if (!QueryServerParameter(*q.GetConnection(), kMaintenanceNextRun, value)) return false;
     const size_t bar = value.find('|');
     setting = bar == std::string::npos ? "" : value.substr(bar + 1);
     if (!ParseMinuteText(value.substr(0, bar), when)) when = 0;
@@ -98,9 +98,10 @@ time_t CEngineScheduler::NextDaily(time_t after, int hour, int minute) {
 
 bool CEngineScheduler::ClaimMaintenance(CODBCQuery& q, time_t now) {
     std::string enabled, setting;
-    if (!QueryServerParameter(q, SP_DAILY_MAINTENANCE, enabled) || std::atoi(enabled.c_str()) == 0)
+    if (!QueryServerParameter(*q.GetConnection(), SP_DAILY_MAINTENANCE, enabled) ||
+        std::atoi(enabled.c_str()) == 0)
         return false;
-    QueryServerParameter(q, SP_MAINTENANCE_TIME, setting);
+    QueryServerParameter(*q.GetConnection(), SP_MAINTENANCE_TIME, setting);
     int hour = 0, minute = 0;
     if (!ParseTimeOfDay(setting, hour, minute)) return false;
 
@@ -200,7 +201,7 @@ void CEngineScheduler::RunDueReports(CODBCQuery& q, time_t now, std::vector<int>
     if (due.empty()) return;
     if (!m_cache) m_cache = std::make_unique<CListCache>();
     m_cache->MarkAllStale();
-    m_cache->ReloadStale(q);
+    m_cache->ReloadStale(*q.GetConnection());
     for (const DueSchedule& schedule : due) {
         // Claimed by moving the next run past now while it is still due: a front end that
         // looks a moment later finds it not due any more.

@@ -187,7 +187,8 @@ void CWorkerThread::DoJob() {
         }
     }
 
-    if (agentSession.RefreshPending) sessions.RefreshAgentSession(&agentSession, &query);
+    if (agentSession.RefreshPending)
+        sessions.RefreshAgentSession(&agentSession, *query.GetConnection());
     if (agentSession.Removed) {
         SessionExpired();
         FinishJob();

@@ -180,9 +180,8 @@ bool CAuthenticate::AddressAllowed(CODBCConn& db, int agentId, const std::string
 }
 
 void CAuthenticate::FillSessions() {
-    CODBCQuery& q = Db().StatementQuery();
-    m_row.IsAdmin = IsAgentAdmin(q, m_row.AgentID);
-    const std::string userXML = AgentUser::BuildUserXML(m_row, &q);
+    m_row.IsAdmin = IsAgentAdmin(Db(), m_row.AgentID);
+    const std::string userXML = AgentUser::BuildUserXML(m_row, Db());
     m_request->m_outputDoc.SetDocument(userXML);
 
     CAgentSession& agent = *m_request->m_agentSession;
@@ -196,7 +195,7 @@ void CAuthenticate::FillSessions() {
     agent.RequireGetOldest = m_row.RequireGetOldest != 0;
     agent.MaxRowsPerPage = m_row.MaxReportRowsPerPage > 0 ? m_row.MaxReportRowsPerPage : 25;
     agent.IP = m_request->m_browserSession->IP;
-    agent.Credentials = CSessionManager::ReadCredentials(&q, m_row.AgentID);
+    agent.Credentials = CSessionManager::ReadCredentials(Db(), m_row.AgentID);
     m_request->m_browserSession->AgentID = m_row.AgentID;
 }
 

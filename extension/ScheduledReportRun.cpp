@@ -73,7 +73,7 @@ public:
                   const std::string& parameters)
         : m_request(q.GetConnection(), &cache, nullptr) {
         m_owner.AgentID = ownerId;
-        m_owner.Load(&q);
+        m_owner.Load(*q.GetConnection());
         m_request.Init(m_loopback.Prepare(page, parameters));
         m_request.m_agentSession = &m_owner;
     }

@@ -111,7 +111,7 @@ void CWorkerThread::RunJob() {
         strncasecmp(request->PageName().c_str(), "dbmaintenanceresults", 20) == 0;
     if (!maintenancePage && !conn.IsConnected() && !Reconnect(true)) return;
     if (conn.IsConnected()) {
-        if (m_app->cache.IsDirty()) m_app->cache.ReloadStale(query);
+        if (m_app->cache.IsDirty()) m_app->cache.ReloadStale(conn);
         if (m_app->sessions.IsResetPending()) m_app->sessions.ProcessResetQueue(&query, request);
     }
     DoJob();

@@ -7,6 +7,7 @@
 
 #include "foundation/Utf8.h"
 
+class CODBCConn;
 class CODBCQuery;
 
 // The columns of an Agents row that the user element shows, plus the values computed beside it.
@@ -72,7 +73,7 @@ void CopySettings(const Source& from, AgentUserRow_t& row) {
 }
 
 // The "user" element as text. Access levels come from the access-rights cache on the caller's
-// statement; an administrator gets 4 everywhere without asking it.
-std::string BuildUserXML(const AgentUserRow_t& row, CODBCQuery* query);
+// connection; an administrator gets 4 everywhere without asking it.
+std::string BuildUserXML(const AgentUserRow_t& row, CODBCConn& db);
 
 }  // namespace AgentUser

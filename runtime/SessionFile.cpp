@@ -223,7 +223,7 @@ void CSessionManager::LoadSessions() {
             if (!databaseDown) {
                 try {
                     if (!query) query = std::make_unique<CODBCQuery>();
-                    RefreshAgentSession(&session, query.get());
+                    RefreshAgentSession(&session, *query->GetConnection());
                     continue;
                 } catch (const ODBCError_t& e) {
                     TheDebugLog().Write(

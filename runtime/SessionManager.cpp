@@ -105,11 +105,10 @@ void FileTime64ToSystemTime(int64_t in, SYSTEMTIME* out) {
     out->wMilliseconds = static_cast<WORD>(rest % kTicksPerSecond / 10000);
 }
 
-void CAgentSession::Load(CODBCQuery* query) {
-    IsAdmin = IsAgentAdmin(*query, AgentID);
+void CAgentSession::Load(CODBCConn& db) {
+    IsAdmin = IsAgentAdmin(db, AgentID);
 
-    const std::optional<SessionAgentRow> found =
-        kSessionAgent.One(*query->GetConnection(), AgentID);
+    const std::optional<SessionAgentRow> found = kSessionAgent.One(db, AgentID);
     if (!found) {
         Removed = true;
         RefreshPending = false;
@@ -122,7 +121,7 @@ void CAgentSession::Load(CODBCQuery* query) {
     row.IsAdmin = IsAdmin;
     row.AgentID = AgentID;
 
-    UserXML = AgentUser::BuildUserXML(row, query);
+    UserXML = AgentUser::BuildUserXML(row, db);
     UseAutoFill = row.UseAutoFill != 0;
     AgentUserName = row.Name;
     EscalateToAgentID = row.EscalateToAgentID;
@@ -236,8 +235,8 @@ int CSessionManager::FindLostSession(const std::string& ip, int agentId,
     return -1;
 }
 
-void CSessionManager::RefreshAgentSession(CAgentSession* copy, CODBCQuery* query) {
-    copy->Load(query);
+void CSessionManager::RefreshAgentSession(CAgentSession* copy, CODBCConn& db) {
+    copy->Load(db);
     CCritSecLock guard(agentLock);
     auto it = agentSessions.find(static_cast<uint32_t>(copy->AgentID));
     if (it == agentSessions.end()) return;

@@ -11,6 +11,7 @@
 #include "foundation/CritSec.h"
 #include "platform/WinTypes.h"
 
+class CODBCConn;
 class CODBCQuery;
 class CISAPIData;
 class CXMLDocument;
@@ -56,7 +57,7 @@ public:
 
     // Reloads the agent's settings and rights; sets Removed when the agent no longer qualifies
     // (deleted, disabled, missing). Database errors propagate as ODBCError_t.
-    void Load(CODBCQuery* query);
+    void Load(CODBCConn& db);
 };
 
 // The user element's access children: element name and object type, in the order written.
@@ -94,7 +95,7 @@ public:
     // key matches; -1 when there is none.
     int FindLostSession(const std::string& ip, int agentId, const std::string& recoveryKey,
                         std::string* id);
-    void RefreshAgentSession(CAgentSession* copy, CODBCQuery* query);
+    void RefreshAgentSession(CAgentSession* copy, CODBCConn& db);
     void SetLastPage(const std::string& id, const std::string& url);
     void GetAgentSessionIP(int agentId, std::string* out);
     void SetLoginTestStatus(int agentId, int status);
@@ -111,14 +112,14 @@ public:
     // Ends at once every browser session of the agent but keepId (the session of the request
     // that made the change), as after a password change: a stolen session must not outlive
     // it. The agent's session ends with its last browser session; a kept one takes the agent's
-    // new credentials from the query's database, so that it outlives the change. Returns the
+    // new credentials from the database, so that it outlives the change. Returns the
     // number ended.
-    int EndAgentSessions(int agentId, const std::string& keepId, CODBCQuery* query = nullptr);
+    int EndAgentSessions(int agentId, const std::string& keepId, CODBCConn* db = nullptr);
     // Ends every session of the agents whose credentials changed since they logged in, or who
     // may no longer log in, whichever front end changed them; the agents ended are appended.
     void EndSessionsOfChangedLogins(CODBCQuery* query, std::list<int>& endedAgents);
     // The credentials digest of the agent's row; empty when the agent may not log in.
-    static std::string ReadCredentials(CODBCQuery* query, int agentId);
+    static std::string ReadCredentials(CODBCConn& db, int agentId);
 
     // The front ends sharing a database keep, each under its own server id, the agents they hold
     // sessions of (the FrontEndAgents table): a release leaves alone an agent another front end

@@ -90,9 +90,9 @@ bool CSessionManager::KillSession(const std::string& id) {
     return ReleaseAgentSession(agentId);
 }
 
-int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId, CODBCQuery* query) {
+int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId, CODBCConn* db) {
     // Read before any lock is taken: no session look-up waits for the database.
-    const std::string credentials = query ? ReadCredentials(query, agentId) : "";
+    const std::string credentials = db ? ReadCredentials(*db, agentId) : "";
     CCritSecLock agentGuard(agentLock);
     int ended = 0;
     {
@@ -112,10 +112,9 @@ int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId, CO
     return ended;
 }
 
-std::string CSessionManager::ReadCredentials(CODBCQuery* query, int agentId) {
+std::string CSessionManager::ReadCredentials(CODBCConn& db, int agentId) {
     const std::vector<int32_t> ids{agentId};
-    const std::vector<CredentialsRow> rows =
-        kCredentials.All(*query->GetConnection(), IdSlots(ids), ids);
+    const std::vector<CredentialsRow> rows = kCredentials.All(db, IdSlots(ids), ids);
     return rows.empty() ? std::string() : CredentialsDigest(rows.front());
 }
 
@@ -272,7 +271,7 @@ void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string&
     const std::vector<int32_t> attachments = kUnsavedAttachments.All(db, IdSlots(ids), ids);
     kUnlinkUnsaved.Run(db, IdSlots(ids), ids);
     for (int32_t attachmentId : attachments) {
-        if (GetAttachmentRefCount(*query, attachmentId) != 0) continue;
+        if (GetAttachmentRefCount(db, attachmentId) != 0) continue;
         const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db, attachmentId);
         if (!row) continue;  // already gone
         std::string path;

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Fails on the older ways of doing what the system now does one way: a throw that spells out
 CORVException's source position instead of ORV_THROW, a page that runs SQL on the request's
-shared statement instead of Db() and its statements, and a page that reads generated records
-instead of typed rows, a page class that shares its name with a domain class, and a Run that
-does nothing.
+shared statement instead of Db() and its statements, a page that reads generated records
+instead of typed rows, page or domain code that runs on the connection's shared statement or
+hands a raw query around where the connection is what its typed statements need, a page class
+that shares its name with a domain class, a Run that does nothing, SQL outside statement files,
+a bare error number, a write to a ticket's table outside domain/, a hand read of a fixed-name
+form field, and an include of pages/ from runtime/.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -162,6 +165,14 @@ RULES = [
         "what": "includes a page (pages/) from runtime/",
         "pattern": re.compile(r'^\s*#\s*include\s*"pages/', re.M),
         "folders": ["runtime"],
+        "except": [],
+        "still": [],
+    },
+    {
+        "what": "runs on the connection's shared statement or takes a raw query (StatementQuery(), "
+                "CODBCQuery& or CODBCQuery*) instead of the connection",
+        "pattern": re.compile(r"\bStatementQuery\s*\(|\bCODBCQuery\s*[&*]"),
+        "folders": ["domain", "pages"],
         "except": [],
         "still": [],
     },

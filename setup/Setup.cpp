@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
         // The categories each agent sees follow the rights now in the database, whatever
         // version of the system wrote them.
         CDbTransaction transaction(q);
-        RefreshAgentTicketCategories(q);
+        RefreshAgentTicketCategories(*q.GetConnection());
         transaction.Commit();
     } catch (const ODBCError_t& e) {
         std::fprintf(stderr, "orvsetup: database error %d [%s] %s\n", e.m_code, e.m_sqlState,

@@ -108,11 +108,10 @@ void CCustomSettings::GenerateXML() {
     ListAgentNames(0, 0);
     ListGroupNames();
     CXMLScope settings(doc, "customsettings");
-    CODBCQuery& query = Db().StatementQuery();
     for (const Setting& s : kSettings) {
         const ServerParameterInfo_t* info = FindServerParameterInfo(s.id);
         std::string value = info && info->settingsDefault ? info->settingsDefault : "";
-        QueryServerParameter(query, s.id, value);
+        QueryServerParameter(Db(), s.id, value);
         doc.AddElement(info ? info->name : "", value, false, true);
     }
     for (int day = 1; day <= 7; ++day) {
@@ -175,12 +174,11 @@ void CCustomSettings::SaveSettings() {
             m_request->GetXMLFormInt((std::string(kDays[day]) + kHourFields[i]).c_str(),
                                      week[day].values[i], false);
 
-    CODBCQuery& query = Db().StatementQuery();
-    CDbTransaction transaction(query);
+    CDbTransaction transaction(Db());
     for (int id : kSaveOrder) {
         auto it = std::find_if(values.begin(), values.end(),
                                [id](const auto& v) { return v.first == id; });
-        UpdateServerParameter(query, id, it->second);
+        UpdateServerParameter(Db(), id, it->second);
     }
     for (int day = 1; day <= 7; ++day) {
         const std::array<int32_t, 6>& v = week[day - 1].values;

@@ -139,7 +139,7 @@ void CLogConfig::ShowOptions() {
     doc.AddElement("LogPath", path, false, true);
     for (auto [id, name] : {std::pair{SP_LOG_TO_DB, "LogToDb"}, {SP_DELETE_LOGS, "DeleteLogs"}}) {
         std::string value = "0";
-        QueryServerParameter(Db().StatementQuery(), id, value);
+        QueryServerParameter(Db(), id, value);
         doc.AddElement(name, value, false, true);
     }
 }
@@ -162,8 +162,8 @@ void CLogConfig::SaveOptions() {
     form::ReadField(*m_request, FormSource::Form, "deletelogs", kOptional,
                     ServerParameterLimit("Delete logs older than (days, 0 keeps them)"),
                     &deleteLogs);
-    UpdateServerParameter(Db().StatementQuery(), SP_LOG_TO_DB, logToDb);
-    UpdateServerParameter(Db().StatementQuery(), SP_DELETE_LOGS, deleteLogs);
+    UpdateServerParameter(Db(), SP_LOG_TO_DB, logToDb);
+    UpdateServerParameter(Db(), SP_DELETE_LOGS, deleteLogs);
 
     const int types = m_request->m_cache->m_LogEntryTypes.Count();
     const int severities = m_request->m_cache->m_LogSeverities.Count();

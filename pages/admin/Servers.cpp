@@ -73,9 +73,9 @@ std::string CheckInText(const std::optional<TIMESTAMP_STRUCT>& at) {
     return when.str();
 }
 
-int MasterServerId(CODBCQuery& query) {
+int MasterServerId(CODBCConn& db) {
     std::string value;
-    if (!QueryServerParameter(query, SP_MASTER_SERVER, value)) return 0;
+    if (!QueryServerParameter(db, SP_MASTER_SERVER, value)) return 0;
     return std::atoi(value.c_str());
 }
 
@@ -111,7 +111,7 @@ void CServers::Show() {
 }
 
 void CServers::ListServers() {
-    m_masterId = MasterServerId(Db().StatementQuery());
+    m_masterId = MasterServerId(Db());
     CXMLDocument& doc = PageDoc();
     CXMLScope servers(doc, "Servers");
     servers.Attr("MasterServerID", m_masterId);
@@ -126,7 +126,7 @@ void CServers::ListServers() {
 }
 
 void CServers::ShowServer() {
-    m_masterId = MasterServerId(Db().StatementQuery());
+    m_masterId = MasterServerId(Db());
     CXMLDocument& doc = PageDoc();
     CXMLChild server(doc, "Server");
     server.Attr("MasterServerID", m_masterId);
@@ -217,19 +217,18 @@ void CServers::InsertServer() {
 }
 
 void CServers::UpdateServer() {
-    CODBCQuery& query = Db().StatementQuery();
     LoadServer();
     ReadForm();
     RefuseDuplicate();
     {
-        CDbTransaction transaction(query);
+        CDbTransaction transaction(Db());
         kUpdateServer.Run(Db(), m_storedDescription, m_spoolFolder, m_tempFolder, m_id);
         for (size_t i = 0; i < std::size(kFolders); ++i)
             SetServerParameter(kFolders[i].parameter, m_folders[i]);
         UpdateServerTasks();
         if (m_serverType == 0) {
             std::string master;
-            if (QueryServerParameter(query, SP_MASTER_SERVER, master) &&
+            if (QueryServerParameter(Db(), SP_MASTER_SERVER, master) &&
                 std::atoi(master.c_str()) != m_id)
                 SetServerParameter(SP_MASTER_SERVER, std::to_string(m_id));
         }
@@ -286,7 +285,6 @@ void CServers::UpdateServerTasks() {
 }
 
 void CServers::DeleteServer() {
-    CODBCQuery& query = Db().StatementQuery();
     const int32_t id = m_id;
     if (id == 0) return;
     // Mail sources and destinations name the server that serves them; removing it under them
@@ -296,7 +294,7 @@ void CServers::DeleteServer() {
                   "There are Messages Sources or Destinations utilzing this Server, it can not be "
                   "deleted!",
                   0, "");
-    CDbTransaction transaction(query);
+    CDbTransaction transaction(Db());
     kDropTasksOf.Run(Db(), id);
     kDeleteServer.Run(Db(), id);
     transaction.Commit();

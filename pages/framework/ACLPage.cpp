@@ -241,8 +241,7 @@ void CACLPage::UpdateObjectRights() {
     }
     // Agents whom the new rights let read a ticket box see it in their menu from now on.
     const int32_t box = kBoxOfObject.One(Db(), objectId).value_or(0);
-    const std::vector<int> readersBefore =
-        box != 0 ? BoxReaders(Db().StatementQuery(), box) : std::vector<int>{};
+    const std::vector<int> readersBefore = box != 0 ? BoxReaders(Db(), box) : std::vector<int>{};
     if (kSetUseDefault.Run(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
         ORV_THROW(kErrInvalid, "Unable to query object", 1, "");
 
@@ -262,8 +261,8 @@ void CACLPage::UpdateObjectRights() {
                 kInsertRight.Run(Db(), e.agentId, e.groupId, e.level, objectId);
         }
     }
-    if (box != 0) GiveViewsToNewReaders(Db().StatementQuery(), box, readersBefore);
-    RefreshAgentTicketCategories(Db().StatementQuery());
+    if (box != 0) GiveViewsToNewReaders(Db(), box, readersBefore);
+    RefreshAgentTicketCategories(Db());
     transaction.Commit();
 
     CAccessLevels::Instance().Clear();
@@ -271,7 +270,6 @@ void CACLPage::UpdateObjectRights() {
     if (m_request->m_sessions) {
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession)
-            m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                       &Db().StatementQuery());
+            m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession, Db());
     }
 }

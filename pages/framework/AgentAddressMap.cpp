@@ -10,15 +10,15 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AgentAddressMap.sql.h"
 
-void CAgentAddressMap::Reload(CODBCQuery& query) {
+void CAgentAddressMap::Reload(CODBCConn& db) {
     CListWriteLock lock(m_Lock);
-    Load(query);
+    Load(db);
 }
 
-void CAgentAddressMap::Load(CODBCQuery& query) {
+void CAgentAddressMap::Load(CODBCConn& db) {
     const unsigned marks = BeginLoad();
     m_Addresses.clear();
-    for (const AddressRow& row : kAddresses.All(*query.GetConnection())) {
+    for (const AddressRow& row : kAddresses.All(db)) {
         if (row.address.empty()) continue;
         AgentAddress_t entry;
         if (!row.name.empty())

@@ -16,8 +16,8 @@ struct AgentAddress_t {
 
 class CAgentAddressMap : public CCachedList {
 public:
-    void Reload(CODBCQuery& query) override;
-    void Load(CODBCQuery& query);  // caller holds m_Lock
+    void Reload(CODBCConn& db) override;
+    void Load(CODBCConn& db);  // caller holds m_Lock
 
     // <AgentEmailAddresses> with one <EmailAddress ID Default> per address (text as CDATA),
     // the default address first, the others in the order they were added.

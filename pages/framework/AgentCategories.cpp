@@ -10,10 +10,9 @@
 #include "db/Statement.h"
 #include "pages/framework/AgentCategories.sql.h"
 
-void RefreshAgentTicketCategories(CODBCQuery& query, int agentId) {
+void RefreshAgentTicketCategories(CODBCConn& db, int agentId) {
     // Two front ends rewriting at once would each keep the rows the other inserted meanwhile;
     // on PostgreSQL the second waits here until the first has committed. SQLite has one writer.
-    CODBCConn& db = *query.GetConnection();
     if (db.GetDialect() == SqlDialect::PostgreSQL) kRefreshLock.One(db);
     kClear.Run(db, agentId, agentId);
     kFill.Run(db, agentId, agentId);

@@ -11,13 +11,12 @@
 #include "db/Statement.h"
 #include "pages/framework/AgentSignatureMap.sql.h"
 
-void CAgentSignatureMap::Reload(CODBCQuery& query) {
+void CAgentSignatureMap::Reload(CODBCConn& db) {
     CListWriteLock lock(m_Lock);
     const unsigned marks = BeginLoad();
     m_SignatureIDs.clear();
     m_DefaultSignature.clear();
 
-    CODBCConn& db = *query.GetConnection();
     // A signature with both an agent and a group comes once per group member; the agent gets
     // it once.
     std::set<std::pair<int32_t, int32_t>> added;

@@ -10,7 +10,7 @@
 
 class CAgentSignatureMap : public CCachedList {
 public:
-    void Reload(CODBCQuery& query) override;
+    void Reload(CODBCConn& db) override;
 
     // Appends the agent's signature ids in the order they were added; defaultID := the agent's
     // default signature, 0 when it has none.

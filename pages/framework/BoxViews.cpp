@@ -9,21 +9,19 @@
 #include "db/Statement.h"
 #include "pages/framework/BoxViews.sql.h"
 
-void GiveViewsOfReadableBoxes(CODBCQuery& query, int agentId, int boxId) {
-    CODBCConn& db = *query.GetConnection();
+void GiveViewsOfReadableBoxes(CODBCConn& db, int agentId, int boxId) {
     for (const ReadableBox& pair : kReadable.All(db, agentId, agentId, boxId, boxId, 1))
         kAddView.Run(db, pair.agentId, pair.boxId);
 }
 
-std::vector<int> BoxReaders(CODBCQuery& query, int boxId) {
+std::vector<int> BoxReaders(CODBCConn& db, int boxId) {
     std::vector<int> agents;
-    for (const ReadableBox& pair : kReadable.All(*query.GetConnection(), 0, 0, boxId, boxId, 0))
+    for (const ReadableBox& pair : kReadable.All(db, 0, 0, boxId, boxId, 0))
         agents.push_back(pair.agentId);
     return agents;
 }
 
-void GiveViewsToNewReaders(CODBCQuery& query, int boxId, const std::vector<int>& readersBefore) {
-    CODBCConn& db = *query.GetConnection();
+void GiveViewsToNewReaders(CODBCConn& db, int boxId, const std::vector<int>& readersBefore) {
     for (const ReadableBox& pair : kReadable.All(db, 0, 0, boxId, boxId, 1))
         if (!std::binary_search(readersBefore.begin(), readersBefore.end(), pair.agentId))
             kAddView.Run(db, pair.agentId, pair.boxId);

@@ -19,7 +19,7 @@ void Refresh(CListCache& cache, CODBCConn& db, bool now,
         return;
     }
     try {
-        for (CCachedList* list : lists) list->Reload(db.StatementQuery());
+        for (CCachedList* list : lists) list->Reload(db);
     } catch (...) {
         // The failed list is left stale; the dirty flag lets the next job's pass retry it
         // rather than leaving its rows half loaded until some unrelated change.

@@ -65,9 +65,9 @@ struct TextList {
     const char* attribute;
     int firstID = kNoFirst;
 
-    std::string operator()(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) const {
+    std::string operator()(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) const {
         CFragment f(root);
-        for (const IdTextColumns& read : statement.All(*q.GetConnection())) {
+        for (const IdTextColumns& read : statement.All(db)) {
             if (!read.id) continue;
             const IdTextRow_t row = ToIdTextRow(read);
             rows.insert_or_assign(row.ID, row);
@@ -95,9 +95,9 @@ template <class Row, class... Members>
 auto TableList(const CStatement<Row()>& statement, const char* root, const char* element,
                int32_t Row::*id, RowColumn<Members>... columns) {
     return
-        [&statement, root, element, id, columns...](CODBCQuery& q, std::map<int32_t, Row>& rows) {
+        [&statement, root, element, id, columns...](CODBCConn& db, std::map<int32_t, Row>& rows) {
             CFragment f(root);
-            for (const Row& row : statement.All(*q.GetConnection())) {
+            for (const Row& row : statement.All(db)) {
                 rows.insert_or_assign(row.*id, row);
                 const int e = f.Add(element);
                 f.Attr(e, "ID", row.*id);
@@ -107,13 +107,13 @@ auto TableList(const CStatement<Row()>& statement, const char* root, const char*
         };
 }
 
-std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows);
-std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
-std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
-std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
-std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
-std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
-std::string LoadMatchLocations(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
-std::string LoadDeleteOptions(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
-std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows);
-std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, ServerParametersRow>& rows);
+std::string LoadAgentNames(CODBCConn& db, std::map<int32_t, AgentNameRow_t>& rows);
+std::string LoadTicketBoxAddrs(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadStdResponseCategories(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMessageDestinations(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMessageSources(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMessageSourceChoices(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMatchLocations(CODBCConn& db, std::map<int32_t, FixedTextRow_t>& rows);
+std::string LoadDeleteOptions(CODBCConn& db, std::map<int32_t, FixedTextRow_t>& rows);
+std::string LoadSignatures(CODBCConn& db, std::map<int32_t, SignaturesRow>& rows);
+std::string LoadServerParameters(CODBCConn& db, std::map<int32_t, ServerParametersRow>& rows);

@@ -70,10 +70,10 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
 
 }  // namespace
 
-std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
+std::string LoadMessageDestinations(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) {
     // A description is angle-escaped into the row, and the fragment's own escaping comes on top.
     CFragment f("MessageDestinations");
-    for (const ServerRow& r : kDestinations.All(*q.GetConnection())) {
+    for (const ServerRow& r : kDestinations.All(db)) {
         if (!r.id) continue;
         CORVString text;
         if (r.description.empty()) {
@@ -87,9 +87,9 @@ std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t
     return f.Text();
 }
 
-std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
+std::string LoadMessageSources(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) {
     CFragment f("MessageSources");
-    for (const ServerRow& r : kSources.All(*q.GetConnection())) {
+    for (const ServerRow& r : kSources.All(db)) {
         if (!r.id) continue;
         const std::string text = r.description.empty() ? PlainText(r).str() : r.description;
         StoreServerRow(rows, f, "MessageSource", "Address", *r.id, text);
@@ -97,10 +97,10 @@ std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& ro
     return f.Text();
 }
 
-std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
+std::string LoadMessageSourceChoices(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) {
     CFragment f("MessageSourceTypes");
     StoreServerRow(rows, f, "SourceType", "Description", 0, "ANY");
-    for (const ServerRow& r : kSources.All(*q.GetConnection())) {
+    for (const ServerRow& r : kSources.All(db)) {
         if (!r.id) continue;
         CORVString text;
         if (r.description.empty())
@@ -112,7 +112,7 @@ std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_
     return f.Text();
 }
 
-std::string LoadMatchLocations(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& rows) {
+std::string LoadMatchLocations(CODBCConn&, std::map<int32_t, FixedTextRow_t>& rows) {
     static const FixedEntry kEntries[] = {{0, 155, nullptr},
                                           {1, 156, nullptr},
                                           {2, 0, "Subject or Body"},
@@ -121,15 +121,15 @@ std::string LoadMatchLocations(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& r
     return LoadFixed(rows, "MatchLocations", "Location", kEntries);
 }
 
-std::string LoadDeleteOptions(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& rows) {
+std::string LoadDeleteOptions(CODBCConn&, std::map<int32_t, FixedTextRow_t>& rows) {
     static const FixedEntry kEntries[] = {{1, 153, nullptr}, {2, 154, nullptr}};
     return LoadFixed(rows, "DeleteOptions", "Option", kEntries);
 }
 
-std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows) {
+std::string LoadSignatures(CODBCConn& db, std::map<int32_t, SignaturesRow>& rows) {
     // No root: the fragment is the sequence of Signature elements, each built on its own.
     std::string xml;
-    for (const SignatureRow& read : kSignatures.All(*q.GetConnection())) {
+    for (const SignatureRow& read : kSignatures.All(db)) {
         SignaturesRow row;
         row.SignatureID = read.id;
         row.GroupID = read.groupId;
@@ -156,7 +156,7 @@ std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows
     return xml;
 }
 
-std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, ServerParametersRow>& rows) {
+std::string LoadServerParameters(CODBCConn& db, std::map<int32_t, ServerParametersRow>& rows) {
     CFragment f("ServerParameters");
     auto store = [&](const ServerParametersRow& r) {
         rows.insert_or_assign(r.ServerParameterID, r);
@@ -164,7 +164,7 @@ std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, ServerParamete
         f.Attr(e, "ID", r.ServerParameterID);
         f.Attr(e, "Description", r.Description);
     };
-    for (const ServerParametersRow& row : kServerParameters.All(*q.GetConnection())) store(row);
+    for (const ServerParametersRow& row : kServerParameters.All(db)) store(row);
     // This server's number, from the configuration rather than the table.
     DWORD serverID = 1;
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", serverID) != 0) serverID = 1;

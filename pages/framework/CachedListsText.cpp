@@ -13,10 +13,10 @@
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/CachedListsText.sql.h"
 
-std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows) {
+std::string LoadAgentNames(CODBCConn& db, std::map<int32_t, AgentNameRow_t>& rows) {
     // Deleted agents stay in the rows (old tickets still name them) but leave the choice list.
     CFragment f("AgentNames");
-    for (const AgentColumns& read : kAgents.All(*q.GetConnection())) {
+    for (const AgentColumns& read : kAgents.All(db)) {
         AgentNameRow_t row;
         row.AgentID = read.id;
         row.IsDeleted = read.deleted ? 1 : 0;
@@ -30,11 +30,11 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
     return f.Text();
 }
 
-std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
+std::string LoadTicketBoxAddrs(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) {
     CFragment f("TicketBoxAddrs");
     // Further addresses of a ticket box are PersonalData rows under the negated box id.
     for (const IdTextStatement* statement : {&kBoxAddresses, &kFurtherBoxAddresses}) {
-        for (const IdTextColumns& read : statement->All(*q.GetConnection())) {
+        for (const IdTextColumns& read : statement->All(db)) {
             if (!read.id || !read.text || read.text->empty()) continue;
             const IdTextRow_t row = ToIdTextRow(read);
             const int32_t box = std::abs(row.ID);
@@ -45,13 +45,13 @@ std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& ro
     return f.Text();
 }
 
-std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
+std::string LoadStdResponseCategories(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) {
     // Category 1 holds the drafts, which are never offered as a category. The stylesheet numbers
     // its rows after three fixed entries, hence the first row index of 4.
     CFragment f("stdrespcategories");
     CXMLDocument& doc = f.Doc();
     int rowIndex = 4;
-    for (const IdTextColumns& read : kStdResponseCategories.All(*q.GetConnection())) {
+    for (const IdTextColumns& read : kStdResponseCategories.All(db)) {
         if (!read.id || *read.id == 1) continue;
         const IdTextRow_t row = ToIdTextRow(read);
         rows.insert_or_assign(row.ID, row);

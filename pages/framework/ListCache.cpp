@@ -154,13 +154,13 @@ CListCache::CListCache()
 
 CListCache::~CListCache() = default;
 
-void CListCache::ReloadStale(CODBCQuery& query) {
+void CListCache::ReloadStale(CODBCConn& db) {
     // The flag is cleared before the pass, not after it: a mark made while the pass runs sets
     // it again and the next job reloads that list.
     m_Dirty.store(false);
     try {
         for (CCachedList* list : m_staleReload) {
-            if (!list->IsLoaded()) list->Reload(query);
+            if (!list->IsLoaded()) list->Reload(db);
         }
     } catch (...) {
         m_Dirty.store(true);

@@ -20,10 +20,10 @@ public:
     CListCache(const CListCache&) = delete;
     CListCache& operator=(const CListCache&) = delete;
 
-    // The worker calls this before a job when IsDirty(), with its own statement: every stale
+    // The worker calls this before a job when IsDirty(), with its own connection: every stale
     // list of the stale reload is loaded again. A database error ends the pass; the failed list
     // and those after it stay stale and the cache stays dirty, so the next job tries again.
-    void ReloadStale(CODBCQuery& query);
+    void ReloadStale(CODBCConn& db);
     // Marks every list stale: those of the stale reload for the next pass, the on-demand lists
     // for their next use.
     void MarkAllStale();

@@ -3,11 +3,11 @@
 
 #include "db/ODBCQuery.h"
 
-void CRefIdList::Reload(CODBCQuery& query) {
+void CRefIdList::Reload(CODBCConn& db) {
     CListWriteLock lock(m_Lock);
     const unsigned marks = BeginLoad();
     m_IDs.clear();
-    for (const std::optional<int32_t>& id : m_ids.All(*query.GetConnection()))
+    for (const std::optional<int32_t>& id : m_ids.All(db))
         if (id) m_IDs.push_back(*id);
     EndLoad(marks);
 }

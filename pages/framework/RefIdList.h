@@ -14,7 +14,7 @@ public:
     using IdStatement = CStatement<std::optional<int32_t>()>;
     explicit CRefIdList(const IdStatement& statement) : m_ids(statement) {}
 
-    void Reload(CODBCQuery& query) override;
+    void Reload(CODBCConn& db) override;
 
     // A copy of the ids. Walkers that look names up while walking hold a CListReadLock on
     // m_Lock instead and read m_IDs (this list's lock first, the name list's second).

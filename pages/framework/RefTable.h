@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-class CODBCQuery;
+class CODBCConn;
 
 // The lock of one cached list. Pages copy rows out of the lists on every request from every
 // worker, while a list is rebuilt only after a change. Each reader thread therefore locks a
@@ -66,7 +66,7 @@ public:
     CCachedList(const CCachedList&) = delete;
     CCachedList& operator=(const CCachedList&) = delete;
 
-    virtual void Reload(CODBCQuery& query) = 0;
+    virtual void Reload(CODBCConn& db) = 0;
     bool IsLoaded() const { return m_Loaded.load(); }
     // Only the flag changes: readers keep the old rows until the next reload.
     void MarkStale() {
@@ -120,21 +120,21 @@ template <class Row>
 class CRefTable : public CCachedList {
 public:
     using RowMap = std::map<int32_t, Row>;
-    using Loader = std::function<std::string(CODBCQuery&, RowMap&)>;
+    using Loader = std::function<std::string(CODBCConn&, RowMap&)>;
 
     explicit CRefTable(Loader loader) : m_loader(std::move(loader)) {}
 
-    void Reload(CODBCQuery& query) override {
+    void Reload(CODBCConn& db) override {
         CListWriteLock lock(m_Lock);
-        Load(query);
+        Load(db);
     }
 
     // Caller holds m_Lock. A failure leaves the rows as far as the loader got, the previous
     // fragment and the list not loaded.
-    void Load(CODBCQuery& query) {
+    void Load(CODBCConn& db) {
         const unsigned marks = BeginLoad();
         m_Rows.clear();
-        std::string xml = m_loader(query, m_Rows);
+        std::string xml = m_loader(db, m_Rows);
         m_XML.swap(xml);
         EndLoad(marks);
     }

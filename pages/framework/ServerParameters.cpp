@@ -122,8 +122,8 @@ std::string GetServerParameter(CListCache& cache, int id) {
     return value;
 }
 
-bool QueryServerParameter(CODBCQuery& query, int id, std::string& out) {
-    const std::optional<std::string> value = kValue.One(*query.GetConnection(), id);
+bool QueryServerParameter(CODBCConn& db, int id, std::string& out) {
+    const std::optional<std::string> value = kValue.One(db, id);
     if (!value) return false;
     out = *value;
     return true;
@@ -133,13 +133,13 @@ TextLimit ServerParameterLimit(const char* label) {
     return AtMost(kValueLimit.characters, label, kValueLimit.column);
 }
 
-void SetServerParameter(CODBCQuery& query, CListCache& cache, int id, const std::string& value) {
-    kSetValue.Run(*query.GetConnection(), Checked(value), id);
+void SetServerParameter(CODBCConn& db, CListCache& cache, int id, const std::string& value) {
+    kSetValue.Run(db, Checked(value), id);
     cache.MarkStale(cache.m_ServerParameters);
 }
 
-void UpdateServerParameter(CODBCQuery& query, int id, const std::string& value) {
-    kSetValue.Run(*query.GetConnection(), Checked(value), id);
+void UpdateServerParameter(CODBCConn& db, int id, const std::string& value) {
+    kSetValue.Run(db, Checked(value), id);
 }
 
 bool IsVirusScanEnabled(CListCache& cache) {

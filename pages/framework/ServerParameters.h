@@ -9,7 +9,7 @@
 #include "foundation/TextLimit.h"
 
 class CListCache;
-class CODBCQuery;
+class CODBCConn;
 
 // One id of the catalogue.
 struct ServerParameterInfo_t {
@@ -35,7 +35,7 @@ std::string GetServerParameter(CListCache& cache, int id);
 
 // Reads the table itself, bypassing the cache (settings pages, values another process
 // changes). False when there is no row; out is then left as it was.
-bool QueryServerParameter(CODBCQuery& query, int id, std::string& out);
+bool QueryServerParameter(CODBCConn& db, int id, std::string& out);
 
 // The limit of a value typed into the field of that label: the column's width.
 TextLimit ServerParameterLimit(const char* label);
@@ -44,10 +44,10 @@ TextLimit ServerParameterLimit(const char* label);
 // job. A value longer than the column is refused (1539) rather than cut: pages read typed values
 // with ServerParameterLimit, which names their field. A missing row changes nothing and reports
 // nothing; database errors throw ODBCError_t.
-void SetServerParameter(CODBCQuery& query, CListCache& cache, int id, const std::string& value);
+void SetServerParameter(CODBCConn& db, CListCache& cache, int id, const std::string& value);
 // The direct save of the settings pages, held to the column alike; the cache is not marked (the
 // page asks for the immediate reload itself).
-void UpdateServerParameter(CODBCQuery& query, int id, const std::string& value);
+void UpdateServerParameter(CODBCConn& db, int id, const std::string& value);
 
 // Rules of single parameters.
 // Scanning runs unless parameter 12 is exactly "0" (a missing row included).

@@ -225,7 +225,7 @@ void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* def
 }
 
 void CXMLDataClass::SetServerParameter(int id, std::string value) {
-    ::SetServerParameter(Db().StatementQuery(), *m_request->m_cache, id, value);
+    ::SetServerParameter(Db(), *m_request->m_cache, id, value);
 }
 
 bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {

@@ -80,7 +80,7 @@ int CMessageList::Run(PageEntry_t&) {
         m_tbv.m_TicketBoxViewID = m_handedView;
     else
         m_request->GetURLInt("TicketBoxView", m_tbv.m_TicketBoxViewID, false);
-    m_tbv.Query(Db().StatementQuery(), SessionAgentID());
+    m_tbv.Query(Db(), SessionAgentID());
     switch (m_tbv.m_TicketBoxViewTypeID) {
         case kViewOutbox:
         case kViewSentItems:
@@ -233,7 +233,7 @@ const char* CMessageList::NormaliseSort(int& sortField, unsigned char& ascending
 
 void CMessageList::ListView() {
     const auto start = Clock::now();
-    SetItemCount(m_tbv.GetCount(Db().StatementQuery(), 0, SessionReader()));
+    SetItemCount(m_tbv.GetCount(Db(), 0, SessionReader()));
     WritePageInfo();
 
     int field = m_tbv.m_SortField;

@@ -107,11 +107,11 @@ void CAgents::Delete() {
 
     CDbTransaction transaction(Db());
     for (const auto& statement : kDetach) statement.Run(Db(), agentId);
-    DeleteAgentTicketBoxViews(Db().StatementQuery(), agentId);
+    DeleteAgentTicketBoxViews(Db(), agentId);
     if (wasUnmatchedAgent) SetServerParameter(SP_ASSIGN_TO_AGENT, "0");
     if (kMarkDeleted.Run(Db(), agentId) == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     for (const auto& statement : kReleaseObject) statement.Run(Db(), *objectId);
-    RefreshAgentTicketCategories(Db().StatementQuery(), agentId);
+    RefreshAgentTicketCategories(Db(), agentId);
     transaction.Commit();
 
     if (wasUnmatchedAgent) {
@@ -300,14 +300,14 @@ void CAgents::Save() {
     else
         SaveExisting();
     ApplyApprover();
-    RefreshAgentTicketCategories(Db().StatementQuery(), a.id);
+    RefreshAgentTicketCategories(Db(), a.id);
     // A new agent's menu shows the boxes he may read from his first login.
-    if (isNew) GiveViewsOfReadableBoxes(Db().StatementQuery(), a.id, 0);
+    if (isNew) GiveViewsOfReadableBoxes(Db(), a.id, 0);
     transaction.Commit();
     if (isNew) {
         // The default views open a transaction of their own; the agent becomes visible only
         // once they exist.
-        CreateDefaultTicketBoxViews(Db().StatementQuery(), a.id, a.id);
+        CreateDefaultTicketBoxViews(Db(), a.id, a.id);
         kReveal.Run(Db(), a.defaultAddressId, a.id);
     }
 
@@ -317,12 +317,10 @@ void CAgents::Save() {
         // Here at once; the other front ends end theirs when they see the change (their
         // monitor compares each session's credentials with the agent's row).
         if (endSessions)
-            m_request->m_sessions->EndAgentSessions(a.id, m_request->m_sessionId,
-                                                    &Db().StatementQuery());
+            m_request->m_sessions->EndAgentSessions(a.id, m_request->m_sessionId, &Db());
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession && a.id == SessionAgentID())
-            m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                       &Db().StatementQuery());
+            m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession, Db());
     }
 }
 

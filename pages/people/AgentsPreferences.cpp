@@ -213,8 +213,7 @@ void CAgents::SavePreferences() {
         if (m_request->m_sessions) {
             m_request->m_sessions->SetRefreshPending(agentId);
             if (m_request->m_agentSession && agentId == SessionAgentID())
-                m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                           &Db().StatementQuery());
+                m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession, Db());
         }
         return;
     }

@@ -49,7 +49,7 @@ int CContactDetails::Run(PageEntry_t& entry) {
         else
             ShowContact(contactId);
     } else if (!email.empty()) {
-        const int owner = FindContactByEmail(Db().StatementQuery(), email.c_str());
+        const int owner = FindContactByEmail(Db(), email.c_str());
         if (owner != 0) {
             ShowContact(owner);
         } else {

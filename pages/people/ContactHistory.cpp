@@ -54,7 +54,7 @@ int CContactHistory::Run(PageEntry_t&) {
 
     const std::string email = kEmailField.Read(*m_request).email;
     if (!email.empty()) {
-        const int contactId = FindContactByEmail(Db().StatementQuery(), email.c_str());
+        const int contactId = FindContactByEmail(Db(), email.c_str());
         if (contactId == 0) ORV_THROW(kErrAccessDenied, "Unable to find contact record!", 1, "");
         ListTickets(contactId);
         return 0;

@@ -113,7 +113,7 @@ void CGroups::Insert() {
     CompleteAccessObject(Db(), objectId, g.id);
     for (int32_t agentId : g.members) kJoin.Run(Db(), g.id, agentId);
     kShow.Run(Db(), g.id);
-    RefreshAgentTicketCategories(Db().StatementQuery());
+    RefreshAgentTicketCategories(Db());
     transaction.Commit();
     InvalidateGroups(false);
 }
@@ -139,7 +139,7 @@ void CGroups::Update() {
             if (!wanted.count(agentId) && !(g.id == 2 && agentId == 1))
                 kLeave.Run(Db(), g.id, agentId);
     }
-    RefreshAgentTicketCategories(Db().StatementQuery());
+    RefreshAgentTicketCategories(Db());
     transaction.Commit();
     Refresh();
 }
@@ -153,7 +153,7 @@ void CGroups::Delete() {
     CDbTransaction transaction(Db());
     for (const auto& statement : kDeleteByGroup) statement.Run(Db(), groupId);
     for (const auto& statement : kDeleteByObject) statement.Run(Db(), *objectId);
-    RefreshAgentTicketCategories(Db().StatementQuery());
+    RefreshAgentTicketCategories(Db());
     transaction.Commit();
     Refresh();
 }
@@ -163,7 +163,6 @@ void CGroups::Refresh() {
     CAccessLevels::Instance().Clear();
     if (!m_request->m_sessions) return;
     if (m_request->m_agentSession)
-        m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                   &Db().StatementQuery());
+        m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession, Db());
     m_request->m_sessions->SetRefreshPendingAll();
 }

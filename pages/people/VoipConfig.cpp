@@ -25,14 +25,13 @@ int CVoipConfig::Run(PageEntry_t&) {
     CXMLDocument& doc = PageDoc();
     CXMLScope settings(doc, "customsettings");
     std::string value = "0";
-    QueryServerParameter(Db().StatementQuery(), SP_VOIP_INTEGRATION, value);
+    QueryServerParameter(Db(), SP_VOIP_INTEGRATION, value);
     CXMLChild(doc, "voipintegration").Text(value);
     return 0;
 }
 
 void CVoipConfig::Update() {
     const SwitchForm form = kSwitchField.Read(*m_request);
-    UpdateServerParameter(Db().StatementQuery(), SP_VOIP_INTEGRATION,
-                          form.enable == "off" ? "0" : "1");
+    UpdateServerParameter(Db(), SP_VOIP_INTEGRATION, form.enable == "off" ? "0" : "1");
     InvalidateServerParameters(true);
 }

@@ -159,9 +159,8 @@ CSqlBuilder CReportHistory::Slots(int contactId) {
 
 void CReportHistory::WriteRows() {
     RequireHistoryAccess();
-    const int contactId = m_historyType == kHistoryContact
-                              ? FindContactByEmail(Db().StatementQuery(), m_contact.c_str())
-                              : 0;
+    const int contactId =
+        m_historyType == kHistoryContact ? FindContactByEmail(Db(), m_contact.c_str()) : 0;
     CSqlBuilder slots = Slots(contactId);
 
     // No part chosen: no statement to run, and so no rows.

@@ -36,7 +36,7 @@ bool HasOwnSubject(int eventId) {
 int CAlertList::Run(PageEntry_t& entry) {
     form::ReadField(*m_request, FormSource::Url, "TicketBoxView", kRequired, {},
                     &m_view.m_TicketBoxViewID);
-    m_view.Query(Db().StatementQuery(), SessionAgentID());
+    m_view.Query(Db(), SessionAgentID());
     if (m_view.m_TicketBoxViewTypeID != kViewAlerts)
         ORV_THROW(kErrInvalid, "The specified TicketBoxView cannot use the alert display", 1, "");
 
@@ -94,7 +94,7 @@ void CAlertList::DeleteSelected(const std::string& ids) {
 
 void CAlertList::List() {
     m_accessLevel = RequirePersonalViews(ListedAgent());
-    SetItemCount(m_view.GetCount(Db().StatementQuery(), 0, SessionReader()));
+    SetItemCount(m_view.GetCount(Db(), 0, SessionReader()));
     const bool own = ListedAgent() == SessionAgentID();
     const CSqlFragment readable = ReadableAlerts(SessionReader());
     if (own)

@@ -173,7 +173,6 @@ void CChangeTicket::CollectThread() {
 }
 
 void CChangeTicket::MoveThread() {
-    CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
     const int source = m_source.Id();
     std::vector<int32_t> inbound, outbound;
@@ -181,22 +180,21 @@ void CChangeTicket::MoveThread() {
 
     // A half-moved thread would split a conversation over two tickets with history that claims
     // otherwise.
-    CDbTransaction transaction(q);
+    CDbTransaction transaction(Db());
     for (int32_t id : inbound) {
-        AddTicketHistoryInboundMsgRemoved(q, source, agent, id);
-        AddTicketHistoryInboundMsgAdded(q, m_destTicketId, agent, id);
+        AddTicketHistoryInboundMsgRemoved(Db(), source, agent, id);
+        AddTicketHistoryInboundMsgAdded(Db(), m_destTicketId, agent, id);
     }
     MoveInBatches(Db(), kMoveInbound, m_destTicketId, inbound);
     for (int32_t id : outbound) {
-        AddTicketHistoryOutboundMsgRemoved(q, source, agent, id);
-        AddTicketHistoryOutboundMsgAdded(q, m_destTicketId, agent, id);
+        AddTicketHistoryOutboundMsgRemoved(Db(), source, agent, id);
+        AddTicketHistoryOutboundMsgAdded(Db(), m_destTicketId, agent, id);
     }
     MoveInBatches(Db(), kMoveOutbound, m_destTicketId, outbound);
     transaction.Commit();
 }
 
 void CChangeTicket::CopyMessage() {
-    CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
     const int32_t copyId = m_inbound
                                ? CopyRow<InboundMessagesRow>(Db(), m_messageId, m_destTicketId)
@@ -205,9 +203,9 @@ void CChangeTicket::CopyMessage() {
     (m_inbound ? kShareInboundAttachments : kShareOutboundAttachments)
         .Run(Db(), copyId, m_messageId);
     if (m_inbound)
-        AddTicketHistoryInboundMsgAdded(q, m_destTicketId, agent, copyId);
+        AddTicketHistoryInboundMsgAdded(Db(), m_destTicketId, agent, copyId);
     else
-        AddTicketHistoryOutboundMsgAdded(q, m_destTicketId, agent, copyId);
+        AddTicketHistoryOutboundMsgAdded(Db(), m_destTicketId, agent, copyId);
 
     if (m_source.IsActivityEnabled(kActivityCopiedMessage))
         m_source.LogAgentActivity(agent, kActivityCopiedMessage, m_messageId, m_source.Id(), copyId,

@@ -41,9 +41,8 @@ void CColumns::CheckViewOwner(int ownerID) {
 void CColumns::Show() {
     const int viewID = kShowForm.Read(*m_request).viewId;
     if (viewID <= 0) ORV_THROW(kErrInvalid, "Unable to obtain TicketBoxView ID", 0, "");
-    CODBCQuery& query = Db().StatementQuery();
     m_view.m_TicketBoxViewID = viewID;
-    m_view.Query(query, SessionAgentID());
+    m_view.Query(Db(), SessionAgentID());
     CheckViewOwner(m_view.m_AgentID);
     if (m_view.m_UseDefault) m_view.ApplyDefaultColumns();
 

@@ -124,7 +124,7 @@ void CNewTicket::GenerateDefaults() {
 void CNewTicket::ListFieldSettings() {
     CXMLDocument& data = m_request->m_scriptDoc;
     data.AddElement("DATA");
-    AddTicketFieldBoxSettings(Db().StatementQuery(), data);
+    AddTicketFieldBoxSettings(Db(), data);
 }
 
 void CNewTicket::ReadForm(bool fromMessage) {
@@ -187,11 +187,10 @@ void CNewTicket::CreateFromScratch() {
     RequireOwnUnsavedTicket();
     if (m_contactId == 0 && !FindOrCreateContact()) return;
 
-    CODBCQuery& q = Db().StatementQuery();
-    if (AddTicketContact(q, m_contactId, m_ticket.Id(), true) != 0) ContactFailed();
+    if (AddTicketContact(Db(), m_contactId, m_ticket.Id(), true) != 0) ContactFailed();
     SaveTicket();
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, Row().TicketStateID, Row().TicketBoxID,
+    AddTicketHistoryCreated(Db(), m_ticket.Id(), agent, 0, Row().TicketStateID, Row().TicketBoxID,
                             Row().OwnerID, Row().PriorityID, Row().TicketCategoryID);
     if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
         m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
@@ -245,14 +244,13 @@ void CNewTicket::AddRefresh() {
 bool CNewTicket::FindOrCreateContact() {
     const unsigned char level = domain::CContact::Require(Actor(), kAccessView);
     CContactLock lock;  // 1792 when another request keeps it
-    CODBCQuery& q = Db().StatementQuery();
     auto create = [&](const char* address) {
         if (level < kAccessChange) domain::CContact::Require(Actor(), kAccessChange);
-        m_contactId = CreateContact(q, address, m_name.c_str());
+        m_contactId = CreateContact(Db(), address, m_name.c_str());
         if (m_contactId <= 0) ContactFailed();
     };
     if (!m_email.empty()) {
-        m_contactId = FindContactByEmail(q, m_email.c_str());
+        m_contactId = FindContactByEmail(Db(), m_email.c_str());
         if (m_contactId == 0) create(m_email.c_str());
     } else if (ListContactsByName(false) > 0) {
         CXMLDocument& doc = PageDoc();
@@ -305,11 +303,10 @@ void CNewTicket::CreateFromMessage() {
     domain::CTicket(Actor(), sourceId).RequireDelete(true);
     m_ticket.Lock(false);
 
-    CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, m_closeTicket ? kTicketClosed : kTicketOpen,
-                            Row().TicketBoxID, Row().OwnerID, Row().PriorityID,
-                            Row().TicketCategoryID);
+    AddTicketHistoryCreated(Db(), m_ticket.Id(), agent, 0,
+                            m_closeTicket ? kTicketClosed : kTicketOpen, Row().TicketBoxID,
+                            Row().OwnerID, Row().PriorityID, Row().TicketCategoryID);
     if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
         m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
                                   0);
@@ -321,8 +318,8 @@ void CNewTicket::CreateFromMessage() {
         change.CollectThread();
         change.MoveThread();
     }
-    SyncTicketContacts(q, sourceId);
-    SyncTicketContacts(q, m_ticket.Id());
+    SyncTicketContacts(Db(), sourceId);
+    SyncTicketContacts(Db(), m_ticket.Id());
     SaveTicket();
 
     if (!m_noteText.empty()) {
@@ -350,5 +347,5 @@ void CNewTicket::SaveTicket() {
 }
 
 void CNewTicket::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
-    ::SetCustomFieldValue(Db().StatementQuery(), ticketId, fieldId, text.c_str(), true);
+    ::SetCustomFieldValue(Db(), ticketId, fieldId, text.c_str(), true);
 }

@@ -118,12 +118,8 @@ const CSubscriptionPage::Kind kAgentKind{
     "Login",
     AgentCandidates,
     WatchedAgents,
-    [](CODBCConn& db, int agentID, int id) {
-        CreateDefaultTicketBoxViews(db.StatementQuery(), agentID, id);
-    },
-    [](CODBCConn& db, int agentID, int id) {
-        DeleteTicketBoxViews(db.StatementQuery(), agentID, id);
-    },
+    [](CODBCConn& db, int agentID, int id) { CreateDefaultTicketBoxViews(db, agentID, id); },
+    [](CODBCConn& db, int agentID, int id) { DeleteTicketBoxViews(db, agentID, id); },
 };
 
 }  // namespace

@@ -188,7 +188,7 @@ void CTicketBox::ShowAgents() {
 
 bool CTicketBox::MayView(int agentId) {
     // A new box follows the default rights of ticket boxes, which id 0 names.
-    CActor agent(Db(), agentId, IsAgentAdmin(Db().StatementQuery(), agentId));
+    CActor agent(Db(), agentId, IsAgentAdmin(Db(), agentId));
     return agent.Level(kObjectTicketBox, m_box->id) >= kAccessView;
 }
 
@@ -272,7 +272,7 @@ void CTicketBox::Insert() {
     }
     SaveAgentViews();
     // Everyone who may read the new box sees it in his menu; he may stop watching it later.
-    GiveViewsOfReadableBoxes(Db().StatementQuery(), 0, m_box->id);
+    GiveViewsOfReadableBoxes(Db(), 0, m_box->id);
     InvalidateTicketBoxes(false);
     AnswerOwnViewChange(false);
 }
@@ -376,7 +376,7 @@ void CTicketBox::ApplyDefaultValues() {
 }
 
 void CTicketBox::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
-    ::SetCustomFieldValue(Db().StatementQuery(), ticketId, fieldId, text.c_str());
+    ::SetCustomFieldValue(Db(), ticketId, fieldId, text.c_str());
 }
 
 void CTicketBox::Delete() {

@@ -69,7 +69,6 @@ void CTicketBoxView::QueryAgentViews(std::vector<AgentViewRow>& rows, bool& ownA
 
 void CTicketBoxView::ListPrivateViews() {
     const auto start = Clock::now();
-    CODBCQuery& query = Db().StatementQuery();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
 
@@ -110,7 +109,7 @@ void CTicketBoxView::ListPrivateViews() {
             const bool unreadOn = own ? m_myTickets : m_agentViews;
             box.Attr("unread_count",
                      unreadOn ? GetFolderUnreadCount(row.AgentBoxID, row.ShowClosedItems, 0) : -1);
-            box.Attr("Count", CountTicketsInView(query, kViewMyTickets, 0, row.AgentBoxID, false,
+            box.Attr("Count", CountTicketsInView(Db(), kViewMyTickets, 0, row.AgentBoxID, false,
                                                  row.ShowClosedItems, 0, SessionReader()));
             ListMyFolders(row.AgentBoxID);
         } else if (row.TicketBoxViewTypeID == kViewAlerts) {
@@ -128,7 +127,7 @@ void CTicketBoxView::ListPrivateViews() {
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         } else {
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            box.Attr("Count", CountItemsInView(query, row.TicketBoxViewTypeID, row.AgentBoxID,
+            box.Attr("Count", CountItemsInView(Db(), row.TicketBoxViewTypeID, row.AgentBoxID,
                                                SessionReader()));
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         }
@@ -140,7 +139,6 @@ void CTicketBoxView::ListPrivateViews() {
 
 void CTicketBoxView::ListMyFolders(int agentID) {
     const auto start = Clock::now();
-    CODBCQuery& query = Db().StatementQuery();
     CXMLDocument& doc = PageDoc();
     const std::vector<FolderRow> folders = kFolders.All(Db(), agentID);
     const bool own = agentID == SessionAgentID();
@@ -150,7 +148,7 @@ void CTicketBoxView::ListMyFolders(int agentID) {
         for (const FolderRow& f : folders) {
             CXMLScope folder(doc, "folder");
             folder.Attr("id", f.id);
-            doc.AddElement("ticketcount", CountTicketsInView(query, f.type, 0, f.agentBox, false,
+            doc.AddElement("ticketcount", CountTicketsInView(Db(), f.type, 0, f.agentBox, false,
                                                              f.showClosed, f.id, SessionReader()));
             doc.AddElement("unreadticketcount",
                            unreadOn ? GetFolderUnreadCount(agentID, f.showClosed, f.id) : -1);

@@ -42,7 +42,7 @@ int CTicketCategories::Add(const std::string& description) {
     kAdd.Run(Db(), description, objectId);
     const int32_t id = LastInsertId(Db());
     CompleteAccessObject(Db(), objectId, id);
-    RefreshAgentTicketCategories(Db().StatementQuery());
+    RefreshAgentTicketCategories(Db());
     transaction.Commit();
     return id;
 }
@@ -65,7 +65,7 @@ void CTicketCategories::DeleteOne(int id) {
     kDelete.Run(Db(), id);
     kDeleteAccess.Run(Db(), *objectId);
     kDeleteObject.Run(Db(), *objectId);
-    RefreshAgentTicketCategories(Db().StatementQuery());
+    RefreshAgentTicketCategories(Db());
     transaction.Commit();
 }
 

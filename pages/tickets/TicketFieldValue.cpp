@@ -11,10 +11,9 @@
 #include "foundation/XMLScope.h"
 #include "pages/tickets/TicketFieldValue.sql.h"
 
-void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const char* text,
+void SetCustomFieldValue(CODBCConn& db, int ticketId, int fieldId, const char* text,
                          bool insertEmpty) {
     const std::string value = text == nullptr ? "" : text;
-    CODBCConn& db = *query.GetConnection();
     try {
         // The rows are counted as read: drivers report no count for a SELECT, and a count of 0
         // while rows exist would add a duplicate.
@@ -33,8 +32,8 @@ void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const cha
     }
 }
 
-void AddTicketFieldBoxSettings(CODBCQuery& q, CXMLDocument& data) {
+void AddTicketFieldBoxSettings(CODBCConn& db, CXMLDocument& data) {
     CXMLScope list(data, "TicketFieldTicketBoxes");
-    for (const BoxSetting& s : kBoxSettings.All(*q.GetConnection()))
+    for (const BoxSetting& s : kBoxSettings.All(db))
         CXMLChild(data, "TicketFieldTicketBox").Attrs(s);
 }

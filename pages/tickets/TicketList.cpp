@@ -129,7 +129,6 @@ void CTicketList::RequireViewChange(int ownerAgentID) {
 }
 
 void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
-    CODBCQuery& query = Db().StatementQuery();
     if (m_folderID > 0) m_viewID = ResolveFolderView();
     if (m_viewID == 0) {
         const int agent = SessionAgentID();
@@ -138,7 +137,7 @@ void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
         m_viewID = *view;
     }
     m_tbv.m_TicketBoxViewID = m_viewID;
-    m_tbv.Query(query, SessionAgentID());
+    m_tbv.Query(Db(), SessionAgentID());
     if (m_tbv.m_UseDefault) m_tbv.ApplyDefaultColumns();
 
     if (m_tbv.IsTicketView()) {
@@ -315,7 +314,7 @@ void CTicketList::List() {
             m_getOldestMode = kRequireGetOldest.One(Db(), m_tbv.m_TicketBoxID).value_or(0) != 0;
     }
 
-    SetItemCount(m_tbv.GetCount(Db().StatementQuery(), m_folderID, SessionReader()));
+    SetItemCount(m_tbv.GetCount(Db(), m_folderID, SessionReader()));
     if (m_getOldestMode) {
         SetCurrentPage(1);
         m_pageCount = 1;

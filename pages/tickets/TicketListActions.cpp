@@ -80,7 +80,6 @@ void CTicketList::EscalateTickets() {
 }
 
 void CTicketList::SetSort() {
-    CODBCQuery& query = Db().StatementQuery();
     int view = m_viewID;
     if (view <= 0 && m_folderID > 0) view = ResolveFolderView();
     if (view <= 0) return;
@@ -91,21 +90,20 @@ void CTicketList::SetSort() {
 
     CTBVInfo stored;
     stored.m_TicketBoxViewID = view;
-    stored.Query(query, SessionAgentID());
+    stored.Query(Db(), SessionAgentID());
     RequireViewChange(stored.m_AgentID);
 
     kSetSort.Run(Db(), GetSortColumnIndex(sortBy), ascending, view);
 }
 
 void CTicketList::GetOldest() {
-    CODBCQuery& query = Db().StatementQuery();
     int box = 0;
     if (m_viewID <= 0) {
         box = -m_viewID;
     } else {
         CTBVInfo view;
         view.m_TicketBoxViewID = m_viewID;
-        view.Query(query, SessionAgentID());
+        view.Query(Db(), SessionAgentID());
         box = view.m_TicketBoxID;
     }
     RequireAccess(kObjectAgent, SessionAgentID(), kAccessAssign);
@@ -158,8 +156,7 @@ void CTicketList::MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* 
                        "InboundMessageID [%d] and AgentID [%d]",
                 message, agent);
         if (const std::optional<int32_t> owner = kMessageTicket.One(Db(), message))
-            AddTicketHistoryMessageRead(Db().StatementQuery(), agent, *owner, read ? 1 : 0,
-                                        message);
+            AddTicketHistoryMessageRead(Db(), agent, *owner, read ? 1 : 0, message);
     });
 }
 

@@ -170,7 +170,6 @@ void CTicketProperties::Save() {
         ORV_THROW(kErrRequiredValue, text, 0, "STATEID");
     }
 
-    CODBCQuery& q = Db().StatementQuery();
     // A comma marks the form for several tickets even after one id ("30,"), so this list keeps
     // passing over empty items rather than refusing them.
     CORVString list(ids);
@@ -198,7 +197,7 @@ void CTicketProperties::Save() {
         if (!m_fields.empty()) {
             m_ticket.RequireEdit(true);
             for (const FieldValue& field : m_fields)
-                SetCustomFieldValue(q, id, field.fieldId, field.text.c_str());
+                SetCustomFieldValue(Db(), id, field.fieldId, field.text.c_str());
         }
         if (WantsTrash(method))
             m_ticket.Delete(true);
@@ -298,7 +297,7 @@ void CTicketProperties::AddNote(const std::string& text) {
     GetTimeStamp(&now);
     note.created = now;
     const int noteId = domain::CTicketNote::Add(Actor(), m_ticket, note).Id();
-    AddTicketHistoryNoteRead(Db().StatementQuery(), note.agentId, m_ticket.Id(), 1, noteId);
+    AddTicketHistoryNoteRead(Db(), note.agentId, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------
@@ -330,7 +329,7 @@ void CTicketProperties::ListFolders() {
 void CTicketProperties::ListFieldSettings() {
     CXMLDocument& data = m_request->m_scriptDoc;
     data.AddElement("DATA");
-    AddTicketFieldBoxSettings(Db().StatementQuery(), data);
+    AddTicketFieldBoxSettings(Db(), data);
     if (m_multiple) return;
 
     CXMLScope fields(data, "TicketFields");

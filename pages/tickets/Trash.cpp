@@ -31,7 +31,7 @@ const char* const kKindNames[] = {
 enum { kTickets = 1, kInbound, kOutbound, kContacts, kStdResponses, kKindLast = kStdResponses };
 
 // The purge of each kind, which takes the dependent rows and unlinked attachments along.
-void (*const kPurges[])(CORVString&, CODBCQuery&) = {
+void (*const kPurges[])(CORVString&, CODBCConn&) = {
     nullptr,       PurgeTickets,          PurgeInboundMessages, PurgeOutboundMessages,
     PurgeContacts, PurgeStandardResponses};
 
@@ -65,7 +65,7 @@ std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batc
 
 void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
     CORVString ids(text.c_str());
-    kPurges[kind](ids, db.StatementQuery());
+    kPurges[kind](ids, db);
 }
 
 void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
@@ -76,7 +76,7 @@ void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
     // The purge of a ticket also takes its note attachments and whatever messages it still
     // holds, so no link row, file or message is left pointing at a ticket that is gone.
     CORVString ids(JoinIds(trashed).c_str());
-    kPurges[kind](ids, db.StatementQuery());
+    kPurges[kind](ids, db);
 }
 
 void DestroyAllContacts(CODBCConn& db, int agentFilter) {

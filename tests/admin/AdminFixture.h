@@ -56,7 +56,7 @@ protected:
     // The stored value of a server parameter, "<none>" without a row.
     std::string Param(int id) {
         std::string value = "<none>";
-        QueryServerParameter(w->db.Query(), id, value);
+        QueryServerParameter(w->db.Conn(), id, value);
         return value;
     }
 

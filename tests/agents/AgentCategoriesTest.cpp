@@ -69,7 +69,7 @@ protected:
 
     void RefreshAll() {
         CDbTransaction transaction(w.db.Query());
-        RefreshAgentTicketCategories(w.db.Query());
+        RefreshAgentTicketCategories(w.db.Conn());
         transaction.Commit();
     }
 };
@@ -97,7 +97,7 @@ TEST_P(AgentCategories, RowsFollowTheAccessRule) {
             "DELETE FROM AccessControl WHERE AgentID=2 AND ObjectID=206"});
     {
         CDbTransaction transaction(w.db.Query());
-        RefreshAgentTicketCategories(w.db.Query(), 3);
+        RefreshAgentTicketCategories(w.db.Conn(), 3);
         transaction.Commit();
     }
     EXPECT_EQ(Rows(3), (Ids{1, 5, 7, 8}));

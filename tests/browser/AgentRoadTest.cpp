@@ -76,7 +76,7 @@ protected:
                            "AND AgentID=" +
                                m_agent);
         // The categories again, now that his rights are his own.
-        RefreshAgentTicketCategories(q, std::stoi(m_agent));
+        RefreshAgentTicketCategories(*q.GetConnection(), std::stoi(m_agent));
         Exec(q, "INSERT INTO StdResponseCategories (CategoryName) VALUES ('Support')");
         Exec(q,
              "INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,"

@@ -603,8 +603,8 @@ protected:
             QueryText(q, "SELECT AgentID FROM Agents WHERE LoginName='" + login + "'");
         exec("UPDATE Objects SET ActualID=" + agent + " WHERE ObjectID=" + object);
         exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + agent + ",1)");
-        CreateDefaultTicketBoxViews(q, std::stoi(agent), std::stoi(agent));
-        RefreshAgentTicketCategories(q, std::stoi(agent));
+        CreateDefaultTicketBoxViews(*q.GetConnection(), std::stoi(agent), std::stoi(agent));
+        RefreshAgentTicketCategories(*q.GetConnection(), std::stoi(agent));
         return agent;
     }
 

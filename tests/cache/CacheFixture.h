@@ -111,6 +111,7 @@ protected:
     }
 
     CODBCQuery& Query() { return m_db->Query(); }
+    CODBCConn& Conn() { return m_db->Conn(); }
 
     std::unique_ptr<CTestDb> m_db;
 };

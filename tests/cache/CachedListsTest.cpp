@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         CacheDbTest::SetUp();
         if (IsSkipped()) return;
-        m_cache.ReloadStale(Query());
+        m_cache.ReloadStale(Conn());
     }
     template <class Row>
     std::string XML(CRefTable<Row>& list) {
@@ -242,7 +242,7 @@ TEST_P(CachedListsTest, KeepsANameOfItsColumnsFullWidthInAnyScript) {
              "' WHERE " + c.key + " = " + std::to_string(c.id));
     }
     m_cache.MarkAllStale();
-    m_cache.ReloadStale(Query());
+    m_cache.ReloadStale(Conn());
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         std::string found;
@@ -256,7 +256,7 @@ TEST_P(CachedListsTest, OnDemandListsStayEmptyUntilReloaded) {
     EXPECT_EQ(m_cache.m_AutoMessages.GetXML(xml), 0);
     EXPECT_EQ(xml, "");
     EXPECT_FALSE(m_cache.m_AutoMessages.IsLoaded());
-    m_cache.m_AutoMessages.Reload(Query());
+    m_cache.m_AutoMessages.Reload(Conn());
     EXPECT_EQ(m_cache.m_AutoMessages.GetXML(xml), 1);
     EXPECT_NE(xml.find("Description=\"Welcome\""), std::string::npos);
 }
@@ -264,8 +264,8 @@ TEST_P(CachedListsTest, OnDemandListsStayEmptyUntilReloaded) {
 TEST_P(CachedListsTest, EmptyTablesGiveEmptyLists) {
     Exec("DELETE FROM RoutingRules");
     Exec("DELETE FROM Signatures");
-    m_cache.m_RoutingRules.Reload(Query());
-    m_cache.m_Signatures.Reload(Query());
+    m_cache.m_RoutingRules.Reload(Conn());
+    m_cache.m_Signatures.Reload(Conn());
     std::string xml;
     EXPECT_EQ(m_cache.m_RoutingRules.GetXML(xml), 0);
     EXPECT_EQ(xml.find("<RoutingRules/>"), 0u);

@@ -48,7 +48,7 @@ TEST_P(ConcurrentReadTest, ReadersNeverSeeATornRowOrFragment) {
              ", 'x')");
     setGeneration(writer, 0);
     CListCache cache;
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
 
     std::atomic<bool> done{false};
     std::atomic<int> faults{0};
@@ -84,10 +84,10 @@ TEST_P(ConcurrentReadTest, ReadersNeverSeeATornRowOrFragment) {
     for (int generation = 1; generation <= kGenerations; ++generation) {
         setGeneration(writer, generation);
         if (generation % 2) {
-            cache.m_TicketBoxNames.Reload(writer);
+            cache.m_TicketBoxNames.Reload(*writerConn);
         } else {
             cache.MarkStale(cache.m_TicketBoxNames);
-            cache.ReloadStale(writer);
+            cache.ReloadStale(*writerConn);
         }
     }
     done = true;

@@ -25,7 +25,7 @@ struct Worker {
           page(&request) {}
     // The start of a job: the stale lists are reloaded on this worker's statement.
     void BeginJob() {
-        if (request.m_cache->IsDirty()) request.m_cache->ReloadStale(query);
+        if (request.m_cache->IsDirty()) request.m_cache->ReloadStale(*conn);
     }
     std::unique_ptr<CODBCConn> conn;
     CODBCQuery query;
@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         CacheDbTest::SetUp();
         if (IsSkipped()) return;
-        m_cache.ReloadStale(Query());
+        m_cache.ReloadStale(Conn());
     }
     CListCache m_cache;
 };

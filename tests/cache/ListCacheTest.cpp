@@ -77,7 +77,7 @@ TEST_P(ListCacheTest, NewCacheLoadsTheStaleReloadOnTheFirstJob) {
     EXPECT_TRUE(cache.IsDirty());
     EXPECT_EQ(LoadedCount(cache), 0);
     EXPECT_EQ(cache.m_LCID, "1033");
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     EXPECT_FALSE(cache.IsDirty());
     EXPECT_EQ(AllLists(cache).size(), 47u);
     EXPECT_EQ(LoadedCount(cache), 43);
@@ -90,7 +90,7 @@ TEST_P(ListCacheTest, NewCacheLoadsTheStaleReloadOnTheFirstJob) {
 
 TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     CListCache cache;
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     Exec("UPDATE Groups SET GroupName = 'Sellers' WHERE GroupID = 3");
     Exec("UPDATE Agents SET Name = 'Zoey' WHERE AgentID = 2");
     Exec("UPDATE TicketCategories SET Description = 'Invoices' WHERE TicketCategoryID = 2");
@@ -98,7 +98,7 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     cache.MarkStale(cache.m_GroupNames);
     EXPECT_EQ(GroupName(cache, 3), "Sales");  // the old rows until the pass
     EXPECT_TRUE(cache.IsDirty());
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     EXPECT_EQ(GroupName(cache, 3), "Sellers");
     EXPECT_EQ(AgentName(cache, 2), "Zoe");
     // A change is passed on to the other front ends once.
@@ -109,7 +109,7 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     Exec("UPDATE ServerParameters SET DataValue = '7' WHERE ServerParameterID = 29");
     cache.Expire(cache.m_ServerParameters);
     EXPECT_TRUE(cache.IsDirty());
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     ServerParametersRow parameter;
     ASSERT_TRUE(cache.m_ServerParameters.Find(29, parameter));
     EXPECT_EQ(parameter.DataValue, "7");
@@ -119,7 +119,7 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     cache.MarkAllStale();
     EXPECT_EQ(LoadedCount(cache), 0);
     EXPECT_FALSE(cache.TakeSharedChange());
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     EXPECT_EQ(AgentName(cache, 2), "Zoey");
     IdTextRow_t category;
     ASSERT_TRUE(cache.m_TicketCategoryNames.Find(2, category));
@@ -128,14 +128,14 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
 
 TEST_P(ListCacheTest, FailingListEndsThePassAndTheNextJobRetries) {
     CListCache cache;
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     std::string oldSignatures;
     cache.m_Signatures.GetXML(oldSignatures);
 
     // Signatures are read joined to Groups: without that table their load fails.
     m_db->ExecRaw("ALTER TABLE Groups RENAME TO GroupsAway");
     cache.MarkAllStale();
-    EXPECT_THROW(cache.ReloadStale(Query()), ODBCError_t);
+    EXPECT_THROW(cache.ReloadStale(Conn()), ODBCError_t);
     EXPECT_TRUE(cache.IsDirty());
     EXPECT_TRUE(cache.m_AutoActionEvents.IsLoaded());  // before the failing list
     EXPECT_FALSE(cache.m_Signatures.IsLoaded());
@@ -145,7 +145,7 @@ TEST_P(ListCacheTest, FailingListEndsThePassAndTheNextJobRetries) {
     EXPECT_EQ(xml, oldSignatures);  // the previous fragment stays
 
     m_db->ExecRaw("ALTER TABLE GroupsAway RENAME TO Groups");
-    cache.ReloadStale(Query());
+    cache.ReloadStale(Conn());
     EXPECT_FALSE(cache.IsDirty());
     EXPECT_EQ(LoadedCount(cache), 43);
 }
@@ -155,15 +155,15 @@ TEST_P(ListCacheTest, MarkMadeDuringALoadIsKept) {
     // rather than pass the old rows off as current.
     CRefTable<FixedTextRow_t>* self = nullptr;
     int loads = 0;
-    CRefTable<FixedTextRow_t> list([&](CODBCQuery&, std::map<int32_t, FixedTextRow_t>& rows) {
+    CRefTable<FixedTextRow_t> list([&](CODBCConn&, std::map<int32_t, FixedTextRow_t>& rows) {
         rows[1] = FixedTextRow_t{1, "one"};
         if (++loads == 1) self->MarkStale();
         return std::string("<L/>");
     });
     self = &list;
-    list.Reload(Query());
+    list.Reload(Conn());
     EXPECT_FALSE(list.IsLoaded());
-    list.Reload(Query());
+    list.Reload(Conn());
     EXPECT_TRUE(list.IsLoaded());
 }
 

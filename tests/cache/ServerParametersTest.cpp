@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         CacheDbTest::SetUp();
         if (IsSkipped()) return;
-        m_cache.ReloadStale(Query());
+        m_cache.ReloadStale(Conn());
     }
     // Sets (or, with null, deletes) a row and reloads the cached parameters.
     void Put(int id, const char* value) {
@@ -24,11 +24,11 @@ protected:
                 "INSERT INTO ServerParameters (ServerParameterID, Description, DataValue) "
                 "VALUES (" +
                 std::to_string(id) + ", 'p', '" + value + "')");
-        m_cache.m_ServerParameters.Reload(Query());
+        m_cache.m_ServerParameters.Reload(Conn());
     }
     std::string Stored(int id) {
         std::string value = "<none>";
-        QueryServerParameter(Query(), id, value);
+        QueryServerParameter(Conn(), id, value);
         return value;
     }
     CListCache m_cache;
@@ -78,19 +78,19 @@ TEST_P(ServerParametersTest, RulesOfSingleParameters) {
 TEST_P(ServerParametersTest, SavingKeepsTheWholeTextOrRefusesItAndMarksTheCachedList) {
     // The column's full width in characters of any script goes in whole.
     const std::string wide = WideText(255);
-    SetServerParameter(Query(), m_cache, SP_SYSTEM_EMAIL, wide);
+    SetServerParameter(Conn(), m_cache, SP_SYSTEM_EMAIL, wide);
     EXPECT_EQ(Stored(SP_SYSTEM_EMAIL), wide);
     // Seen from the next job on, not in this request.
     EXPECT_EQ(GetServerParameter(m_cache, SP_SYSTEM_EMAIL), "");
     EXPECT_TRUE(m_cache.IsDirty());
-    m_cache.ReloadStale(Query());
+    m_cache.ReloadStale(Conn());
     EXPECT_EQ(GetServerParameter(m_cache, SP_SYSTEM_EMAIL), wide);
 
     // A longer text is refused by both saves, never cut, and the stored value stays.
     const std::string tooLong(256, 'v');
     for (const auto& save : std::vector<std::function<void()>>{
-             [&] { SetServerParameter(Query(), m_cache, SP_SYSTEM_EMAIL, tooLong); },
-             [&] { UpdateServerParameter(Query(), SP_SYSTEM_EMAIL, tooLong); }}) {
+             [&] { SetServerParameter(Conn(), m_cache, SP_SYSTEM_EMAIL, tooLong); },
+             [&] { UpdateServerParameter(Conn(), SP_SYSTEM_EMAIL, tooLong); }}) {
         try {
             save();
             ADD_FAILURE() << "a text of 256 characters was taken";
@@ -101,13 +101,13 @@ TEST_P(ServerParametersTest, SavingKeepsTheWholeTextOrRefusesItAndMarksTheCached
     }
 
     // The settings pages' direct save marks nothing.
-    m_cache.ReloadStale(Query());
-    UpdateServerParameter(Query(), SP_DELETE_LOGS, "30");
+    m_cache.ReloadStale(Conn());
+    UpdateServerParameter(Conn(), SP_DELETE_LOGS, "30");
     EXPECT_EQ(Stored(SP_DELETE_LOGS), "30");
     EXPECT_FALSE(m_cache.IsDirty());
 
     // An id without a row: nothing is written and nothing reported.
-    EXPECT_NO_THROW(SetServerParameter(Query(), m_cache, 14, "x"));
+    EXPECT_NO_THROW(SetServerParameter(Conn(), m_cache, 14, "x"));
     EXPECT_EQ(Stored(14), "<none>");
 }
 

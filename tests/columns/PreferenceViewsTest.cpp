@@ -21,7 +21,7 @@ protected:
              "(4,'fay','Fay',1,104,0)"});
         SyncIdentity(w->db.Query(), "Objects", "ObjectID");
         SyncIdentity(w->db.Query(), "Agents", "AgentID");
-        CreateDefaultTicketBoxViews(w->db.Query(), 2, 2);
+        CreateDefaultTicketBoxViews(w->db.Conn(), 2, 2);
     }
 
     template <class Page>

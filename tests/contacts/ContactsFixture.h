@@ -70,7 +70,7 @@ inline void SeedContacts(PageWorld& w) {
                               {"TicketContacts", "TicketContactID"}})
         SyncIdentity(w.db.Query(), table, key);
     // The categories each agent may read follow the category rights.
-    RefreshAgentTicketCategories(w.db.Query());
+    RefreshAgentTicketCategories(w.db.Conn());
 }
 
 class ContactPages : public ::testing::TestWithParam<CTestDb::Kind> {

@@ -121,7 +121,7 @@ public:
             http->body = "<root><Form>" + xmlForm + "</Form></root>";
             http->vars["CONTENT_TYPE"] = "text/xml";
         }
-        if (cache.IsDirty()) cache.ReloadStale(db.Query());
+        if (cache.IsDirty()) cache.ReloadStale(db.Conn());
         request.Init(http->Prepare());
         request.m_agentSession = &agent;
     }
@@ -134,7 +134,7 @@ public:
         http->method = "POST";
         http->body = body;
         http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-        if (cache.IsDirty()) cache.ReloadStale(db.Query());
+        if (cache.IsDirty()) cache.ReloadStale(db.Conn());
         request.Init(http->Prepare());
         request.m_agentSession = &agent;
     }
@@ -150,7 +150,7 @@ public:
     void Exec(std::initializer_list<const char*> statements) {
         for (const char* sql : statements) db.Exec(sql);
         cache.MarkAllStale();
-        cache.ReloadStale(db.Query());
+        cache.ReloadStale(db.Conn());
     }
 
     int Count(const std::string& sql) {

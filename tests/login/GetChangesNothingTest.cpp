@@ -173,7 +173,7 @@ std::map<std::string, std::set<std::string>> DiscoverParameters(const CPageMap& 
     AddDemoData(w.db.Query(), kDemoTickets);
     for (const char* sql : kExtraRows) w.db.Exec(sql);
     w.cache.MarkAllStale();
-    w.cache.ReloadStale(w.db.Query());
+    w.cache.ReloadStale(w.db.Conn());
     w.As(1, true, "admin");
     std::map<std::string, std::set<std::string>> found;
     pages.ForEach([&](const std::string& key, const PageEntry_t& row) {

@@ -331,7 +331,7 @@ TEST_F(SessionFile, AgentLoadCleansEscalationAndRowsPerPage) {
     CAgentSession a;
     a.AgentID = 2;
     a.RefreshPending = true;
-    a.Load(&db.Query());
+    a.Load(db.Conn());
     EXPECT_FALSE(a.Removed);
     EXPECT_FALSE(a.RefreshPending);
     EXPECT_EQ(a.EscalateToAgentID, 0);  // agent 3 is disabled
@@ -341,7 +341,7 @@ TEST_F(SessionFile, AgentLoadCleansEscalationAndRowsPerPage) {
 
     CAgentSession gone;
     gone.AgentID = 3;
-    gone.Load(&db.Query());
+    gone.Load(db.Conn());
     EXPECT_TRUE(gone.Removed);
 }
 

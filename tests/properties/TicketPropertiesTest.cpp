@@ -389,7 +389,7 @@ TEST_P(Properties, CustomFieldValuesFollowTheForm) {
 
 TEST_P(Properties, StoredFieldValueRule) {
     AddTicket(43);
-    CODBCQuery& q = w->db.Query();
+    CODBCConn& db = w->db.Conn();
     struct Case {
         int stored;  // rows there before
         const char* text;
@@ -405,13 +405,13 @@ TEST_P(Properties, StoredFieldValueRule) {
             w->db.Exec(
                 "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
                 "(43,5,'old')");
-        SetCustomFieldValue(q, 43, 5, c.text, c.insertEmpty);
+        SetCustomFieldValue(db, 43, 5, c.text, c.insertEmpty);
         EXPECT_EQ(FieldRows(43, 5, "*"), c.rows) << c.stored << " '" << c.text << "'";
         EXPECT_EQ(FieldRows(43, 5, c.text), c.rows) << c.stored << " '" << c.text << "'";
     }
     // A database failure is reported as the field failure.
     w->db.Exec("DROP TABLE TicketFieldsTicket");
-    EXPECT_EQ(Failure([&] { SetCustomFieldValue(q, 43, 5, "d"); }),
+    EXPECT_EQ(Failure([&] { SetCustomFieldValue(db, 43, 5, "d"); }),
               "771: Unable to update Custom Ticket Field(s)");
 }
 

@@ -302,7 +302,7 @@ TEST_F(PageOutput, DocumentAndVersionCookiesFollowTheCachedServerParameters) {
                             .c_str());
         }
         app.cache.MarkStale(app.cache.m_ServerParameters);
-        app.cache.ReloadStale(worker->query);
+        app.cache.ReloadStale(worker->conn);
 
         t_act = Act::Write;
         FakeRequest page;

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_P(ContactTest, CreatesAndFindsContactsByAddress) {
-    const int bob = CreateContact(Q(), "bob@x.com", "Bob");
+    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
     ASSERT_GT(bob, 0);
     const std::string id = std::to_string(bob);
     EXPECT_EQ(Int("SELECT IsDeleted FROM Contacts WHERE ContactID=" + id), 0);
@@ -48,16 +48,16 @@ TEST_P(ContactTest, CreatesAndFindsContactsByAddress) {
                    id + ") AND PersonalDataTypeID=1"),
               "bob@x.com");
 
-    EXPECT_EQ(FindContactByEmail(Q(), "bob@x.com"), bob);
-    EXPECT_EQ(FindContactByEmail(Q(), "BOB@X.com"), bob);  // addresses ignore case
-    EXPECT_EQ(FindContactByEmail(Q(), "eve@x.com"), 0);
-    EXPECT_EQ(FindContactByEmail(Q(), ""), 0);
+    EXPECT_EQ(FindContactByEmail(Conn(), "bob@x.com"), bob);
+    EXPECT_EQ(FindContactByEmail(Conn(), "BOB@X.com"), bob);  // addresses ignore case
+    EXPECT_EQ(FindContactByEmail(Conn(), "eve@x.com"), 0);
+    EXPECT_EQ(FindContactByEmail(Conn(), ""), 0);
     Exec("UPDATE Contacts SET IsDeleted=1 WHERE ContactID=" + id);
-    EXPECT_EQ(FindContactByEmail(Q(), "bob@x.com"), 0);
+    EXPECT_EQ(FindContactByEmail(Conn(), "bob@x.com"), 0);
 
     // Names are cut to the column's 255 characters, of any script.
     const std::string longName = std::string(254, 'n') + "éé";
-    const int cut = CreateContact(Q(), "long@x.com", longName.c_str());
+    const int cut = CreateContact(Conn(), "long@x.com", longName.c_str());
     EXPECT_EQ(Text("SELECT Name FROM Contacts WHERE ContactID=" + std::to_string(cut)),
               std::string(254, 'n') + "é");
 }
@@ -74,9 +74,9 @@ TEST_P(ContactTest, AContactWhoseLastStepFailsStaysUnfinished) {
             "CREATE TRIGGER Frozen BEFORE UPDATE ON Contacts FOR EACH ROW EXECUTE FUNCTION "
             "SkipRow()");
     }
-    EXPECT_EQ(CreateContact(Q(), "bob@x.com", "Bob"), 0);
+    EXPECT_EQ(CreateContact(Conn(), "bob@x.com", "Bob"), 0);
     EXPECT_EQ(Int("SELECT IsDeleted FROM Contacts WHERE Name='Bob'"), 2);
-    EXPECT_EQ(FindContactByEmail(Q(), "bob@x.com"), 0);
+    EXPECT_EQ(FindContactByEmail(Conn(), "bob@x.com"), 0);
 }
 
 TEST_P(ContactTest, TwoRequestsAtOnceMakeOneContactPerAddress) {
@@ -85,10 +85,9 @@ TEST_P(ContactTest, TwoRequestsAtOnceMakeOneContactPerAddress) {
     // Each request runs in its own transaction, as the composer's save does.
     auto request = [&](int* failures) {
         auto connection = m_db->NewConnection();
-        CODBCQuery query(*connection);
         for (const std::string& address : addresses) {
-            CDbTransaction transaction(query);
-            if (FindOrCreateContact(query, address.c_str(), "") == 0) ++*failures;
+            CDbTransaction transaction(*connection);
+            if (FindOrCreateContact(*connection, address.c_str(), "") == 0) ++*failures;
             transaction.Commit();
         }
     };
@@ -100,14 +99,14 @@ TEST_P(ContactTest, TwoRequestsAtOnceMakeOneContactPerAddress) {
     for (const std::string& address : addresses)
         EXPECT_EQ(Int("SELECT COUNT(*) FROM PersonalData WHERE DataValue='" + address + "'"), 1)
             << address;
-    EXPECT_EQ(FindOrCreateContact(Q(), "A@X.COM", "Ann"), FindContactByEmail(Q(), "a@x.com"));
+    EXPECT_EQ(FindOrCreateContact(Conn(), "A@X.COM", "Ann"), FindContactByEmail(Conn(), "a@x.com"));
 }
 
 TEST_P(ContactTest, LinksToMessagesAndAgentsAreAddedOnce) {
-    const int bob = CreateContact(Q(), "bob@x.com", "Bob");
-    LinkContactToMessage(Q(), bob, 30, 7);
-    LinkContactToMessage(Q(), bob, 30, 7);
-    LinkContactToMessage(Q(), bob, 31, 7);
+    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
+    LinkContactToMessage(Conn(), bob, 30, 7);
+    LinkContactToMessage(Conn(), bob, 30, 7);
+    LinkContactToMessage(Conn(), bob, 31, 7);
     EXPECT_EQ(
         Int("SELECT COUNT(*) FROM OutboundMessageContacts WHERE ContactID=" + std::to_string(bob)),
         2);
@@ -116,24 +115,24 @@ TEST_P(ContactTest, LinksToMessagesAndAgentsAreAddedOnce) {
 
 TEST_P(ContactTest, TicketContactsAndTheirText) {
     const int ticket = NewTicket();
-    const int bob = CreateContact(Q(), "bob@x.com", "Bob");
-    const int anon = CreateContact(Q(), "anon@x.com", "");
-    const int gone = CreateContact(Q(), "gone@x.com", "Gone");
+    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
+    const int anon = CreateContact(Conn(), "anon@x.com", "");
+    const int gone = CreateContact(Conn(), "gone@x.com", "Gone");
 
-    EXPECT_EQ(AddTicketContact(Q(), anon, ticket, false), 0);
+    EXPECT_EQ(AddTicketContact(Conn(), anon, ticket, false), 0);
     EXPECT_EQ(TicketText(ticket), "");
-    EXPECT_EQ(AddTicketContact(Q(), bob, ticket, true), 0);
-    EXPECT_EQ(AddTicketContact(Q(), bob, ticket, true), 0);
-    EXPECT_EQ(AddTicketContact(Q(), gone, ticket, true), 0);
+    EXPECT_EQ(AddTicketContact(Conn(), bob, ticket, true), 0);
+    EXPECT_EQ(AddTicketContact(Conn(), bob, ticket, true), 0);
+    EXPECT_EQ(AddTicketContact(Conn(), gone, ticket, true), 0);
     EXPECT_EQ(TicketLinks(ticket), (std::vector<int>{bob, anon, gone}));
     EXPECT_EQ(TicketText(ticket), "anon@x.com, Bob, Gone");  // link order
 
     Exec("UPDATE Contacts SET IsDeleted=1 WHERE ContactID=" + std::to_string(gone));
-    UpdateTicketContactsString(Q(), ticket);
+    UpdateTicketContactsString(Conn(), ticket);
     EXPECT_EQ(TicketText(ticket), "anon@x.com, Bob");
 
     const int empty = NewTicket();
-    UpdateTicketContactsString(Q(), empty);
+    UpdateTicketContactsString(Conn(), empty);
     EXPECT_EQ(TicketText(empty), "[No Contacts]");
 
     // Thirty long names fill the column exactly.
@@ -141,10 +140,11 @@ TEST_P(ContactTest, TicketContactsAndTheirText) {
     for (int i = 0; i < 30; ++i) {
         const std::string name = "Contact number " + std::to_string(i) + std::string(40, 'x');
         AddTicketContact(
-            Q(), CreateContact(Q(), ("c" + std::to_string(i) + "@x.com").c_str(), name.c_str()),
+            Conn(),
+            CreateContact(Conn(), ("c" + std::to_string(i) + "@x.com").c_str(), name.c_str()),
             crowded, false);
     }
-    UpdateTicketContactsString(Q(), crowded);
+    UpdateTicketContactsString(Conn(), crowded);
     const std::string text = TicketText(crowded);
     EXPECT_EQ(text.size(), 255u);
     EXPECT_EQ(text.rfind("Contact number 0", 0), 0u);
@@ -155,7 +155,7 @@ TEST_P(ContactTest, SyncFollowsTheTicketsLiveMessages) {
     const std::string t = std::to_string(ticket);
     int c[6];
     for (int i = 1; i <= 5; ++i)
-        c[i] = CreateContact(Q(), ("c" + std::to_string(i) + "@x.com").c_str(),
+        c[i] = CreateContact(Conn(), ("c" + std::to_string(i) + "@x.com").c_str(),
                              ("C" + std::to_string(i)).c_str());
     // Inbound messages from contacts 1 and 2 (twice), a deleted one from 3; an outbound message
     // to contact 4. Linked before: 2 and 5.
@@ -165,33 +165,33 @@ TEST_P(ContactTest, SyncFollowsTheTicketsLiveMessages) {
     Exec("INSERT INTO InboundMessages (TicketID, ContactID, IsDeleted) VALUES (" + t + "," +
          std::to_string(c[3]) + ",1)");
     const int out = Insert("INSERT INTO OutboundMessages (TicketID) VALUES (" + t + ")");
-    LinkContactToMessage(Q(), c[4], out, 7);
-    AddTicketContact(Q(), c[2], ticket, false);
-    AddTicketContact(Q(), c[5], ticket, false);
+    LinkContactToMessage(Conn(), c[4], out, 7);
+    AddTicketContact(Conn(), c[2], ticket, false);
+    AddTicketContact(Conn(), c[5], ticket, false);
 
-    EXPECT_EQ(SyncTicketContacts(Q(), ticket), 0);
+    EXPECT_EQ(SyncTicketContacts(Conn(), ticket), 0);
     EXPECT_EQ(TicketLinks(ticket), (std::vector<int>{c[1], c[2], c[4]}));
     EXPECT_EQ(TicketText(ticket), "C2, C1, C4");
 
     // Nothing to change: the text is left alone.
     Exec("UPDATE Tickets SET Contacts='kept' WHERE TicketID=" + t);
-    EXPECT_EQ(SyncTicketContacts(Q(), ticket), 0);
+    EXPECT_EQ(SyncTicketContacts(Conn(), ticket), 0);
     EXPECT_EQ(TicketText(ticket), "kept");
 }
 
 TEST_P(ContactTest, ABusyTicketContactMutexChangesNothing) {
     const int ticket = NewTicket();
-    const int bob = CreateContact(Q(), "bob@x.com", "Bob");
+    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
     Exec("INSERT INTO InboundMessages (TicketID, ContactID) VALUES (" + std::to_string(ticket) +
          "," + std::to_string(bob) + ")");
     {
         CTicketContactMutex other(ticket);
         ASSERT_TRUE(other.Lock(0));
-        EXPECT_EQ(AddTicketContact(Q(), bob, ticket, true), -1);
-        EXPECT_EQ(SyncTicketContacts(Q(), ticket), -1);
+        EXPECT_EQ(AddTicketContact(Conn(), bob, ticket, true), -1);
+        EXPECT_EQ(SyncTicketContacts(Conn(), ticket), -1);
         EXPECT_TRUE(TicketLinks(ticket).empty());
     }
-    EXPECT_EQ(SyncTicketContacts(Q(), ticket), 0);
+    EXPECT_EQ(SyncTicketContacts(Conn(), ticket), 0);
     EXPECT_EQ(TicketLinks(ticket), std::vector<int>{bob});
 }
 

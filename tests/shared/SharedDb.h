@@ -24,6 +24,7 @@ protected:
     void TearDown() override { m_db.reset(); }
 
     CODBCQuery& Q() { return m_db->Query(); }
+    CODBCConn& Conn() { return m_db->Conn(); }
 
     // Runs a statement with its values written into the text (the tests' own constants only).
     void Exec(const std::string& sql) { m_db->Exec(sql.c_str()); }

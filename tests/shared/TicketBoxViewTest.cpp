@@ -40,8 +40,8 @@ protected:
 
 TEST_P(TicketBoxViewTest, DefaultViewsAreCreatedOnceWithTheirSettings) {
     const int agent = NewAgent("ann");
-    CreateDefaultTicketBoxViews(Q(), agent, agent);
-    CreateDefaultTicketBoxViews(Q(), agent, agent);
+    CreateDefaultTicketBoxViews(Conn(), agent, agent);
+    CreateDefaultTicketBoxViews(Conn(), agent, agent);
     ASSERT_EQ(Views(agent, agent), 7);
 
     struct Row {
@@ -79,7 +79,7 @@ TEST_P(TicketBoxViewTest, DefaultViewsAreCreatedOnceWithTheirSettings) {
     const int other = NewAgent("bob");
     Exec("INSERT INTO TicketBoxViews (AgentID, AgentBoxID, TicketBoxViewTypeID) VALUES (" +
          std::to_string(agent) + ", " + std::to_string(other) + ", 8)");
-    CreateDefaultTicketBoxViews(Q(), agent, other);
+    CreateDefaultTicketBoxViews(Conn(), agent, other);
     EXPECT_EQ(Views(agent, other), 1);
 }
 
@@ -93,7 +93,7 @@ TEST_P(TicketBoxViewTest, DefaultViewsAreAllOrNone) {
             "ALTER TABLE TicketBoxViews ADD CONSTRAINT NoAlerts CHECK (TicketBoxViewTypeID <> 8) "
             "NOT VALID");  // the built-in rows have such views
     const int agent = NewAgent("ann");
-    EXPECT_THROW(CreateDefaultTicketBoxViews(Q(), agent, agent), ODBCError_t);
+    EXPECT_THROW(CreateDefaultTicketBoxViews(Conn(), agent, agent), ODBCError_t);
     EXPECT_EQ(Views(agent, agent), 0);
     // The statement is usable again: the transaction ended.
     EXPECT_EQ(NewAgent("bob") > agent, true);
@@ -104,8 +104,7 @@ TEST_P(TicketBoxViewTest, TwoRequestsAtOnceCreateOneSet) {
     for (int i = 0; i < 4; ++i) agents.push_back(NewAgent("agent" + std::to_string(i)));
     auto create = [&] {
         auto connection = m_db->NewConnection();
-        CODBCQuery query(*connection);
-        for (int agent : agents) CreateDefaultTicketBoxViews(query, agent, agent);
+        for (int agent : agents) CreateDefaultTicketBoxViews(*connection, agent, agent);
     };
     std::thread first(create), second(create);
     first.join();
@@ -115,21 +114,21 @@ TEST_P(TicketBoxViewTest, TwoRequestsAtOnceCreateOneSet) {
 
 TEST_P(TicketBoxViewTest, DeletingViews) {
     const int ann = NewAgent("ann"), bob = NewAgent("bob");
-    CreateDefaultTicketBoxViews(Q(), ann, ann);
-    CreateDefaultTicketBoxViews(Q(), ann, bob);
-    CreateDefaultTicketBoxViews(Q(), bob, ann);
-    CreateDefaultTicketBoxViews(Q(), bob, bob);
+    CreateDefaultTicketBoxViews(Conn(), ann, ann);
+    CreateDefaultTicketBoxViews(Conn(), ann, bob);
+    CreateDefaultTicketBoxViews(Conn(), bob, ann);
+    CreateDefaultTicketBoxViews(Conn(), bob, bob);
 
-    DeleteTicketBoxViews(Q(), ann, bob);
+    DeleteTicketBoxViews(Conn(), ann, bob);
     EXPECT_EQ(Views(ann, bob), 0);
     EXPECT_EQ(Views(ann, ann), 7);
 
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Q(), 0), 0);
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Q(), -1), 0);
+    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), 0), 0);
+    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), -1), 0);
     // Ann's own views and Bob's view of Ann's box.
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Q(), ann), 14);
+    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), ann), 14);
     EXPECT_EQ(Views(bob, bob), 7);
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Q(), ann), 0);
+    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), ann), 0);
 }
 
 TEST_P(TicketBoxViewTest, CountsPerViewType) {
@@ -171,8 +170,8 @@ TEST_P(TicketBoxViewTest, CountsPerViewType) {
         int type, expected;
     };
     for (const ItemCase& c : {ItemCase{2, 2}, {3, 1}, {4, 2}, {8, 2}, {10, 2}, {11, 2}})
-        EXPECT_EQ(CountItemsInView(Q(), c.type, ann), c.expected) << "type " << c.type;
-    EXPECT_EQ(CountItemsInView(Q(), 2, bob), 1);
+        EXPECT_EQ(CountItemsInView(Conn(), c.type, ann), c.expected) << "type " << c.type;
+    EXPECT_EQ(CountItemsInView(Conn(), 2, bob), 1);
 
     struct TicketCase {
         const char* what;
@@ -192,9 +191,9 @@ TEST_P(TicketBoxViewTest, CountsPerViewType) {
         {"box 6 counts every folder", 6, 6, 0, true, false, 0, 3},
     };
     for (const TicketCase& c : cases)
-        EXPECT_EQ(
-            CountTicketsInView(Q(), c.type, c.box, c.owner, c.showOwned, c.includeClosed, c.folder),
-            c.expected)
+        EXPECT_EQ(CountTicketsInView(Conn(), c.type, c.box, c.owner, c.showOwned, c.includeClosed,
+                                     c.folder),
+                  c.expected)
             << c.what;
 }
 
@@ -211,9 +210,9 @@ TEST_P(TicketBoxViewTest, CountsOfTheWrongKindOfViewThrow771) {
                           {false, 0, "Invalid TicketBoxViewTypeID (0)"}}) {
         try {
             if (c.items)
-                CountItemsInView(Q(), c.type, 1);
+                CountItemsInView(Conn(), c.type, 1);
             else
-                CountTicketsInView(Q(), c.type, 1, 1, false, false, 0);
+                CountTicketsInView(Conn(), c.type, 1, 1, false, false, 0);
             ADD_FAILURE() << "no exception for type " << c.type;
         } catch (const CORVException& e) {
             EXPECT_EQ(e.m_code, 771);

@@ -16,58 +16,59 @@ namespace {
 // priority 1, category 6.
 struct HistoryCase {
     const char* writer;
-    std::function<void(CODBCQuery&)> write;
+    std::function<void(CODBCConn&)> write;
     int action, id1, id2;
     bool snapshot;  // the five ticket columns hold the ticket after the change, else 0
 };
 
 const HistoryCase kCases[] = {
-    {"Created", [](CODBCQuery& q) { AddTicketHistoryCreated(q, 70, 7, 0, 2, 3, 4, 1, 6); }, 1, 0, 0,
-     true},
-    {"Moved", [](CODBCQuery& q) { AddTicketHistoryMoved(q, 70, 7, 9, 2, 3, 4, 1, 6); }, 2, 1, 9,
+    {"Created", [](CODBCConn& db) { AddTicketHistoryCreated(db, 70, 7, 0, 2, 3, 4, 1, 6); }, 1, 0,
+     0, true},
+    {"Moved", [](CODBCConn& db) { AddTicketHistoryMoved(db, 70, 7, 9, 2, 3, 4, 1, 6); }, 2, 1, 9,
      true},
     {"OwnerChanged",
-     [](CODBCQuery& q) { AddTicketHistoryOwnerChanged(q, 70, 7, 8, 2, 3, 4, 1, 6); }, 2, 2, 8,
+     [](CODBCConn& db) { AddTicketHistoryOwnerChanged(db, 70, 7, 8, 2, 3, 4, 1, 6); }, 2, 2, 8,
      true},
     {"StateChanged",
-     [](CODBCQuery& q) { AddTicketHistoryStateChanged(q, 70, 7, 1, 2, 3, 4, 1, 6); }, 2, 3, 1,
+     [](CODBCConn& db) { AddTicketHistoryStateChanged(db, 70, 7, 1, 2, 3, 4, 1, 6); }, 2, 3, 1,
      true},
     {"PriorityChanged",
-     [](CODBCQuery& q) { AddTicketHistoryPriorityChanged(q, 70, 7, 3, 2, 3, 4, 1, 6); }, 2, 4, 3,
+     [](CODBCConn& db) { AddTicketHistoryPriorityChanged(db, 70, 7, 3, 2, 3, 4, 1, 6); }, 2, 4, 3,
      true},
     {"CategoryChanged",
-     [](CODBCQuery& q) { AddTicketHistoryCategoryChanged(q, 70, 7, 5, 2, 3, 4, 1, 6); }, 2, 5, 5,
+     [](CODBCConn& db) { AddTicketHistoryCategoryChanged(db, 70, 7, 5, 2, 3, 4, 1, 6); }, 2, 5, 5,
      true},
     // Previous state in ID1, previous owner in ID2, the new owner in OwnerID.
-    {"Escalated", [](CODBCQuery& q) { AddTicketHistoryEscalated(q, 70, 7, 8, 5, 2, 3, 4, 1, 6); },
+    {"Escalated", [](CODBCConn& db) { AddTicketHistoryEscalated(db, 70, 7, 8, 5, 2, 3, 4, 1, 6); },
      4, 5, 8, true},
-    {"Deleted", [](CODBCQuery& q) { AddTicketHistoryDeleted(q, 70, 7, 2, 3, 4, 1, 6); }, 7, 0, 0,
+    {"Deleted", [](CODBCConn& db) { AddTicketHistoryDeleted(db, 70, 7, 2, 3, 4, 1, 6); }, 7, 0, 0,
      true},
-    {"Restored", [](CODBCQuery& q) { AddTicketHistoryRestored(q, 70, 7, 2, 3, 4, 1, 6); }, 13, 0, 0,
-     true},
-    {"InboundMsgAdded", [](CODBCQuery& q) { AddTicketHistoryInboundMsgAdded(q, 70, 7, 31); }, 5, 1,
+    {"Restored", [](CODBCConn& db) { AddTicketHistoryRestored(db, 70, 7, 2, 3, 4, 1, 6); }, 13, 0,
+     0, true},
+    {"InboundMsgAdded", [](CODBCConn& db) { AddTicketHistoryInboundMsgAdded(db, 70, 7, 31); }, 5, 1,
      31, false},
-    {"OutboundMsgAdded", [](CODBCQuery& q) { AddTicketHistoryOutboundMsgAdded(q, 70, 7, 32); }, 5,
+    {"OutboundMsgAdded", [](CODBCConn& db) { AddTicketHistoryOutboundMsgAdded(db, 70, 7, 32); }, 5,
      0, 32, false},
-    {"InboundMsgRemoved", [](CODBCQuery& q) { AddTicketHistoryInboundMsgRemoved(q, 70, 7, 33); }, 6,
-     1, 33, false},
-    {"OutboundMsgRemoved", [](CODBCQuery& q) { AddTicketHistoryOutboundMsgRemoved(q, 70, 7, 34); },
+    {"InboundMsgRemoved", [](CODBCConn& db) { AddTicketHistoryInboundMsgRemoved(db, 70, 7, 33); },
+     6, 1, 33, false},
+    {"OutboundMsgRemoved", [](CODBCConn& db) { AddTicketHistoryOutboundMsgRemoved(db, 70, 7, 34); },
      6, 0, 34, false},
-    {"NoteAdded", [](CODBCQuery& q) { AddTicketHistoryNoteAdded(q, 70, 7, 41); }, 10, 0, 41, false},
-    {"NoteRemoved", [](CODBCQuery& q) { AddTicketHistoryNoteRemoved(q, 70, 7, 42); }, 11, 0, 42,
+    {"NoteAdded", [](CODBCConn& db) { AddTicketHistoryNoteAdded(db, 70, 7, 41); }, 10, 0, 41,
      false},
-    {"MsgRevoked", [](CODBCQuery& q) { AddTicketHistoryMsgRevoked(q, 70, 7, 35); }, 15, 0, 35,
+    {"NoteRemoved", [](CODBCConn& db) { AddTicketHistoryNoteRemoved(db, 70, 7, 42); }, 11, 0, 42,
      false},
-    {"MsgReleased", [](CODBCQuery& q) { AddTicketHistoryMsgReleased(q, 70, 7, 36); }, 16, 0, 36,
+    {"MsgRevoked", [](CODBCConn& db) { AddTicketHistoryMsgRevoked(db, 70, 7, 35); }, 15, 0, 35,
      false},
-    {"MsgReturned", [](CODBCQuery& q) { AddTicketHistoryMsgReturned(q, 70, 7, 37); }, 17, 0, 37,
+    {"MsgReleased", [](CODBCConn& db) { AddTicketHistoryMsgReleased(db, 70, 7, 36); }, 16, 0, 36,
      false},
-    {"Merged", [](CODBCQuery& q) { AddTicketHistoryMerged(q, 70, 7, 71); }, 18, 71, 0, false},
-    {"MsgSaved", [](CODBCQuery& q) { AddTicketHistoryMsgSaved(q, 70, 7, 38); }, 19, 0, 38, false},
+    {"MsgReturned", [](CODBCConn& db) { AddTicketHistoryMsgReturned(db, 70, 7, 37); }, 17, 0, 37,
+     false},
+    {"Merged", [](CODBCConn& db) { AddTicketHistoryMerged(db, 70, 7, 71); }, 18, 71, 0, false},
+    {"MsgSaved", [](CODBCConn& db) { AddTicketHistoryMsgSaved(db, 70, 7, 38); }, 19, 0, 38, false},
     // These two take the agent before the ticket.
-    {"NoteRead", [](CODBCQuery& q) { AddTicketHistoryNoteRead(q, 7, 70, 1, 43); }, 12, 1, 43,
+    {"NoteRead", [](CODBCConn& db) { AddTicketHistoryNoteRead(db, 7, 70, 1, 43); }, 12, 1, 43,
      false},
-    {"MessageRead", [](CODBCQuery& q) { AddTicketHistoryMessageRead(q, 7, 70, 0, 39); }, 9, 0, 39,
+    {"MessageRead", [](CODBCConn& db) { AddTicketHistoryMessageRead(db, 7, 70, 0, 39); }, 9, 0, 39,
      false},
 };
 
@@ -81,7 +82,7 @@ TEST_P(TicketHistoryTest, EachWriterLeavesItsRow) {
     for (const HistoryCase& c : kCases) {
         SCOPED_TRACE(c.writer);
         Exec("DELETE FROM TicketHistory");
-        c.write(Q());
+        c.write(Conn());
 
         int32_t v[10] = {};
         TIMESTAMP_STRUCT when{};

@@ -8,7 +8,7 @@ namespace {
 
 class Purge : public TrashWorld {
 protected:
-    CODBCQuery& Q() { return w.db.Query(); }
+    CODBCConn& Conn() { return w.db.Conn(); }
 };
 
 TEST_P(Purge, TicketTakesEverythingItOwnsAndReleasesSharedAttachmentsOnce) {
@@ -47,7 +47,7 @@ TEST_P(Purge, TicketTakesEverythingItOwnsAndReleasesSharedAttachmentsOnce) {
         Exec(sql);
     (void)shared;
     CORVString ids("10, 11");
-    PurgeTickets(ids, Q());
+    PurgeTickets(ids, Conn());
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets"), 1);
     for (const char* table :
@@ -73,14 +73,14 @@ TEST_P(Purge, AttachmentStaysWhileAnotherOwnerLinksIt) {
     Exec("INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID) VALUES (100,1)");
 
     CORVString in("100");
-    PurgeInboundMessages(in, Q());
+    PurgeInboundMessages(in, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SRKeywordResults"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments"), 1);
     EXPECT_TRUE(Exists(file));
 
     CORVString out("200");
-    PurgeOutboundMessages(out, Q());
+    PurgeOutboundMessages(out, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments"), 0);
     EXPECT_FALSE(Exists(file));
 }
@@ -92,7 +92,7 @@ TEST_P(Purge, QuarantinedFileGoesFromTheQuarantineFolder) {
     Exec("INSERT INTO StandardResponseUsage (StandardResponseID,AgentID) VALUES (5,2)");
     const std::string file = Attachment(1, false, 4, "quarantine");
     CORVString ids("5");
-    PurgeStandardResponses(ids, Q());
+    PurgeStandardResponses(ids, Conn());
     EXPECT_FALSE(Exists(file));
     for (const char* table : {"StandardResponses", "StdResponseAttachments", "Attachments",
                               "StdResponseFavorites", "StandardResponseUsage"})
@@ -108,11 +108,11 @@ TEST_P(Purge, ListsAreReadAsIntegersInBatchesOf25) {
     Outbound(27, 0, 1);
     // Items that are no numbers match nothing and cannot change the statement.
     CORVString ids(list + ",1) OR (1=1,x");
-    PurgeOutboundMessages(ids, Q());
+    PurgeOutboundMessages(ids, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages"), 1);
 
     CORVString empty("");
-    PurgeOutboundMessages(empty, Q());
+    PurgeOutboundMessages(empty, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages"), 1);
 
     CORVString again("3,4");
@@ -139,7 +139,7 @@ TEST_P(Purge, ContactLeavesNoLinksButTheTicketTextStays) {
           "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (5,1)"})
         Exec(sql);
     CORVString ids("1");
-    PurgeContacts(ids, Q());
+    PurgeContacts(ids, Conn());
     for (const char* table :
          {"TicketContacts", "ContactNotes", "PersonalData", "OutboundMessageContacts"})
         EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;

@@ -17,7 +17,7 @@ protected:
             w.http->body = form;
             w.http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
         }
-        if (w.cache.IsDirty()) w.cache.ReloadStale(w.db.Query());
+        if (w.cache.IsDirty()) w.cache.ReloadStale(w.db.Conn());
         w.request.Init(w.http->Prepare());
         w.request.m_agentSession = &w.agent;
         PageEntry_t entry;
