@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "db/OdbcHandle.h"
 #include "db/Statement.h"
 #include "db/records/RecordCatalogue.h"
