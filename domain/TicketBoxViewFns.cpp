@@ -119,9 +119,8 @@ int CountItemsInView(CODBCConn& db, int viewTypeID, int agentID, const TicketRea
     return count.value_or(0);
 }
 
-int CountTicketsInView(CODBCConn& db, int viewTypeID, int ticketBoxID, int ownerID,
-                       bool showOwned, bool includeClosed, int folderID,
-                       const TicketReader& reader) {
+int CountTicketsInView(CODBCConn& db, int viewTypeID, int ticketBoxID, int ownerID, bool showOwned,
+                       bool includeClosed, int folderID, const TicketReader& reader) {
     if (!reader.allCategories && (viewTypeID == kViewMyTickets || viewTypeID == kViewTicketBox)) {
         // The sums per box and owner know nothing of categories: an agent limited to some
         // counts the tickets themselves.

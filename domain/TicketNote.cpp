@@ -78,8 +78,7 @@ bool CTicketNote::MarkRead(bool read) {
     const NoteOwner owner = OwnerOf(db, m_id);
     CTicket(m_actor, owner.ticketId).RequireRead(true);
     if (!SetReadMark(db, ReadItem::Note, m_id, m_actor.AgentId(), read)) return false;
-    AddTicketHistoryNoteRead(db, m_actor.AgentId(), owner.ticketId, read ? 1 : 0,
-                             m_id);
+    AddTicketHistoryNoteRead(db, m_actor.AgentId(), owner.ticketId, read ? 1 : 0, m_id);
     return true;
 }
 
