@@ -1,9 +1,12 @@
 // The three entry points the web server calls; everything else happens on the extension's
 // own threads.
+#include <cstdio>
+
 #include "db/ODBCConn.h"
 #include "extension/ISAPIExtension.h"
 #include "extension/MonitorThread.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -11,7 +14,15 @@
 ORV_EXPORT BOOL GetExtensionVersion(HSE_VERSION_INFO* version) {
     CODBCConn::SetNoteWriter([](const char* text) { TheDebugLog().Write(text); });
     CISAPIExtension& extension = TheExtension();
-    extension.Initialize(version);
+    try {
+        extension.Initialize(version);
+    } catch (const CError& e) {
+        // A page table that disagrees with the page classes, found before any request comes: the
+        // web server is told the extension cannot start, with the reason on its error output.
+        std::fprintf(stderr, "%s\n", e.what());
+        TheDebugLog().Write(e.what());
+        return FALSE;
+    }
     extension.SetMonitor(new CMonitorThread(extension.App(), &extension));
     extension.StartThreads();
     TheDebugLog().Write("OrvIsapi::GetExtensionVersion initialized");

@@ -5,7 +5,7 @@
 
 #include "extension/EngineScheduler.h"
 #include "extension/ISAPIApp.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "extension/WorkerThread.h"
 #include "foundation/DebugLog.h"
 #include "platform/AlertDelivery.h"

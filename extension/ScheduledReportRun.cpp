@@ -15,7 +15,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "extension/ScheduledReportRun.sql.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"

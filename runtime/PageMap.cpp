@@ -3,7 +3,10 @@
 #include "runtime/PageMap.h"
 
 #include <cctype>
+#include <iterator>
+#include <set>
 
+#include "foundation/Exceptions.h"
 #include "runtime/ISAPIData.h"
 
 void PageEntry_t::Set(const char* newTitle, const char* newPath, PageFactory newFactory,
@@ -33,16 +36,53 @@ void PageEntry_t::SetTempFileDownload(const char* filePath, const char* name) {
     type = kOutputTempFile;
 }
 
-void CPageMap::Register(std::span<const PageRow> rows) {
+const char* PageAreaName(PageArea area) {
+    // In the order of the enumeration.
+    static constexpr const char* kNames[] = {"None",    "Framework", "Routing",
+                                             "People",  "Messages",  "Tickets",
+                                             "Reports", "Admin",     "Extension"};
+    static_assert(std::size(kNames) == static_cast<size_t>(PageArea::Extension) + 1);
+    return kNames[static_cast<size_t>(area)];
+}
+
+void CPageMap::RegisterClasses(PageArea area, std::span<const PageClass> classes) {
+    for (const PageClass& page : classes) m_classes[{area, page.name}] = page.factory;
+}
+
+void CPageMap::Build(std::span<const PageRow> rows) {
+    std::set<std::pair<PageArea, std::string>> served;
     for (const PageRow& row : rows) {
+        PageFactory factory = nullptr;
+        if (row.pageClass) {
+            auto it = m_classes.find({row.area, row.pageClass});
+            if (it == m_classes.end())
+                ORV_THROW(kErrInvalid,
+                          "The page table's row \"" + std::string(row.key) + "\" names class " +
+                              row.pageClass + " of area " + PageAreaName(row.area) +
+                              ", which that area does not register",
+                          1, "");
+            factory = it->second;
+            served.insert(it->first);
+        } else if (row.area != PageArea::None) {
+            ORV_THROW(kErrInvalid,
+                      "The page table's row \"" + std::string(row.key) +
+                          "\" names no class but area " + PageAreaName(row.area),
+                      1, "");
+        }
         PageEntry_t entry;
-        entry.Set(row.title, row.stylesheet, row.factory, row.allowXML);
+        entry.Set(row.title, row.stylesheet, factory, row.allowXML);
         entry.type = row.type;
         entry.lastPage = row.lastPage;
         entry.access = row.access;
         entry.get = row.get;
         Insert(row.key, entry);
     }
+    for (const auto& [page, factory] : m_classes)
+        if (!served.contains(page))
+            ORV_THROW(kErrInvalid,
+                      "Class " + page.second + ", registered by area " + PageAreaName(page.first) +
+                          ", serves no row of the page table",
+                      1, "");
 }
 
 void CPageMap::Insert(const char* key, const PageEntry_t& row) {

@@ -1,7 +1,7 @@
 // The page registry: CPageMap maps each page key (the URL's last segment without ".orv", upper-
 // cased) to a PageEntry_t saying how the request is answered. Filled once at start-up from the
-// tables of rows each pages area and the extension register (PageRow), read-only afterwards, so
-// workers look up without a lock.
+// page table (runtime/PageTable.h), whose rows name their classes, and the classes each pages area
+// and the extension register by name; read-only afterwards, so workers look up without a lock.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 class CXMLDataClass;
 class CISAPIData;
@@ -18,6 +19,33 @@ using PageFactory = void (*)(CXMLDataClass*& page, CISAPIData* request);
 
 template <class Page>
 void MakePage(CXMLDataClass*& page, CISAPIData* request);
+
+// The part of the product whose code serves a page. Runtime knows the areas, not their classes:
+// each area registers its own classes by name (CPageMap::RegisterClasses).
+enum class PageArea : unsigned char {
+    None,  // a page that is only its stylesheet
+    Framework,
+    Routing,
+    People,
+    Messages,
+    Tickets,
+    Reports,
+    Admin,
+    Extension,
+};
+
+const char* PageAreaName(PageArea area);
+
+// A page class as its area registers it: the name the page table's rows use, and its factory.
+struct PageClass {
+    const char* name;
+    PageFactory factory;
+};
+
+// {"CGroups", MakePage<CGroups>}: the name cannot drift from the class it makes.
+// clang-format off
+#define PAGE_CLASS(Class) PageClass{#Class, MakePage<Class>}
+// clang-format on
 
 // Output types of a registry row.
 enum : int {
@@ -68,11 +96,11 @@ inline constexpr GetChanges kOnAction = GetChanges::On("Action");
 // written: the links and buttons that open one carry the token.
 inline constexpr GetChanges kComposer = GetChanges::Always();
 
-// One row of the page table as an area declares it.
+// One row of the page table.
 struct PageRow {
     const char* key;
-    const char* pageClass;  // documentation and tests; nullptr for stylesheet-only pages
-    PageFactory factory;
+    const char* pageClass;  // nullptr for stylesheet-only pages
+    PageArea area;          // the area that registers pageClass; None without a class
     int type;
     const char* stylesheet;  // the path of the entry
     const char* title;
@@ -109,8 +137,13 @@ public:
 
     // The key is upper-cased and cut to 31 characters; a row stored under it is replaced.
     void Insert(const char* key, const PageEntry_t& row);
-    // Inserts each row of a table; extension/PageTable.h registers every page of the system.
-    void Register(std::span<const PageRow> rows);
+    // Records the classes an area serves; Build gives them to the rows that name them.
+    void RegisterClasses(PageArea area, std::span<const PageClass> classes);
+    // Inserts each row of the table with the factory of its class. Throws, naming the key and the
+    // class, when a row's class is not registered by the row's area, and naming the class when a
+    // registered class serves no row: a table and its classes that disagree never start.
+    // extension/PageClasses.h registers every class of the system and builds the page table.
+    void Build(std::span<const PageRow> rows);
     // out (empty on entry) becomes a copy of the request's row; an XML-posted request gets type 6
     // whether or not its key is registered.
     void Lookup(CISAPIData& request, PageEntry_t& out) const;
@@ -128,6 +161,7 @@ public:
 
 private:
     std::map<std::string, PageEntry_t> m_pages;
+    std::map<std::pair<PageArea, std::string>, PageFactory> m_classes;
 };
 
 template <class Page>

@@ -161,7 +161,8 @@ RULES = [
         ],
     },
     {
-        # The pages register their rows with runtime's page registry; runtime knows none of them.
+        # The pages register their classes with runtime's page registry by name; runtime knows
+        # none of them.
         "what": "includes a page (pages/) from runtime/",
         "pattern": re.compile(r'^\s*#\s*include\s*"pages/', re.M),
         "folders": ["runtime"],

@@ -1,5 +1,5 @@
-// The rows of the page table for the pages of this area: the access-rights pages every object's
-// administration opens.
+// Registers the page classes of this area: the access-rights pages every object's administration
+// opens.
 #pragma once
 
 class CPageMap;

@@ -1,5 +1,5 @@
-// The rows of the page table for the pages of this area: message lists, the composer, attachments,
-// downloads, signatures, standard responses and spelling.
+// Registers the page classes of this area: message lists, the composer, attachments, downloads,
+// signatures, standard responses and spelling.
 #pragma once
 
 class CPageMap;

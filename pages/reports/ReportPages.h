@@ -1,4 +1,4 @@
-// The rows of the page table for the pages of this area: the reports, their results and schedules.
+// Registers the page classes of this area: the reports, their results and schedules.
 #pragma once
 
 class CPageMap;

@@ -1,5 +1,5 @@
-// The rows of the page table for the pages of this area: mail sources and destinations, rules,
-// alerts and the tests of logins and expressions.
+// Registers the page classes of this area: mail sources and destinations, rules, alerts and the
+// tests of logins and expressions.
 #pragma once
 
 class CPageMap;

@@ -1,5 +1,5 @@
-// The rows of the page table for the pages of this area: ticket boxes, lists, properties, notes,
-// history, search, trash and views.
+// Registers the page classes of this area: ticket boxes, lists, properties, notes, history, search,
+// trash and views.
 #pragma once
 
 class CPageMap;

@@ -17,7 +17,7 @@
 
 #include "BrowserSupport.h"
 #include "RoadSupport.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "runtime/PageMap.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "domain/AccessLevels.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/PageMap.h"

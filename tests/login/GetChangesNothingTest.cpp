@@ -18,7 +18,7 @@
 #include "LiveSystem.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "runtime/RequestGuard.h"
 #include "setup/DemoData.h"
 #include "tests/framework/FrameworkFixture.h"

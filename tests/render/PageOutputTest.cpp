@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "db/records/Schema.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "pages/framework/XMLDataClass.h"

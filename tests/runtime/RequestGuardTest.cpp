@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FakeRequest.h"
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"

@@ -1,7 +1,7 @@
 // The page table, loaded once for the tests that run pages.
 #include "tests/support/PageRunner.h"
 
-#include "extension/PageTable.h"
+#include "extension/PageClasses.h"
 #include "runtime/ISAPIData.h"
 
 PageAccess PageTableAccess(const CISAPIData& request) {

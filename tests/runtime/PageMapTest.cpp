@@ -1,0 +1,89 @@
+// Building the page registry from a table of rows and the classes the areas register.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Exceptions.h"
+#include "runtime/PageMap.h"
+
+namespace {
+
+void MakeAlpha(CXMLDataClass*& page, CISAPIData*) {
+    page = nullptr;
+}
+void MakeBeta(CXMLDataClass*& page, CISAPIData*) {
+    page = nullptr;
+}
+
+const PageClass kTicketClasses[] = {{"CAlpha", MakeAlpha}};
+const PageClass kReportClasses[] = {{"CBeta", MakeBeta}};
+
+PageRow Row(const char* key, const char* pageClass, PageArea area) {
+    return {key, pageClass, area, 1, "x.orv", "Title", false, false, kReads};
+}
+
+TEST(PageMap, RowsTakeTheFactoryOfTheClassTheirAreaRegisters) {
+    CPageMap pages;
+    pages.RegisterClasses(PageArea::Tickets, kTicketClasses);
+    pages.RegisterClasses(PageArea::Reports, kReportClasses);
+    const PageRow rows[] = {
+        Row("alpha", "CAlpha", PageArea::Tickets), Row("alpha2", "CAlpha", PageArea::Tickets),
+        Row("beta", "CBeta", PageArea::Reports), Row("frame", nullptr, PageArea::None)};
+    pages.Build(rows);
+
+    PageEntry_t entry;
+    ASSERT_TRUE(pages.Find("/app/Alpha2.orv", entry));
+    EXPECT_EQ(entry.factory, &MakeAlpha);
+    ASSERT_TRUE(pages.Find("beta", entry));
+    EXPECT_EQ(entry.factory, &MakeBeta);
+    PageEntry_t frame;
+    ASSERT_TRUE(pages.Find("frame", frame));
+    EXPECT_EQ(frame.factory, nullptr);
+    EXPECT_EQ(frame.path, "x.orv");
+}
+
+// A table and the registered classes that disagree stop the start-up with a message that names
+// the row's key and class, or the class left over.
+TEST(PageMap, RefusesATableThatDisagreesWithTheRegisteredClasses) {
+    struct Case {
+        const char* what;
+        PageRow bad;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"a class registered by another area",
+         Row("beta", "CBeta", PageArea::Tickets),
+         {"\"beta\"", "CBeta", "Tickets"}},
+        {"a class no area registers",
+         Row("gamma", "CGamma", PageArea::Reports),
+         {"\"gamma\"", "CGamma"}},
+        {"a class without an area",
+         Row("delta", "CAlpha", PageArea::None),
+         {"\"delta\"", "CAlpha"}},
+        {"an area without a class",
+         Row("frame", nullptr, PageArea::Reports),
+         {"\"frame\"", "Reports"}},
+        // The row is good; CBeta is then served by no row.
+        {"a registered class that serves no row",
+         Row("alpha2", "CAlpha", PageArea::Tickets),
+         {"CBeta", "Reports", "serves no row"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPageMap pages;
+        pages.RegisterClasses(PageArea::Tickets, kTicketClasses);
+        pages.RegisterClasses(PageArea::Reports, kReportClasses);
+        const PageRow rows[] = {Row("alpha", "CAlpha", PageArea::Tickets), c.bad};
+        try {
+            pages.Build(rows);
+            ADD_FAILURE() << "the table was accepted";
+        } catch (const CORVException& e) {
+            EXPECT_EQ(e.Code(), kErrInvalid);
+            for (const std::string& name : c.named)
+                EXPECT_NE(std::string(e.what()).find(name), std::string::npos)
+                    << e.what() << " does not name " << name;
+        }
+    }
+}
+
+}  // namespace
