@@ -2,6 +2,8 @@
 // getters (so missing fields, numbers and decoding behave as everywhere else).
 #include "pages/framework/FormReader.h"
 
+#include <utility>
+
 #include "foundation/Exceptions.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
@@ -39,6 +41,18 @@ bool ReadField(const CISAPIData& request, FormSource source, const std::string& 
                TextLimit limit, Target target) {
     const char* key = name.c_str();
     const bool optional = !required;
+    if (std::optional<std::string>** given = std::get_if<std::optional<std::string>*>(&target)) {
+        std::string text;
+        if (!ReadField(request, source, name, required, limit, &text)) return false;
+        **given = std::move(text);
+        return true;
+    }
+    if (std::optional<int>** given = std::get_if<std::optional<int>*>(&target)) {
+        int value = 0;
+        if (!ReadField(request, source, name, required, limit, &value)) return false;
+        **given = value;
+        return true;
+    }
     if (std::string** text = std::get_if<std::string*>(&target)) {
         if (!ReadText(request, source, key, optional, **text)) return false;
         FitText(**text, limit, key);

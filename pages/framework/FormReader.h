@@ -16,13 +16,16 @@
 //
 // The member's type says how the value is read: int (decimal), unsigned char (a byte), bool (an
 // integer, true when not 0), std::string (text) and std::vector<int> (a strict id list,
-// pages/framework/FormIdList.h: a damaged list is refused whole). A missing required field throws
-// 1536 (URL) or 1537 (form); a missing optional one leaves the member as it was; a text longer
-// than a limit that refuses throws 1539 naming the field.
+// pages/framework/FormIdList.h: a damaged list is refused whole); std::optional<int> and
+// std::optional<std::string> keep whether the value was given at all, for pages that answer
+// differently when it was not. A missing required field throws 1536 (URL) or 1537 (form); a
+// missing optional one leaves the member as it was; a text longer than a limit that refuses throws
+// 1539 naming the field.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,7 +41,8 @@ constexpr bool kOptional = false;
 
 namespace form {
 
-using Target = std::variant<int*, unsigned char*, bool*, std::string*, std::vector<int>*>;
+using Target = std::variant<int*, unsigned char*, bool*, std::string*, std::vector<int>*,
+                            std::optional<int>*, std::optional<std::string>*>;
 
 // Reads one field into target; false when it is missing (and optional).
 bool ReadField(const CISAPIData& request, FormSource source, const std::string& name, bool required,
@@ -49,7 +53,8 @@ bool ReadField(const CISAPIData& request, FormSource source, const std::string& 
 template <class Form>
 struct FormField {
     using Member = std::variant<int Form::*, unsigned char Form::*, bool Form::*,
-                                std::string Form::*, std::vector<int> Form::*>;
+                                std::string Form::*, std::vector<int> Form::*,
+                                std::optional<int> Form::*, std::optional<std::string> Form::*>;
 
     const char* name;
     FormSource source;
