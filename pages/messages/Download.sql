@@ -38,3 +38,14 @@ SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT TicketID
 -- The result of scanning a note file where it lies.
 -- kStoreScan "Download.StoreScan": void(int32_t, std::string, int32_t)
 UPDATE Attachments SET VirusScanStateID=?,VirusName=? WHERE AttachmentID=?;
+
+-- What a download link may name: an archived message's file, a message's inline part by its
+-- content id, an inbound file by its stored name, or an attachment by its id.
+-- form kLinkForm: LinkForm(int archiveId = 0 @url:ARCHIVEID?, std::optional<std::string> contentId @url:CID?,
+--     std::optional<int> messageId @url:MSGID?, std::optional<int> inbound @url:INBOUND?,
+--     std::optional<std::string> fileName @url:FILENAME?, std::optional<int> attachmentId @url:ID?,
+--     std::string type @url:TYPE?)
+-- form kContentForm: ContentForm(std::string contentId @url:CID)
+-- form kAttachmentForm: AttachmentForm(int attachmentId = 0 @url:ID)
+
+-- form kDownloadSwitch: DownloadSwitch(std::optional<std::string> wanted @url:Download?)

@@ -16,6 +16,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/messages/InboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace message_detail {
@@ -58,10 +59,10 @@ void LogTiming(const char* what, long long begin) {
 void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId, bool forComposer,
                       CXMLDocument& doc, int element) {
     int held = 0, hidden = 0;
-    std::string asked;
     bool shown = false;
-    if (!forComposer && messageId != 0 && request.GetURLString("ShowImages", asked, true))
-        for (int id : ParseFormIdList(asked, "ShowImages")) shown = shown || id == messageId;
+    if (!forComposer && messageId != 0)
+        if (const std::optional<std::string> asked = kImagesForm.Read(request).asked)
+            for (int id : ParseFormIdList(*asked, "ShowImages")) shown = shown || id == messageId;
     // A reply or forward quotes the mail as it came, or the recipients would get placeholders
     // in place of its images.
     if (forComposer)
@@ -180,9 +181,9 @@ void CInboundMessage::UpdateReadFlag(int messageId, int beenRead) {
 int CInboundMessage::Run(PageEntry_t&) {
     bool complete = false;
     try {
-        int messageId = 0, beenRead = 0;
-        m_request->GetURLInt("msgID", messageId, false);
-        m_request->GetURLInt("beenRead", beenRead, false);
+        const ReadMarkForm form = kReadMarkForm.Read(*m_request);
+        const int messageId = form.messageId;
+        const int beenRead = form.beenRead;
         // The message is loaded so that the flag is set only where the agent may read, and the
         // cut-off is judged on the message's own receipt date.
         m_InboundMessageID = messageId;

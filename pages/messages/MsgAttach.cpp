@@ -41,8 +41,7 @@ CUploadFrame::CUploadFrame(CISAPIData* request, FileFolder folder)
 
 int CUploadFrame::Run(PageEntry_t&) {
     ReadOwner();
-    std::string action;
-    m_request->GetFormString("ACTION", action, true);
+    const std::string action = kActionForm.Read(*m_request).action;
     std::exception_ptr failure;
     try {
         if (action == "add")
@@ -161,8 +160,7 @@ void CUploadFrame::AddAttachment() {
 }
 
 void CUploadFrame::DeleteAttachment() {
-    int attachmentId = 0;
-    m_request->GetFormInt("SelectID", attachmentId, false);
+    const int attachmentId = kDeleteForm.Read(*m_request).attachmentId;
     CAttachment attachment(m_request);
     attachment.m_AttachmentID = attachmentId;
     attachment.Query();
@@ -180,10 +178,11 @@ void CUploadFrame::DeleteAttachment() {
 CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}
 
 void CMsgAttach::ReadOwner() {
-    m_request->GetURLInt("message", m_messageId, true);
-    m_request->GetURLInt("isinbound", m_isInbound, true);
-    m_request->GetURLInt("noteid", m_noteId, true);
-    m_request->GetURLInt("notetype", m_noteType, true);
+    const OwnerForm owner = kOwnerForm.Read(*m_request);
+    m_messageId = owner.messageId.value_or(m_messageId);
+    m_isInbound = owner.inbound.value_or(m_isInbound);
+    m_noteId = owner.noteId.value_or(m_noteId);
+    m_noteType = owner.noteType.value_or(m_noteType);
 }
 
 void CMsgAttach::CheckAccess(unsigned char level) {

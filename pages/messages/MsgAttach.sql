@@ -13,3 +13,11 @@ INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (
 
 -- kUnlinkFromMessage "MsgAttach.Unlink": void(int32_t, int32_t)
 DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?;
+
+-- form kActionForm: ActionForm(std::string action @form:ACTION?)
+
+-- form kDeleteForm: DeleteForm(int attachmentId = 0 @form:SelectID)
+
+-- form kOwnerForm: OwnerForm(std::optional<int> messageId @url:message?,
+--     std::optional<int> inbound @url:isinbound?, std::optional<int> noteId @url:noteid?,
+--     std::optional<int> noteType @url:notetype?)

@@ -55,8 +55,7 @@ CMsgComp::CMsgComp(CISAPIData* request)
 
 int CMsgComp::Run(PageEntry_t&) {
     CISAPIData& r = *m_request;
-    std::string text;
-    if (r.GetURLString("ReleaseTicketLock", text, true)) {
+    if (kReleaseSwitch.Read(r).release) {
         ReleaseTicketLock();
         return 0;
     }
@@ -64,9 +63,9 @@ int CMsgComp::Run(PageEntry_t&) {
         m_action = kind->action;
         m_replyToAll = kind->replyToAll;
     }
-    if (r.GetURLInt("MSG", m_sourceId, true)) {
-        r.GetURLString("TYPE", text, false);
-        m_sourceInbound = text == "inbound";
+    if (const std::optional<int> source = kSourceForm.Read(r).sourceId) {
+        m_sourceId = *source;
+        m_sourceInbound = kSourceTypeForm.Read(r).type == "inbound";
     }
     if (!r.IsXMLRequest()) {
         Open();
@@ -100,9 +99,8 @@ void CMsgComp::Open() {
         LoadSource();
         m_ticket.Lock(true);
     } else {
-        int ticketId = 0;
-        if (r.GetURLInt("TICKETID", ticketId, true)) {
-            m_ticket.SetId(ticketId);
+        if (const std::optional<int> ticketId = kTicketSwitch.Read(r).ticketId) {
+            m_ticket.SetId(*ticketId);
             m_ticket.Query();
             m_ticket.Lock(true);
         } else {
@@ -145,7 +143,7 @@ void CMsgComp::LoadSource() {
         m_inbound.m_InboundMessageID = m_sourceId;
     else
         m_outbound.m_OutboundMessageID = m_sourceId;
-    m_request->GetURLInt("ArchiveID", m_archiveId, true);
+    m_archiveId = kArchiveForm.Read(*m_request).archiveId.value_or(m_archiveId);
     if (m_archiveId != 0) {
         LoadArchivedMessage(Db(), m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
                             m_ticket);
@@ -276,8 +274,8 @@ void CMsgComp::GenerateXML() {
             message.Attr("ID", m_outbound.m_OutboundMessageID).Attr("PriorityID", 3);
             WriteMessageAction(message.Element());
             if (m_newTicket) {
-                int contactId = 0;
-                if (r.GetURLInt("ContactID", contactId, true)) WriteContactTo(contactId);
+                if (const std::optional<int> contactId = kContactSwitch.Read(r).contactId)
+                    WriteContactTo(*contactId);
             } else {
                 WriteTicketContactsTo();
                 CXMLChild(doc, "Subject").Text(m_ticket.Row().Subject, true);
@@ -298,9 +296,10 @@ void CMsgComp::GenerateXML() {
         AddTicketElement(*this, doc, m_ticket);
     }
 
-    int box = m_ticket.Row().TicketBoxID, category = m_ticket.Row().TicketCategoryID, urlValue = 0;
-    if (box < 2 && r.GetURLInt("TicketBoxID", urlValue, true) && urlValue != 0) box = urlValue;
-    if (category == 0 && r.GetURLInt("TicketCategoryID", urlValue, true)) category = urlValue;
+    int box = m_ticket.Row().TicketBoxID, category = m_ticket.Row().TicketCategoryID;
+    const PlaceForm place = kPlaceForm.Read(r);
+    if (box < 2 && place.box.value_or(0) != 0) box = *place.box;
+    if (category == 0 && place.category) category = *place.category;
 
     CMsgCompLists lists(m_request);
     const int signature = m_action == kSendAgain || m_action == kSendDraft
@@ -337,10 +336,8 @@ void CMsgComp::ReadForm() {
     }
     if (f.ticketState == 0) f.ticketState = f.closeTicket == 1 ? kTicketClosed : kTicketOpen;
     if (f.useTickler != 0) {
-        std::string date;
-        if (!r.GetFormString("REOPEN_DATE", date, true))
-            r.GetXMLFormString("REOPEN_DATE", date, true);
-        CORVString parsed(date);
+        const TicklerForm tickler = kTicklerForm.Read(r);
+        CORVString parsed(tickler.formDate.value_or(tickler.xmlDate));
         parsed.GetDate(f.reopenDate);
         f.ticketState = kTicketClosed;
         if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;
@@ -349,8 +346,7 @@ void CMsgComp::ReadForm() {
     f.bareLineFeeds =
         browser == "Chrome" || browser == "Safari" || browser.find("iPad") != std::string::npos ||
         browser.find("iPhone") != std::string::npos || browser.find("iPod") != std::string::npos;
-    int urlTicket = 0;
-    m_newTicket = m_action == kNew && !r.GetURLInt("TICKETID", urlTicket, true);
+    m_newTicket = m_action == kNew && !kTicketSwitch.Read(r).ticketId;
 
     // The box's custom fields are named by their ids.
     for (int field : kBoxFieldIds.All(Db(), f.ticketBoxId)) {

@@ -4,12 +4,13 @@
 #include <list>
 
 #include "pages/messages/Attachment.h"
+#include "pages/messages/MsgCompAttach.sql.h"
 #include "runtime/ISAPIData.h"
 
 CMsgCompAttach::CMsgCompAttach(CISAPIData* request) : CMsgAttach(request) {}
 
 void CMsgCompAttach::ReadOwner() {
-    m_request->GetURLInt("message", m_messageId, false);
+    m_messageId = kOwnerForm.Read(*m_request).messageId;
 }
 
 void CMsgCompAttach::CheckAccess(unsigned char level) {
@@ -17,14 +18,11 @@ void CMsgCompAttach::CheckAccess(unsigned char level) {
 }
 
 const char* CMsgCompAttach::Disposition() {
-    std::string contentId;
-    return m_request->GetURLString("CONTENTID", contentId, true) ? "inline" : "attachment";
+    return kContentForm.Read(*m_request).contentId ? "inline" : "attachment";
 }
 
 std::string CMsgCompAttach::ContentID() {
-    std::string contentId;
-    m_request->GetURLString("CONTENTID", contentId, true);
-    return contentId;
+    return kContentForm.Read(*m_request).contentId.value_or("");
 }
 
 void CMsgCompAttach::InsertLink(int attachmentId) {

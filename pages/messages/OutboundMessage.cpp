@@ -11,6 +11,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/InboundMessage.h"
+#include "pages/messages/OutboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
 
 using namespace message_detail;
@@ -112,14 +113,12 @@ void COutboundMessage::Revoke() {
 }
 
 void COutboundMessage::Release() {
-    std::string note;
-    m_request->GetXMLFormString("NOTE", note, true);
+    const std::string note = kNoteForm.Read(*m_request).note;
     Apply([&note](domain::COutboundMessage& message) { message.Release(note); });
 }
 
 void COutboundMessage::Return() {
-    std::string note;
-    m_request->GetXMLFormString("NOTE", note, true);
+    const std::string note = kNoteForm.Read(*m_request).note;
     Apply([&note](domain::COutboundMessage& message) { message.Return(note); });
 }
 

@@ -1,0 +1,1 @@
+-- form kNoteForm: NoteForm(std::string note @NOTE?)
