@@ -2,8 +2,8 @@
 #include "archive/ArchiveRows.h"
 
 #include "archive/ArchiveFile.h"
-#include "backup/BackupRows.h"
-#include "backup/BackupTables.h"
+#include "archive/BackupRows.h"
+#include "archive/BackupTables.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/records/RecordIO.h"
 

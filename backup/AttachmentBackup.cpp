@@ -4,8 +4,8 @@
 #include <string>
 
 #include "archive/ArchiveFile.h"
-#include "backup/BackupRows.h"
-#include "backup/BackupTables.h"
+#include "archive/BackupRows.h"
+#include "archive/BackupTables.h"
 #include "db/ODBCQuery.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/rows/Rows.h"

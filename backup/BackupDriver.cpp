@@ -19,12 +19,15 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveRows.h"
+#include "archive/BackupRows.h"
+#include "archive/BackupTables.h"
 #include "archive/RecordReadAhead.h"
-#include "backup/BackupRows.h"
-#include "backup/BackupTables.h"
+#include "backup/BackupDriver.sql.h"
 #include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/SqlBuilder.h"
+#include "db/Statement.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/records/Schema.h"
 #include "db/rows/Rows.h"
@@ -104,13 +107,8 @@ private:
     const char* m_table = nullptr;
 };
 
-int64_t CountRows(CODBCQuery& q, const char* table) {
-    int32_t n = 0;
-    SQLLEN ind = 0;
-    q.Initialize(1, 0);
-    q.BindCol(n, &ind);
-    q.Execute(("SELECT COUNT(*) FROM " + std::string(table)).c_str());
-    return q.Fetch() == 0 ? n : 0;
+int64_t CountRows(CODBCQuery& q, const BackupLayout_t& layout) {
+    return layout.count->One(*q.GetConnection()).value_or(0);
 }
 
 // The records of one table, in file order. Every record is loaded with its cursor at 0.
@@ -245,14 +243,8 @@ MaintReport_t RestoreTable(CArchiveFile& archive, int tableNumber, CRowCounter& 
 
 // Groups and ticket boxes restored under other IDs take their access objects along.
 void FollowObjects(CODBCQuery& q, const CArchiveFile& archive) {
-    for (const auto& [objectID, actualID] : archive.ObjectIDMap()) {
-        const int32_t object = objectID, actual = actualID;
-        q.Initialize(1, 0);
-        q.BindParam(actual);
-        q.BindParam(object);
-        q.BindParam(actual);
-        q.Execute("UPDATE Objects SET ActualID=? WHERE ObjectID=? AND ActualID<>?");
-    }
+    for (const auto& [objectID, actualID] : archive.ObjectIDMap())
+        kFollowObject.Run(*q.GetConnection(), actualID, objectID, actualID);
 }
 
 void RemoveFiles(const std::vector<std::string>& paths) {
@@ -312,13 +304,7 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
 void ClearDatabase(CODBCQuery& q) {
     for (int i = kBackupTableCount - 1; i >= 0; --i) {
         const BackupTableDef& def = g_BackupTables[g_BackupOrder[i]];
-        if (!def.layout) continue;
-        const int32_t max = def.builtInMax;
-        const std::string sql =
-            std::string("DELETE FROM ") + def.tableName + " WHERE " + def.idColumn + ">?";
-        q.Initialize(1, 0);
-        q.BindParam(max);
-        q.Execute(sql.c_str());
+        if (def.layout) def.layout->clear->Run(*q.GetConnection(), def.builtInMax);
     }
 }
 
@@ -338,26 +324,10 @@ MaintReport_t RestoreAllTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter
     return {};
 }
 
-void RunIn(CODBCQuery& q, const std::string& sql, int32_t value) {
-    q.Initialize(1, 0);
-    q.BindParam(value);
-    q.Execute(sql.c_str());
-}
-
 // The messages archiving left marked in the database make way for their archived copies.
 MaintReport_t ImportTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter,
                            int archiveID) {
-    RunIn(q,
-          "DELETE FROM InboundMessageAttachments WHERE InboundMessageID IN (SELECT "
-          "InboundMessageID FROM InboundMessages WHERE ArchiveID=?)",
-          archiveID);
-    RunIn(q,
-          "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN (SELECT "
-          "OutboundMessageID FROM OutboundMessages WHERE ArchiveID=?)",
-          archiveID);
-    RunIn(q, "DELETE FROM InboundMessages WHERE ArchiveID=?", archiveID);
-    RunIn(q, "DELETE FROM OutboundMessages WHERE ArchiveID=?", archiveID);
-    RunIn(q, "DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?", archiveID);
+    for (const auto& statement : kClearArchived) statement.Run(*q.GetConnection(), archiveID);
     for (int tableNumber : g_BackupOrder) {
         if (tableNumber == kBackupRegistryTable) continue;
         MaintReport_t r = RestoreTable(archive, tableNumber, counter);
@@ -380,22 +350,6 @@ MaintReport_t OpenChecked(CArchiveFile& archive, const std::string& path,
     if (hold && !hold())
         return Failure(kMaintFileError, "the database could not be held for maintenance");
     return {};
-}
-
-std::vector<int> SelectIds(CODBCQuery& q, const char* sql, const TIMESTAMP_STRUCT* cutoff,
-                           int32_t value = 0) {
-    std::vector<int> ids;
-    int32_t id = 0;
-    SQLLEN cutoffLen = sizeof(TIMESTAMP_STRUCT);
-    q.Initialize(1, 0);
-    q.BindCol(id);
-    if (cutoff)
-        q.BindParam(*cutoff, &cutoffLen);
-    else
-        q.BindParam(value);
-    q.Execute(sql);
-    while (q.Fetch() == 0) ids.push_back(id);
-    return ids;
 }
 
 bool ArchivePathOf(CODBCQuery& q, int archiveID, std::string* path) {
@@ -480,7 +434,7 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
         CDbSnapshot snapshot(connection);
         int64_t total = 0;
         for (const BackupTableDef& def : g_BackupTables)
-            if (def.layout) total += CountRows(q, def.tableName);
+            if (def.layout) total += CountRows(q, *def.layout);
         CRowCounter counter(progress, kStepData, "Backing up", total);
 
         archive->ClearRecord();
@@ -575,23 +529,11 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
     const auto start = Clock::now();
     TIMESTAMP_STRUCT cutoff{};
     TimeToTimeStamp(std::time(nullptr) - int64_t(cutoffDays) * 86400, &cutoff);
-    const char* closedBefore =
-        " IN (SELECT TicketID FROM Tickets WHERE TicketStateID=1 AND IsDeleted=0 AND "
-        "DateCreated<?) AND ArchiveID=0 ORDER BY ";
     MaintReport_t report;
     try {
-        const std::vector<int> inbound =
-            SelectIds(q,
-                      (std::string("SELECT InboundMessageID FROM InboundMessages WHERE TicketID") +
-                       closedBefore + "InboundMessageID")
-                          .c_str(),
-                      &cutoff);
-        const std::vector<int> outbound = SelectIds(
-            q,
-            (std::string("SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID") +
-             closedBefore + "OutboundMessageID")
-                .c_str(),
-            &cutoff);
+        CODBCConn& db = *q.GetConnection();
+        const std::vector<int32_t> inbound = kInboundToArchive.All(db, cutoff);
+        const std::vector<int32_t> outbound = kOutboundToArchive.All(db, cutoff);
         if (inbound.empty() && outbound.empty()) {
             report.seconds = SecondsSince(start);
             return report;
@@ -599,38 +541,18 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         std::set<int> tickets;
         std::set<int> attachments;
         std::vector<int> inboundLinks, outboundLinks;
-        for (int id : inbound) {
-            for (int t :
-                 SelectIds(q, "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?",
-                           nullptr, id))
-                tickets.insert(t);
-            for (int link : SelectIds(q,
-                                      "SELECT InboundMessageAttachmentID FROM "
-                                      "InboundMessageAttachments WHERE InboundMessageID=?",
-                                      nullptr, id))
-                inboundLinks.push_back(link);
-            for (int a : SelectIds(q,
-                                   "SELECT AttachmentID FROM InboundMessageAttachments WHERE "
-                                   "InboundMessageID=?",
-                                   nullptr, id))
-                attachments.insert(a);
-        }
-        for (int id : outbound) {
-            for (int t :
-                 SelectIds(q, "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?",
-                           nullptr, id))
-                tickets.insert(t);
-            for (int link : SelectIds(q,
-                                      "SELECT OutboundMessageAttachmentID FROM "
-                                      "OutboundMessageAttachments WHERE OutboundMessageID=?",
-                                      nullptr, id))
-                outboundLinks.push_back(link);
-            for (int a : SelectIds(q,
-                                   "SELECT AttachmentID FROM OutboundMessageAttachments WHERE "
-                                   "OutboundMessageID=?",
-                                   nullptr, id))
-                attachments.insert(a);
-        }
+        const auto takeAlong =
+            [&](const std::vector<int32_t>& messages, const CStatement<int32_t(int32_t)>& ticketOf,
+                const CStatement<int32_t(int32_t)>& linksOf,
+                const CStatement<int32_t(int32_t)>& attachmentsOf, std::vector<int>& links) {
+                for (int32_t id : messages) {
+                    for (int32_t t : ticketOf.All(db, id)) tickets.insert(t);
+                    for (int32_t link : linksOf.All(db, id)) links.push_back(link);
+                    for (int32_t a : attachmentsOf.All(db, id)) attachments.insert(a);
+                }
+            };
+        takeAlong(inbound, kInboundTicket, kInboundLinks, kInboundAttachments, inboundLinks);
+        takeAlong(outbound, kOutboundTicket, kOutboundLinks, kOutboundAttachments, outboundLinks);
 
         // The file first: nothing leaves the database before the archive holds it.
         char name[64];
@@ -698,31 +620,22 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
             else
                 ++row.OutAttRecords;
         }
-        const int archiveID = ArchivesRow::Insert(*q.GetConnection(), row);
-        const int32_t id = archiveID;
-        for (const auto& [table, ids] :
-             {std::pair{"InboundMessages", &inbound}, std::pair{"OutboundMessages", &outbound}}) {
-            std::vector<int> batch;
+        const int archiveID = ArchivesRow::Insert(db, row);
+        for (const auto& [mark, ids] : {std::pair{&kMarkInboundArchived, &inbound},
+                                        std::pair{&kMarkOutboundArchived, &outbound}}) {
             for (size_t i = 0; i < ids->size(); i += 25) {
-                batch.assign(ids->begin() + i,
-                             ids->begin() + std::min(ids->size(), i + size_t(25)));
-                const std::string sql =
-                    std::string("UPDATE ") + table + " SET ArchiveID=? WHERE " +
-                    (table[0] == 'I' ? "InboundMessageID" : "OutboundMessageID") + " IN (" +
-                    JoinIds(batch) + ")";
-                q.Initialize(1, 0);
-                q.BindParam(id);
-                q.Execute(sql.c_str());
+                const IdSpan batch(ids->data() + i, std::min(ids->size() - i, size_t(25)));
+                CSqlBuilder slots;
+                slots.Placeholders("ids", batch.size());
+                mark->Run(db, slots, archiveID, batch);
             }
         }
         if (remove == 1) {
             const auto recordArchived = [&](const auto& messages, bool isInbound) {
-                const char* ticketOf =
-                    isInbound ? "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"
-                              : "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?";
+                const CStatement<int32_t(int32_t)>& ticketOf =
+                    isInbound ? kInboundTicket : kOutboundTicket;
                 for (int message : messages) {
-                    int ticket = 0;
-                    for (int t : SelectIds(q, ticketOf, nullptr, message)) ticket = t;
+                    const int ticket = ticketOf.One(db, message).value_or(0);
                     AddTicketHistoryMessageArchived(q, ticket, archiveID, isInbound, message);
                 }
             };

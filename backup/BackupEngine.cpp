@@ -7,8 +7,8 @@
 #include <string>
 
 #include "archive/ArchiveFile.h"
-#include "backup/BackupRows.h"
-#include "backup/BackupTables.h"
+#include "archive/BackupRows.h"
+#include "archive/BackupTables.h"
 #include "backup/QuietScope.h"
 #include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"

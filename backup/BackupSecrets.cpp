@@ -9,100 +9,50 @@
 #include <utility>
 #include <vector>
 
+#include "backup/BackupSecrets.sql.h"
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/Utf8.h"
 
 namespace {
 
+// A secret column: its statements (kReadSecrets, kWriteSecrets) and how the result page names a
+// row's secret.
 struct SecretColumn_t {
-    const char* table;
-    const char* idColumn;
-    const char* nameColumn;
-    const char* column;
-    const char* what;  // how the result page names a row's secret
+    const CStatement<SecretRow()>& read;
+    const CStatement<void(std::string, int32_t)>& write;
+    const char* what;
 };
 
 const SecretColumn_t kSecretColumns[] = {
-    {"MessageSources", "MessageSourceID", "Description", "AuthPassword",
-     "Password of the incoming mail server"},
-    {"MessageDestinations", "MessageDestinationID", "Description", "AuthPass",
-     "Password of the outgoing mail server"},
-    {"VoipExtensions", "VoipExtensionID", "Description", "Pin", "PIN of the telephone extension"},
+    {kReadSecrets[0], kWriteSecrets[0], "Password of the incoming mail server"},
+    {kReadSecrets[1], kWriteSecrets[1], "Password of the outgoing mail server"},
+    {kReadSecrets[2], kWriteSecrets[2], "PIN of the telephone extension"},
 };
 
 // The directory integration keeps its password inside a connection string parameter.
 constexpr int kIntegrationConnection = 28;
 constexpr const char* kPasswordKey = "PWD=";
 
-struct SecretRow_t {
-    int32_t id = 0;
-    std::string name;
-    std::string value;
-};
-
-std::string TextColumn(const char* buffer, SQLLEN indicator) {
-    return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
-}
-
-std::vector<SecretRow_t> ReadSecrets(CODBCQuery& q, const SecretColumn_t& c) {
-    std::vector<SecretRow_t> rows;
-    SecretRow_t row;
-    char name[256] = {}, value[256] = {};
-    SQLLEN nameInd = 0, valueInd = 0;
-    q.Initialize(1, 0);
-    q.BindCol(row.id);
-    q.BindCol(name, sizeof name, &nameInd);
-    q.BindCol(value, sizeof value, &valueInd);
-    const std::string sql = std::string("SELECT ") + c.idColumn + "," + c.nameColumn + "," +
-                            c.column + " FROM " + c.table + " ORDER BY " + c.idColumn;
-    q.Execute(sql.c_str());
-    while (q.Fetch() == 0) {
-        row.name = TextColumn(name, nameInd);
-        row.value = TextColumn(value, valueInd);
-        if (!row.value.empty()) rows.push_back(row);
-    }
-    q.Initialize(1, 0);
-    sodium_memzero(value, sizeof value);
+std::vector<SecretRow> ReadSecrets(CODBCQuery& q, const SecretColumn_t& c) {
+    std::vector<SecretRow> rows = c.read.All(*q.GetConnection());
+    std::erase_if(rows, [](const SecretRow& row) { return row.value.empty(); });
     return rows;
 }
 
 void WriteSecret(CODBCQuery& q, const SecretColumn_t& c, int32_t id, const std::string& value) {
-    q.Initialize(1, 0);
-    q.BindParam(value.c_str());
-    q.BindParam(id);
-    const std::string sql =
-        std::string("UPDATE ") + c.table + " SET " + c.column + "=? WHERE " + c.idColumn + "=?";
-    q.Execute(sql.c_str());
-    q.Initialize(1, 0);
+    c.write.Run(*q.GetConnection(), value, id);
 }
 
 std::optional<std::string> ReadParameter(CODBCQuery& q, int id) {
-    int32_t parameter = id;
-    char value[256] = {};
-    SQLLEN valueInd = 0;
-    q.Initialize(1, 0);
-    q.BindParam(parameter);
-    q.BindCol(value, sizeof value, &valueInd);
-    q.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?");
-    const bool found = q.Fetch() == 0;
-    q.Initialize(1, 0);
-    if (!found) return std::nullopt;
-    return TextColumn(value, valueInd);
+    return kParameter.One(*q.GetConnection(), id);
 }
 
 void WriteParameter(CODBCQuery& q, int id, const std::string& description,
                     const std::string& value) {
-    int32_t parameter = id;
-    q.Initialize(1, 0);
-    q.BindParam(parameter);
-    q.Execute("DELETE FROM ServerParameters WHERE ServerParameterID=?");
-    q.Initialize(1, 0);
-    q.BindParam(parameter);
-    q.BindParam(description.c_str());
-    q.BindParam(value.c_str());
-    q.Execute(
-        "INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?)");
-    q.Initialize(1, 0);
+    kRemoveParameter.Run(*q.GetConnection(), id);
+    kAddParameter.Run(*q.GetConnection(), id, description, value);
 }
 
 // What becomes of one stored secret: the source's plain text under the target's key, or nothing.
@@ -145,9 +95,9 @@ SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
     const std::string recorded = ReadParameter(q, kKeyFingerprintParameter).value_or("");
     const std::string targetPrint = CipherKeyFingerprint(target);
     if (recorded == targetPrint) return outcome;
-    std::vector<std::pair<const SecretColumn_t*, SecretRow_t>> secrets;
+    std::vector<std::pair<const SecretColumn_t*, SecretRow>> secrets;
     for (const SecretColumn_t& c : kSecretColumns)
-        for (SecretRow_t& row : ReadSecrets(q, c)) secrets.emplace_back(&c, std::move(row));
+        for (SecretRow& row : ReadSecrets(q, c)) secrets.emplace_back(&c, std::move(row));
     // A backup written before backups named their key: a key is taken for its key only when
     // every secret deciphers with it into text, which another key's garbage does not.
     const auto deciphersAll = [&](const CipherKey& key) {
@@ -185,12 +135,7 @@ SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
             const std::string value = Reconciled(stored, target, usable);
             if (value.empty()) outcome.reenter.push_back("Password of the directory integration");
             connection->replace(begin, end - begin, value);
-            q.Initialize(1, 0);
-            int32_t parameter = kIntegrationConnection;
-            q.BindParam(connection->c_str());
-            q.BindParam(parameter);
-            q.Execute("UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?");
-            q.Initialize(1, 0);
+            kSetParameter.Run(*q.GetConnection(), *connection, kIntegrationConnection);
         }
     }
     return Finish(q, targetPrint, outcome);

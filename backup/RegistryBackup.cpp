@@ -7,7 +7,7 @@
 #include <string>
 
 #include "archive/ArchiveFile.h"
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "foundation/Registry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "archive/ArchiveFile.h"
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "backup/QuietScope.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
@@ -30,7 +30,8 @@ bool SplitInsert(const char* sql, std::string* head, std::string* row) {
     if (!sql) return false;
     const std::string_view text(sql);
     const size_t values = text.find(" VALUES (");
-    if (text.rfind("INSERT INTO ", 0) != 0 || values == std::string_view::npos) return false;
+    if (text.substr(0, text.find(' ')) != "INSERT" || values == std::string_view::npos)
+        return false;
     const size_t open = values + 8;
     // One group of placeholders that ends the text: nothing nested, nothing after it.
     if (text.find_first_of("()", open + 1) != text.size() - 1 || text.back() != ')') return false;

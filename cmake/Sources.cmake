@@ -43,7 +43,7 @@ foreach(folder IN LISTS ORV_LAYER_FOLDERS)
 endforeach()
 file(GLOB_RECURSE ORV_LAYER_ALL_FILES CONFIGURE_DEPENDS ${ORV_LAYER_GLOBS})
 foreach(file IN LISTS ORV_LAYER_ALL_FILES)
-  if(NOT file MATCHES "\\.(cpp|sql)$" OR file MATCHES "/runtime/Exports\\.cpp$")
+  if(NOT file MATCHES "\\.(cpp|sql)$" OR file MATCHES "/extension/Exports\\.cpp$")
     continue()
   endif()
   file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${file})
@@ -143,8 +143,8 @@ target_link_libraries(orv_core INTERFACE "$<LINK_GROUP:RESCAN,${ORV_LAYER_GROUP}
 add_subdirectory(schema)
 
 # The extension the host loads with dlopen.
-if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/Exports.cpp)
-  add_library(orvisapi SHARED ${CMAKE_SOURCE_DIR}/runtime/Exports.cpp)
+if(EXISTS ${CMAKE_SOURCE_DIR}/extension/Exports.cpp)
+  add_library(orvisapi SHARED ${CMAKE_SOURCE_DIR}/extension/Exports.cpp)
   target_include_directories(orvisapi PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(orvisapi PRIVATE
     -Wl,--whole-archive ${ORV_LAYER_LIBRARIES} -Wl,--no-whole-archive orv_external)
@@ -165,10 +165,12 @@ if(Python3_FOUND)
                                      ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
   add_test(NAME statement_files COMMAND ${Python3_EXECUTABLE}
                                         ${CMAKE_SOURCE_DIR}/tests/statements/gen_statements_test.py)
-  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, below the pages
-  # and in the setup program.
-  add_test(NAME hand_sql COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-hand-sql.py
-                                 ${CMAKE_SOURCE_DIR} domain runtime platform setup)
+  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, anywhere in the
+  # product but the statement machinery (db/) and the code the database runs (sqlext/).
+  add_test(NAME hand_sql
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-hand-sql.py
+                   ${CMAKE_SOURCE_DIR} archive backup domain extension foundation host pages platform
+                   runtime setup)
   add_test(NAME hand_sql_check COMMAND ${Python3_EXECUTABLE}
                                        ${CMAKE_SOURCE_DIR}/tests/statements/hand_sql_test.py)
   # Fails on the older ways of throwing, running SQL and reading rows (the files that still do

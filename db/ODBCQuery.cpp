@@ -6,18 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/Utf8.h"
+
 namespace {
 
 // A filled buffer whose last character lacks bytes ends before that character.
 void DropCutCharacter(char* text, size_t size) {
     const size_t length = strnlen(text, size);
-    if (length + 1 != size) return;
-    size_t lead = length;
-    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
-    if (lead == 0) return;
-    const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
-    const size_t bytes = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    if (length - (lead - 1) < bytes) text[lead - 1] = '\0';
+    if (length + 1 == size) text[Utf8WholeLength({text, length})] = '\0';
 }
 constexpr const char* kNoScrollMessage =
     "Error -- Scrollable cursors must be enabled to call FetchScroll\n";

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <optional>
 
+#include "foundation/StringFns.h"
+
 namespace {
 
 enum class Kind { Space, Word, Number, String, Quoted, Param, Punct };
@@ -499,13 +501,6 @@ private:
     std::vector<std::pair<size_t, std::string>> m_limitAt;
 };
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 // A statement of the text as a token range, with what the splitter learnt about it.
 struct Piece {
     std::vector<Token> tokens;
@@ -678,7 +673,7 @@ TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view
             texts = piece.text;
         } else {
             Rewriter rewriter(dialect, std::move(piece.tokens));
-            texts.push_back(Trim(rewriter.Render()));
+            texts.push_back(TrimmedText(rewriter.Render()));
         }
         if (static_cast<int>(p) == mainIndex && !texts.empty()) {
             out.main = texts.back();

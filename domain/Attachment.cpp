@@ -110,6 +110,14 @@ void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::strin
     kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125), attachmentId);
 }
 
+void StoreScanState(CODBCConn& db, int attachmentId, int state) {
+    kSetScanState.Run(db, state, attachmentId);
+}
+
+void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, int state) {
+    kStoreMove.Run(db, location, state, attachmentId);
+}
+
 bool CAttachment::IsInfected() const {
     const int state = m_row.VirusScanStateID;
     return state == kScanStateDeleted || state == kScanStateQuarantined ||

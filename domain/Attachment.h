@@ -55,6 +55,10 @@ std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId);
 // Stores the outcome of a file's virus scan on its row; the name is cut to its column's 125
 // characters.
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName);
+// The same, the virus name kept.
+void StoreScanState(CODBCConn& db, int attachmentId, int state);
+// Stores where the row's file lies now, relative to its folder, with the state the move gives it.
+void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, int state);
 
 // One attachment with where its file is. Messages, notes and standard responses list theirs
 // through it; reference counting is the caller's.

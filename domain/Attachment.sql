@@ -41,3 +41,9 @@ SELECT AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposi
 
 -- kStoreScan "Attachment.StoreScan": void(int32_t, std::string, int32_t)
 UPDATE Attachments SET VirusScanStateID=?, VirusName=? WHERE AttachmentID=?;
+
+-- kSetScanState "Attachment.SetScanState": void(int32_t, int32_t)
+UPDATE Attachments SET VirusScanStateID=? WHERE AttachmentID=?;
+
+-- kStoreMove "Attachment.StoreMove": void(std::string, int32_t, int32_t)
+UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentID=?;

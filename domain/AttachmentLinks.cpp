@@ -53,6 +53,22 @@ void ForEachCid(const char* html, Handler handle) {
 
 }  // namespace
 
+void LinkToOutbound(CODBCConn& db, int attachmentID, int outboundMessageID) {
+    kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
+}
+
+bool UnlinkFromOutbound(CODBCConn& db, int attachmentID, int outboundMessageID) {
+    return kUnlinkFromOutbound.Run(db, outboundMessageID, attachmentID) > 0;
+}
+
+void LinkToNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID) {
+    kLinkToNote.Run(db, attachmentID, noteID, noteTypeID);
+}
+
+bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID) {
+    return kUnlinkFromNote.Run(db, noteID, noteTypeID, attachmentID) > 0;
+}
+
 int GetAttachmentRefCount(CODBCConn& db, int attachmentID) {
     const int32_t id = attachmentID;
     return kRefCount.One(db, id, id, id, id).value_or(0);

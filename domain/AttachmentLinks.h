@@ -9,6 +9,13 @@ class CODBCQuery;
 // attachment; 0 means the row and its file may go.
 int GetAttachmentRefCount(CODBCConn& db, int attachmentID);
 
+// Links the attachment to an outbound message, or to a note (NoteAttachments.NoteTypeID); the
+// unlinks answer false when there was no such link.
+void LinkToOutbound(CODBCConn& db, int attachmentID, int outboundMessageID);
+bool UnlinkFromOutbound(CODBCConn& db, int attachmentID, int outboundMessageID);
+void LinkToNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID);
+bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID);
+
 // Links to the new outbound message the source message's attachments that the body's "cid:"
 // images name; an archived source (archiveID not 0) has them restored from its archive. An image
 // the new message has already is not linked twice.

@@ -12,6 +12,15 @@ SELECT TOP 1 Attachments.AttachmentID FROM Attachments
 -- kLinkToOutbound "AttachmentLinks.LinkToOutbound": void(int32_t, int32_t)
 INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
 
+-- kUnlinkFromOutbound "AttachmentLinks.UnlinkFromOutbound": void(int32_t, int32_t)
+DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?;
+
+-- kLinkToNote "AttachmentLinks.LinkToNote": void(int32_t, int32_t, int32_t)
+INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (?,?,?);
+
+-- kUnlinkFromNote "AttachmentLinks.UnlinkFromNote": void(int32_t, int32_t, int32_t)
+DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?;
+
 -- row Composition(int32_t ticketID = 0, int32_t replyToID = 0, bool replyToInbound = false)
 -- kComposition "AttachmentLinks.Composition": Composition(int32_t)
 SELECT TicketID, ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?;

@@ -32,14 +32,6 @@ bool HasControlCharacter(const std::string& text) {
     });
 }
 
-// For error texts: control characters are shown as '?', so a text never splits a log line.
-std::string Printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
-
 // Adds the pair unless the look-up finds it.
 void AddPair(CODBCConn& db, const CStatement<int32_t(int32_t, int32_t)>& find,
              const CStatement<void(int32_t, int32_t)>& add, int first, int second) {
@@ -222,7 +214,7 @@ int SyncTicketContacts(CODBCQuery& query, int ticketID) {
         if (wanted.count(contactID)) continue;
         if (kRemoveTicketContact.Run(db, ticketID, contactID) != 1) {
             CORVString text(5u);
-            ORV_THROW(771, text, 1, "");
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
         changed = true;
     }
@@ -271,30 +263,31 @@ bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool thro
     if (HasControlCharacter(entry.m_address.str())) {
         if (!throwOnError) return false;
         CORVString text;
-        text.Format("The email address (%s) is invalid", Printable(entry.m_address.str()).c_str());
-        ORV_THROW(771, text, 0, "");
+        text.Format("The email address (%s) is invalid",
+                    OneLine(entry.m_address.str(), '?').c_str());
+        ORV_THROW(kErrInvalid, text, 0, "");
     }
     if (HasControlCharacter(entry.m_name.str())) {
         if (!throwOnError) return false;
         CORVString text;
         text.Format("The display name of the email address (%s) is invalid",
                     entry.m_address.c_str());
-        ORV_THROW(771, text, 0, "");
+        ORV_THROW(kErrInvalid, text, 0, "");
     }
     if (!noValidate) {
         if (Utf8Length(entry.m_address.str()) > kAddressMax) {
             if (!throwOnError) return false;
-            ORV_THROW(1539, "Email address exceeded maximum length", 0, "");
+            ORV_THROW(kErrTooLong, "Email address exceeded maximum length", 0, "");
         }
         if (Utf8Length(entry.m_name.str()) > kAddressMax) {
             if (!throwOnError) return false;
-            ORV_THROW(1539, "Email address real name exceeded maximum length", 0, "");
+            ORV_THROW(kErrTooLong, "Email address real name exceeded maximum length", 0, "");
         }
         if (!entry.m_address.IsValidEmailAddress()) {
             if (!throwOnError) return false;
             CORVString text;
             text.Format("The email address (%s) is invalid", entry.m_address.c_str());
-            ORV_THROW(771, text, 0, "");
+            ORV_THROW(kErrInvalid, text, 0, "");
         }
     }
     list.push_back(entry);

@@ -4,5 +4,5 @@
 #include "foundation/Exceptions.h"
 
 CContactLock::CContactLock() {
-    if (!m_mutex.Lock(kWaitMs)) ORV_THROW(1792, "Unable to aquire contact lock", 1, "");
+    if (!m_mutex.Lock(kWaitMs)) ORV_THROW(kErrContact, "Unable to aquire contact lock", 1, "");
 }

@@ -154,6 +154,12 @@ bool CInboundMessage::IsBeforeReadCutoff(CODBCConn& db,
     return Ordered(cutoff) > Ordered(*received);
 }
 
+void CInboundMessage::DeleteUnassigned(CActor& actor) {
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    kDeleteUnassigned.Run(actor.Db(), now, actor.AgentId());
+}
+
 void CInboundMessage::Delete() {
     const int32_t id = m_row.m_InboundMessageID;
     if (id == 0) ORV_THROW(kErrInvalid, "An Inbound Message ID must be specified", 1, "");

@@ -51,6 +51,9 @@ public:
     void CheckBodyVirus();
     // Soft-deletes the message, or the whole ticket when it holds no other live message.
     void Delete();
+    // Soft-deletes, as deleted by the agent, every live message on no ticket that waits in no
+    // queue.
+    static void DeleteUnassigned(CActor& actor);
     // Sets or clears the agent's read flag on messageId, with its history row on the ticket of
     // the row.
     void UpdateReadFlag(int messageId, bool beenRead);
@@ -68,6 +71,7 @@ public:
     bool BeenRead() const { return m_beenRead; }
     bool UseCutoff() const { return m_useCutoff; }
     const std::vector<CAttachment>& Attachments() const { return m_attachments; }
+    std::vector<CAttachment>& Attachments() { return m_attachments; }
 
 private:
     CODBCConn& Db() const;

@@ -36,5 +36,10 @@ SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
 -- kSoftDelete "InboundMessage.SoftDelete": void(TIMESTAMP_STRUCT, int32_t)
 UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ? WHERE InboundMessageID = ?;
 
+-- kDeleteUnassigned "InboundMessage.DeleteUnassigned": void(TIMESTAMP_STRUCT, int32_t)
+UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ?
+    WHERE TicketID=0 AND IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID
+    FROM InboundMessageQueue);
+
 -- kSoftDeleteBy "InboundMessage.SoftDeleteBy": void(TIMESTAMP_STRUCT, int32_t, int32_t)
 UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE InboundMessageID = ?;

@@ -79,6 +79,7 @@ public:
 
     const std::optional<TIMESTAMP_STRUCT>& RepliedTo() const { return m_repliedTo; }
     const std::vector<CAttachment>& Attachments() const { return m_attachments; }
+    std::vector<CAttachment>& Attachments() { return m_attachments; }
 
 private:
     struct Head {

@@ -84,7 +84,7 @@ void CTBVInfo::SetUnstoredTicketBox(int ticketBoxID, int agentID) {
     m_TicketBoxViewTypeID = kViewTicketBox;
     m_AgentID = agentID;
     m_AgentBoxID = 0;
-    m_SortField = 2;
+    m_SortField = kSortDate;
     m_SortAscending = 1;
     m_ShowOwnedItems = 1;
     m_ShowClosedItems = 1;

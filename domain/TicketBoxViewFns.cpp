@@ -6,6 +6,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "db/rows/Rows.h"
+#include "domain/TBVInfo.h"
 #include "domain/TicketBoxViewFns.sql.h"
 #include "foundation/Exceptions.h"
 
@@ -17,7 +18,8 @@ constexpr std::array<const char*, 15> kSortColumns = {
     "Subject",     "Contact",   "Date",     "Priority",  "State",    "To",    "Owner", "MsgCount",
     "AttachCount", "TicketBox", "ticketid", "NoteCount", "Category", "Agent", "From"};
 
-constexpr int kDefaultViewTypes[] = {1, 2, 3, 4, 8, 10, 11};
+constexpr int kDefaultViewTypes[] = {kViewMyTickets, kViewOutbox,    kViewSentItems, kViewDrafts,
+                                     kViewAlerts,    kViewApprovals, kViewNotes};
 
 bool HasViewOfBox(CODBCConn& db, int agentID, int agentBoxID) {
     return kViewOfBox.One(db, agentID, agentBoxID).has_value();
@@ -44,9 +46,9 @@ void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID)
         view.AgentID = agentID;
         view.TicketBoxID = 0;
         view.AgentBoxID = agentBoxID;
-        view.SortField = 2;
+        view.SortField = kSortDate;
         view.TicketBoxViewTypeID = type;
-        view.SortAscending = type == 1;
+        view.SortAscending = type == kViewMyTickets;
         view.UseDefault = true;
         TicketBoxViewsRow::Insert(db, view);
     }
@@ -74,12 +76,12 @@ int GetSortColumnIndex(const std::string& name) {
 }
 
 int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const TicketReader& reader) {
-    if (!reader.ReadsAll() && viewTypeID >= 2 && viewTypeID <= 4) {
+    if (!reader.ReadsAll() && viewTypeID >= kViewOutbox && viewTypeID <= kViewDrafts) {
         CSqlFragment where;
         where
-            .Add(viewTypeID == 2   ? SqlText("OutboundMessageStateID > 2")
-                 : viewTypeID == 3 ? SqlText("OutboundMessageStateID = 2")
-                                   : SqlText("OutboundMessageStateID = 1"))
+            .Add(viewTypeID == kViewOutbox      ? SqlText("OutboundMessageStateID > 2")
+                 : viewTypeID == kViewSentItems ? SqlText("OutboundMessageStateID = 2")
+                                                : SqlText("OutboundMessageStateID = 1"))
             .Add(ReadableOfTicket(reader, "OutboundMessages.TicketID"));
         CSqlBuilder slots;
         slots.Fragment("where", where);
@@ -123,11 +125,11 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
 int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
                        bool showOwned, bool includeClosed, int folderID,
                        const TicketReader& reader) {
-    if (!reader.allCategories && (viewTypeID == 1 || viewTypeID == 6)) {
+    if (!reader.allCategories && (viewTypeID == kViewMyTickets || viewTypeID == kViewTicketBox)) {
         // The sums per box and owner know nothing of categories: an agent limited to some
         // counts the tickets themselves.
         CSqlFragment where;
-        if (viewTypeID == 1)
+        if (viewTypeID == kViewMyTickets)
             where.Add("FolderID = ? AND OwnerID = ?", folderID, ownerID);
         else
             where.Add(
@@ -139,7 +141,7 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
         slots.Fragment("where", where);
         return kReadableTickets.One(*query.GetConnection(), slots, where.Values()).value_or(0);
     }
-    if (viewTypeID != 1 && viewTypeID != 6) {
+    if (viewTypeID != kViewMyTickets && viewTypeID != kViewTicketBox) {
         CORVString text;
         text.Format("Invalid TicketBoxViewTypeID (%d)", viewTypeID);
         ORV_THROW(kErrInvalid, text, 1, "");
@@ -149,7 +151,7 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
     slots.Text("closed", includeClosed ? SqlText("") : SqlText("AND TicketStateID > 1"))
         .Fragment("boxes", boxes);
     CODBCConn& db = *query.GetConnection();
-    if (viewTypeID == 1)
+    if (viewTypeID == kViewMyTickets)
         return kFolderSum.One(db, slots, folderID, ownerID, boxes.Values()).value_or(0);
     slots.Text("unowned", showOwned ? SqlText("") : SqlText("AND OwnerID = 0"));
     return kBoxSum.One(db, slots, ticketBoxID, boxes.Values()).value_or(0);

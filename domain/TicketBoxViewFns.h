@@ -16,6 +16,25 @@ void DeleteTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID);
 // (0, with no statement run, for an id of 0 or below).
 int DeleteAgentTicketBoxViews(CODBCQuery& query, int agentID);
 
+// TicketBoxViews.SortField: a view's sort column, as an index into the sort-column table.
+enum : int {
+    kSortSubject,
+    kSortContact,
+    kSortDate,
+    kSortPriority,
+    kSortState,
+    kSortTo,
+    kSortOwner,
+    kSortMsgCount,
+    kSortAttachCount,
+    kSortTicketBox,
+    kSortTicketId,
+    kSortNoteCount,
+    kSortCategory,
+    kSortAgent,
+    kSortFrom,
+};
+
 // "Date" for an index outside the table.
 const char* GetSortColumnName(int index);
 // Exact, case-sensitive match; -1 when the name is not in the table.

@@ -11,20 +11,6 @@ namespace {
 
 using Message = CTicketConversation::Message;
 
-// Its slots pick the inbound date and live or deleted messages, both from fixed texts.
-const CStatement<Message(int32_t, int32_t)> kMessages{
-    "TicketHistory.Messages",
-    "SELECT InboundMessageID,1,Subject,EmailFrom,PriorityID,0,ReplyToMsgID,"
-    "ReplyToIDIsInbound,ContactID,0,0,{inboundDate} as Date,(SELECT COUNT(*) InboundMessageID "
-    "FROM InboundMessageAttachments WHERE InboundMessageID = I.InboundMessageID) FROM "
-    "InboundMessages as I WHERE TicketID=? AND {deleted} UNION SELECT OutboundMessageID,0,"
-    "Subject,EmailFrom,PriorityID,AgentID,ReplyToMsgID,ReplyToIDIsInbound,0,"
-    "OutboundMessageTypeID,OutboundMessageStateID,EmailDateTime as Date,(SELECT COUNT(*) "
-    "OutboundMessageID FROM OutboundMessageAttachments WHERE OutboundMessageID = "
-    "O.OutboundMessageID) FROM OutboundMessages as O WHERE TicketID=? AND {deleted} ORDER BY "
-    "Date",
-    CSqlBuilder().Text("inboundDate", "DateReceived").Text("deleted", "IsDeleted=0")};
-
 }  // namespace
 
 CTicketConversation::CTicketConversation(CActor& actor, int ticketId, const Options& options)

@@ -16,28 +16,6 @@ namespace domain {
 
 namespace {
 
-// What belongs to a ticket and follows it into the ticket it is merged into, in this order; each
-// takes the destination, then the merged ticket.
-const CStatement<void(int32_t, int32_t)> kMergeMoves[] = {
-    {"TicketMerge.Inbound", "UPDATE InboundMessages SET TicketID=? WHERE TicketID=?"},
-    {"TicketMerge.Outbound", "UPDATE OutboundMessages SET TicketID=? WHERE TicketID=?"},
-    {"TicketMerge.Notes", "UPDATE TicketNotes SET TicketID=? WHERE TicketID=?"},
-    // A contact already linked to the destination, or a field it already has a value for, would
-    // be there twice; the destination keeps its own.
-    {"TicketMerge.TwinContacts",
-     "DELETE FROM TicketContacts WHERE ContactID IN (SELECT ContactID FROM TicketContacts WHERE "
-     "TicketID=?) AND TicketID=?"},
-    {"TicketMerge.Contacts", "UPDATE TicketContacts SET TicketID=? WHERE TicketID=?"},
-    {"TicketMerge.History", "UPDATE TicketHistory SET TicketID=? WHERE TicketID=?"},
-    {"TicketMerge.TwinFields",
-     "DELETE FROM TicketFieldsTicket WHERE TicketFieldID IN (SELECT TicketFieldID FROM "
-     "TicketFieldsTicket WHERE TicketID=?) AND TicketID=?"},
-    {"TicketMerge.Fields", "UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?"},
-    // A report alert's TicketID names a stored report result, not a ticket.
-    {"TicketMerge.Alerts",
-     "UPDATE AlertMsgs SET TicketID=? WHERE TicketID=? AND AlertEventID <> 11"},
-};
-
 // The transaction rolls back any lock taken inside it, so the lock count returns to what it was;
 // after a commit the ticket is in the trash and unlocked.
 class CTrashLockCount {

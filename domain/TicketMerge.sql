@@ -28,3 +28,28 @@ UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=? AND IsDeleted=1;
 UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
 -- kRestore[] "Ticket.RestoreOutbound": void(int32_t)
 UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
+
+-- What belongs to a ticket and follows it into the ticket it is merged into, in this order; each
+-- takes the destination, then the merged ticket. A contact already linked to the destination, or
+-- a field it already has a value for, would be there twice: the destination keeps its own. A
+-- report alert's TicketID names a stored report result, not a ticket.
+-- kMergeMoves[] "TicketMerge.Inbound": void(int32_t, int32_t)
+UPDATE InboundMessages SET TicketID=? WHERE TicketID=?;
+-- kMergeMoves[] "TicketMerge.Outbound": void(int32_t, int32_t)
+UPDATE OutboundMessages SET TicketID=? WHERE TicketID=?;
+-- kMergeMoves[] "TicketMerge.Notes": void(int32_t, int32_t)
+UPDATE TicketNotes SET TicketID=? WHERE TicketID=?;
+-- kMergeMoves[] "TicketMerge.TwinContacts": void(int32_t, int32_t)
+DELETE FROM TicketContacts WHERE ContactID IN (SELECT ContactID FROM TicketContacts WHERE
+    TicketID=?) AND TicketID=?;
+-- kMergeMoves[] "TicketMerge.Contacts": void(int32_t, int32_t)
+UPDATE TicketContacts SET TicketID=? WHERE TicketID=?;
+-- kMergeMoves[] "TicketMerge.History": void(int32_t, int32_t)
+UPDATE TicketHistory SET TicketID=? WHERE TicketID=?;
+-- kMergeMoves[] "TicketMerge.TwinFields": void(int32_t, int32_t)
+DELETE FROM TicketFieldsTicket WHERE TicketFieldID IN (SELECT TicketFieldID FROM
+    TicketFieldsTicket WHERE TicketID=?) AND TicketID=?;
+-- kMergeMoves[] "TicketMerge.Fields": void(int32_t, int32_t)
+UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?;
+-- kMergeMoves[] "TicketMerge.Alerts": void(int32_t, int32_t)
+UPDATE AlertMsgs SET TicketID=? WHERE TicketID=? AND AlertEventID <> 11;

@@ -8,19 +8,12 @@
 #include <optional>
 
 #include "db/Statement.h"
+#include "domain/TicketReadRule.sql.h"
 
 namespace {
 
 constexpr SqlText kOwnCategories =
     " IN (SELECT TicketCategoryID FROM AgentTicketCategories WHERE AgentID = ?)";
-
-const CStatement<int32_t(int32_t, int32_t, SqlValues)> kMayRead{
-    "TicketReadRule.MayRead",
-    "SELECT COUNT(*) FROM (SELECT CAST(? AS INTEGER) AS TicketBoxID, CAST(? AS INTEGER) AS "
-    "TicketCategoryID) Tickets WHERE 1 = 1{rule}",
-    CSqlBuilder().Text("rule",
-                       " AND Tickets.TicketCategoryID IN (SELECT TicketCategoryID FROM "
-                       "AgentTicketCategories WHERE AgentID = ?)")};
 
 }  // namespace
 

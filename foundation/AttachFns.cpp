@@ -89,7 +89,7 @@ std::string GetAttachFolder(AttachKind kind) {
     // An empty setting counts as missing: it would put attachments at the file-system root.
     if (RegReadString(HKEY_LOCAL_MACHINE, setting.subKey, setting.value, folder) != 0 ||
         folder.empty())
-        ORV_THROW(1033, setting.error, 1, "");
+        ORV_THROW(kErrNoFolder, setting.error, 1, "");
     ToSlashes(folder);
     if (folder.back() != '/') folder += '/';
     return folder;

@@ -38,7 +38,7 @@ void RunWindow(unsigned char* window, const CipherKey& key, Block block) {
 }
 
 [[noreturn]] void ThrowKeyMissing(const std::string& path) {
-    ORV_THROW(771, "The cipher key file is missing or invalid; run setup to create it", 1,
+    ORV_THROW(kErrInvalid, "The cipher key file is missing or invalid; run setup to create it", 1,
               path.c_str());
 }
 }  // namespace

@@ -29,13 +29,13 @@ void CFileMap::Create(uint32_t newSize, int protection) {
     if (newSize == 0 || newSize > kMaxSize) {
         char text[64];
         std::snprintf(text, sizeof text, "Error (%d) in CreateFileMapping\n", EINVAL);
-        ORV_THROW(773, text, 1, "");
+        ORV_THROW(kErrFormat, text, 1, "");
     }
     void* mapped = mmap(nullptr, newSize, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED) {
         char text[64];
         std::snprintf(text, sizeof text, "Error (%d) in MapViewOfFile\n", errno);
-        ORV_THROW(773, text, 1, "");
+        ORV_THROW(kErrFormat, text, 1, "");
     }
     view = static_cast<unsigned char*>(mapped);
     size = newSize;

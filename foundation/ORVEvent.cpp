@@ -9,7 +9,8 @@ CORVEvent::~CORVEvent() = default;
 
 void CORVEvent::Create(const CORVString& name) {
     auto event = std::make_unique<NamedObjects::EventFile>();
-    if (!event->Open(name.str().substr(0, 259))) ORV_THROW(769, "Unable to create event", 1, "");
+    if (!event->Open(name.str().substr(0, 259)))
+        ORV_THROW(kErrSystem, "Unable to create event", 1, "");
     m_event = std::move(event);
 }
 

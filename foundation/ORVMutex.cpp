@@ -18,7 +18,7 @@ CORVMutex::~CORVMutex() {
 void CORVMutex::Create(const CORVString& name) {
     auto lock = std::make_unique<NamedObjects::LockFile>();
     if (!lock->Open(name.str().substr(0, kMaxNameLength)))
-        ORV_THROW(769, "Unable to create mutex", 1, "");
+        ORV_THROW(kErrSystem, "Unable to create mutex", 1, "");
     m_lock = std::move(lock);
     m_owned = false;
 }

@@ -15,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/Registry.h"
+#include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 
 namespace {
@@ -526,12 +527,5 @@ void CORVString::FormatSize(int64_t bytes) {
 }
 
 void CORVString::Trim() {
-    const char* space = " \t\n\v\f\r";
-    size_t b = m_text.find_first_not_of(space);
-    if (b == std::string::npos) {
-        m_text.clear();
-        return;
-    }
-    size_t e = m_text.find_last_not_of(space);
-    m_text = m_text.substr(b, e - b + 1);
+    m_text = TrimmedText(m_text);
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kSubjectMax = 255;  // characters of a subject column
 
 [[noreturn]] void ThrowInvalidIP() {
-    ORV_THROW(770, "Invalid IP Address", 1, "");
+    ORV_THROW(kErrBadDate, "Invalid IP Address", 1, "");
 }
 
 DWORD ReadSwitch(const char* name) {
@@ -60,9 +60,17 @@ void RemoveTags(std::string& subject, DWORD useParentheses, DWORD useTicketNo) {
 }  // namespace
 
 std::string TrimmedText(std::string_view text) {
-    const size_t begin = text.find_first_not_of(" \t\r\n");
+    constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+    const size_t begin = text.find_first_not_of(kWhiteSpace);
     if (begin == std::string_view::npos) return {};
-    return std::string(text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1));
+    return std::string(text.substr(begin, text.find_last_not_of(kWhiteSpace) - begin + 1));
+}
+
+std::string OneLine(std::string_view text, char stand) {
+    std::string line(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = stand;
+    return line;
 }
 
 void IPToString(DWORD address, char* out) {

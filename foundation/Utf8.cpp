@@ -54,6 +54,15 @@ size_t Utf8PrefixLength(std::string_view text, size_t bytes) {
     return end;
 }
 
+size_t Utf8WholeLength(std::string_view text) {
+    size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 3 && IsUtf8Continuation(text[lead - 1])) --lead;
+    if (lead == 0) return text.size();
+    const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
+    const size_t needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return text.size() - (lead - 1) < needed ? lead - 1 : text.size();
+}
+
 std::string Utf8Prefix(std::string text, size_t bytes) {
     text.resize(Utf8PrefixLength(text, bytes));
     return text;

@@ -44,6 +44,9 @@ std::string Utf8FirstCharacters(std::string text, size_t characters);
 // boundary, and that start itself.
 size_t Utf8PrefixLength(std::string_view text, size_t bytes);
 std::string Utf8Prefix(std::string text, size_t bytes);
+// The length of text without a last character that lacks bytes, as a text already cut at a byte
+// (by a fixed buffer's end) may have; a text that ends on a whole character keeps its length.
+size_t Utf8WholeLength(std::string_view text);
 // Copies the longest such start that fits size - 1 bytes into field, terminated.
 void CopyUtf8(char* field, size_t size, std::string_view text);
 

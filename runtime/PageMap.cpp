@@ -33,6 +33,18 @@ void PageEntry_t::SetTempFileDownload(const char* filePath, const char* name) {
     type = kOutputTempFile;
 }
 
+void CPageMap::Register(std::span<const PageRow> rows) {
+    for (const PageRow& row : rows) {
+        PageEntry_t entry;
+        entry.Set(row.title, row.stylesheet, row.factory, row.allowXML);
+        entry.type = row.type;
+        entry.lastPage = row.lastPage;
+        entry.access = row.access;
+        entry.get = row.get;
+        Insert(row.key, entry);
+    }
+}
+
 void CPageMap::Insert(const char* key, const PageEntry_t& row) {
     std::string upper;
     for (const char* p = key ? key : ""; *p && upper.size() < kMaxKey; ++p)

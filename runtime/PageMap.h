@@ -1,11 +1,13 @@
 // The page registry: CPageMap maps each page key (the URL's last segment without ".orv", upper-
-// cased) to a PageEntry_t saying how the request is answered. Filled once at start-up, read-only
-// afterwards, so workers look up without a lock.
+// cased) to a PageEntry_t saying how the request is answered. Filled once at start-up from the
+// tables of rows each pages area and the extension register (PageRow), read-only afterwards, so
+// workers look up without a lock.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <new>
+#include <span>
 #include <string>
 
 class CXMLDataClass;
@@ -58,6 +60,28 @@ private:
     const char* m_switches;
 };
 
+// What a GET may change, as most rows say it.
+inline constexpr GetChanges kReads = GetChanges::Nothing();
+inline constexpr GetChanges kChanges = GetChanges::Always();
+inline constexpr GetChanges kOnAction = GetChanges::On("Action");
+// Opening a composer takes the ticket's edit lock and keeps unsaved rows for the message being
+// written: the links and buttons that open one carry the token.
+inline constexpr GetChanges kComposer = GetChanges::Always();
+
+// One row of the page table as an area declares it.
+struct PageRow {
+    const char* key;
+    const char* pageClass;  // documentation and tests; nullptr for stylesheet-only pages
+    PageFactory factory;
+    int type;
+    const char* stylesheet;  // the path of the entry
+    const char* title;
+    bool allowXML;
+    bool lastPage;
+    GetChanges get;  // no default: each page says what its GET may change
+    PageAccess access = PageAccess::Agent;
+};
+
 // One registry row. A value type: each call hands the page's Run a copy it may change.
 struct PageEntry_t {
     int type = 0;
@@ -85,8 +109,8 @@ public:
 
     // The key is upper-cased and cut to 31 characters; a row stored under it is replaced.
     void Insert(const char* key, const PageEntry_t& row);
-    // Registers every page of the system, in the order of the page table.
-    void Init();
+    // Inserts each row of a table; extension/PageTable.h registers every page of the system.
+    void Register(std::span<const PageRow> rows);
     // out (empty on entry) becomes a copy of the request's row; an XML-posted request gets type 6
     // whether or not its key is registered.
     void Lookup(CISAPIData& request, PageEntry_t& out) const;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
+#include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/XMLTreeBuilder.h"
@@ -68,12 +69,9 @@ struct ErrorSink {
 };
 thread_local ErrorSink* t_sink = nullptr;
 
-std::string Trimmed(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
+// A reason of libxml as one line of an error text.
+std::string ReasonLine(std::string_view text) {
+    return TrimmedText(OneLine(text, ' '));
 }
 
 void OnStructuredError(void*, xmlErrorPtr error) {
@@ -82,7 +80,7 @@ void OnStructuredError(void*, xmlErrorPtr error) {
     bool isError = error->level >= XML_ERR_ERROR;
     if (!isError && !t_sink->reason.empty()) return;
     t_sink->have = isError;
-    t_sink->reason = Trimmed(error->message ? error->message : "");
+    t_sink->reason = ReasonLine(error->message ? error->message : "");
     t_sink->line = error->line;
     t_sink->column = error->int2;
 }
@@ -137,7 +135,7 @@ std::string LineOf(const std::string& text, int line) {
                                    const std::string& sourceText) {
     if (sink.reason.empty() && sink.xsltText.empty())
         Throw796("XSL Translation Error - Unable to retrieve error information");
-    std::string reason = !sink.reason.empty() ? sink.reason : Trimmed(sink.xsltText);
+    std::string reason = !sink.reason.empty() ? sink.reason : ReasonLine(sink.xsltText);
     if (reason.empty()) reason = "No reason was given";
     std::string source = sourceText.empty() ? "Does not contain source text" : sourceText;
     char head[64];
@@ -504,8 +502,8 @@ void CXSLTranslator::Transform(std::string& out) {
     result.reset(
         xsltApplyStylesheetUser(style, m_impl->xml.get(), nullptr, nullptr, nullptr, ctxt.get()));
     if (!result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED) {
-        std::string description =
-            Trimmed(!scope.sink().xsltText.empty() ? scope.sink().xsltText : scope.sink().reason);
+        std::string description = ReasonLine(!scope.sink().xsltText.empty() ? scope.sink().xsltText
+                                                                            : scope.sink().reason);
         if (description.empty()) Throw796("Unknown error transforming XML");
         Throw796("Error transforming XML: " + description);
     }

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Checks every include of the extension's sources against the layer table (cmake/layers.txt):
-a file may include its own layer and what its layer may include, nothing above it. Prints each
-include that breaks the rule and exits 1 when there is one (0 with --report).
+a file may include its own layer and what its layer may include, nothing above it. The table
+itself must give each layer folders only, none inside another layer's folder, so that a folder
+belongs to one layer and no file can be given a layer other than its folder's; and the folder
+list of README.md ("## Layout": folder, layer, what) must name the same folders and layers in the
+same order. Prints each include that breaks the rule, and each such entry of the table, and exits
+1 when there is one (0 with --report; a broken table fails even then).
 
 With --views DIR it also writes, per layer, a folder DIR/<layer> of links to the headers the
 layer may include (and the headers those include in turn), and DIR/clean.txt naming the layers
@@ -33,6 +37,37 @@ def read_table(path):
         cut = rest.index("uses") if "uses" in rest else len(rest)
         layers[name] = (rest[:cut], rest[cut + 1:])
     return layers
+
+
+def table_problems(layers):
+    """Entries that would let a folder hold files of two layers: a single file, or a folder inside
+    another layer's folder."""
+    problems = []
+    for name, (members, _) in layers.items():
+        for m in members:
+            if not m.endswith("/"):
+                problems.append(f"{name}: {m} is a file; a layer holds whole folders")
+                continue
+            for other, (theirs, _) in layers.items():
+                for t in theirs:
+                    if other != name and t.endswith("/") and m.startswith(t):
+                        problems.append(f"{name}: {m} lies inside {t} of {other}")
+    return problems
+
+
+def readme_problems(root, layers):
+    """The README's layout rows that have a layer, against the table's folders in order."""
+    path = os.path.join(root, "README.md")
+    if not os.path.exists(path):
+        return []
+    text = open(path, encoding="utf-8").read()
+    section = text.split("\n## Layout\n", 1)[-1].split("\n## ", 1)[0]
+    listed = re.findall(r"^\|\s*(\S+/)\s*\|\s*(\w+)\s*\|", section, re.M)
+    table = [(m, name) for name, (members, _) in layers.items() for m in members]
+    if listed == table:
+        return []
+    show = lambda rows: " ".join(f"{folder}={layer}" for folder, layer in rows)
+    return [f"README.md's folder list ({show(listed)}) is not the layer table ({show(table)})"]
 
 
 def layer_of(path, layers):
@@ -135,6 +170,16 @@ def main(argv):
         del args[at:at + 2]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
     layers = read_table(os.path.join(root, "cmake", "layers.txt"))
+    broken = table_problems(layers)
+    for line in broken:
+        print(line)
+    if broken:
+        print(f"{len(broken)} entries of cmake/layers.txt give a folder two layers")
+        return 1
+    if not views:
+        for line in readme_problems(root, layers):
+            print(line)
+            return 1
     allowed = allowances(layers)
     files = source_files(root, layers)
     problems = collections.defaultdict(list)

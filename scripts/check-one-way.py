@@ -2,7 +2,8 @@
 """Fails on the older ways of doing what the system now does one way: a throw that spells out
 CORVException's source position instead of ORV_THROW, a page that runs SQL on the request's
 shared statement instead of Db() and its statements, and a page that reads generated records
-instead of typed rows.
+instead of typed rows, a page class that shares its name with a domain class, and a Run that
+does nothing.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -10,16 +11,29 @@ off the list, without failing, so that converting a file never breaks the build 
 has not seen the list change.
 
 Usage: check-one-way.py [source folder]"""
+import importlib.util
 import os
 import re
 import sys
+
+
+def load_hand_sql():
+    """The hand-written database access check, whose patterns one rule below uses."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-hand-sql.py")
+    spec = importlib.util.spec_from_file_location("check_hand_sql", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+HAND_SQL = load_hand_sql()
 
 RULES = [
     {
         "what": "throws without ORV_THROW",
         "pattern": re.compile(r"\bthrow\s+CORVException\s*\("),
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "setup"],
+                    "platform", "runtime", "extension", "setup"],
         "except": ["foundation/Exceptions.h"],
         "still": [],
     },
@@ -38,6 +52,70 @@ RULES = [
         "still": [],
     },
     {
+        # A page class is named for the page it serves; the domain's class of the same thing is
+        # the one that holds its row and rules.
+        "what": "defines a class or struct named as one of domain/",
+        "find": lambda root: same_names(root, "pages", "domain"),
+        "still": [],
+    },
+    {
+        # Every page class is a page: a helper that is never registered is not a page object.
+        "what": "has a Run that does nothing",
+        "pattern": re.compile(r"\bRun\(PageEntry_t&[^)]*\)\s*(?:override\s*)?\{\s*return 0;\s*\}"),
+        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
+                    "platform", "runtime", "extension", "setup"],
+        "except": [],
+        "still": [],
+    },
+    {
+        # db/ is the statement machinery itself; sqlext/ is code the database runs.
+        "what": "writes SQL or binds values by hand instead of in a statement file",
+        "pattern": re.compile(r"^(?!\s*//).*(" + HAND_SQL.HAND.pattern + "|" +
+                              HAND_SQL.SQL_STRING.pattern + ")", re.M),
+        "folders": ["archive", "backup", "domain", "extension", "foundation", "host", "pages",
+                    "platform", "runtime", "setup"],
+        "except": [],
+        "still": [],
+    },
+    {
+        "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
+        "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
+        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
+                    "platform", "runtime", "extension", "setup"],
+        "except": [],
+        "still": [],
+    },
+    {
+        # The ticket's rows change only through domain/, which checks the agent's rights and
+        # writes the ticket's history. Left out: db/ (the catalogue's generated whole-row
+        # statements), backup/BackupTables.cpp (a backup's restore loads whole tables row by row,
+        # history included, and is no ticket rule) and setup/DemoData.sql (the rows a new
+        # database starts with, before any agent exists).
+        "what": "writes a ticket's table outside domain/",
+        "pattern": re.compile(
+            r"\b(?:(?:INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+(?:TICKET_TABLES)\b"
+            r"|\b(?:TICKET_TABLES)Row::(?:Insert|Update|Delete)\b)".replace(
+                "TICKET_TABLES",
+                "Tickets|TicketHistory|TicketNotes|TicketNotesRead|TicketContacts|"
+                "InboundMessages|InboundMessageRead|OutboundMessages|Contacts|ContactNotes|"
+                "Attachments|InboundMessageAttachments|OutboundMessageAttachments|"
+                "NoteAttachments")),
+        "folders": None,
+        "skip": ["bench", "build", "cmake", "db", "docs", "domain", "fuzz", "schema", "scripts",
+                 "tests", "web"],
+        "files": re.compile(r"\.(cpp|h|sql)$"),
+        "except": ["backup/BackupTables.cpp", "setup/DemoData.sql"],
+        "still": [
+            "archive/ArchivedMessages.cpp", "backup/BackupDriver.sql",
+            "pages/admin/DBMaintenance.sql",
+            "pages/people/Agents.sql", "pages/routing/MessageDestinations.sql",
+            "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
+            "pages/tickets/NewTicket.sql", "pages/tickets/TicketBox.sql",
+            "pages/tickets/TicketProperties.sql", "pages/tickets/Trash.sql",
+            "runtime/SessionRelease.cpp", "runtime/SessionRelease.sql",
+        ],
+    },
+    {
         # A field whose name is fixed is read through the page's declared form
         # (pages/framework/FormReader.h); names put together at run time and uploaded files
         # are read by hand.
@@ -48,80 +126,73 @@ RULES = [
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/admin/CustomSettings.cpp",
-            "pages/admin/DBMaintenance.cpp",
-            "pages/admin/DBMaintenanceTask.cpp",
-            "pages/admin/LogConfig.cpp",
-            "pages/admin/LogDbView.cpp",
-            "pages/admin/ReportSysConfig.cpp",
-            "pages/admin/SecuritySettings.cpp",
-            "pages/admin/Servers.cpp",
-            "pages/framework/AdminRequest.cpp",
-            "pages/framework/AgentListActions.h",
-            "pages/framework/LookupTablePage.cpp",
-            "pages/framework/PagedList.cpp",
-            "pages/framework/XMLDataClass.cpp",
-            "pages/people/Agents.cpp",
-            "pages/people/AgentsDirectory.cpp",
-            "pages/people/Client.cpp",
-            "pages/people/ClientSoft.cpp",
-            "pages/people/ContactDetails.cpp",
-            "pages/people/ContactHistory.cpp",
             "pages/people/ContactNotes.cpp",
-            "pages/people/ContactSearch.cpp",
-            "pages/people/Groups.cpp",
-            "pages/people/IPRanges.cpp",
-            "pages/people/MultipleContacts.cpp",
-            "pages/people/VoipCall.cpp",
-            "pages/people/VoipDialingCodes.cpp",
-            "pages/people/VoipExtensions.cpp",
-            "pages/people/VoipServers.cpp",
-            "pages/people/XLRIntegration.cpp",
-            "pages/reports/AgentAudit.cpp",
-            "pages/reports/KindPeriodReport.cpp",
-            "pages/reports/ReportBusy.cpp",
-            "pages/reports/ReportCompare.cpp",
-            "pages/reports/ReportHistory.cpp",
-            "pages/reports/ReportInboundMsgs.cpp",
-            "pages/reports/ReportOpenTicketAge.cpp",
-            "pages/reports/ReportStdUsage.cpp",
-            "pages/reports/ReportTicketBoxDetails.cpp",
-            "pages/reports/ReportTicketDisp.cpp",
-            "pages/reports/ReportTicketDist.cpp",
-            "pages/reports/ReportTicketsOpen.cpp",
-            "pages/reports/Reports.cpp",
-            "pages/reports/ScheduleReport.cpp",
-            "pages/reports/TicketCounts.cpp",
-            "pages/reports/ViewResults.cpp",
-            "pages/routing/Alert.cpp",
-            "pages/routing/AlertConfig.cpp",
-            "pages/routing/AutomationRulePage.cpp",
-            "pages/routing/RegExTest.cpp",
-            "pages/routing/RoutingRuleSave.cpp",
-            "pages/routing/RuleFns.cpp",
-            "pages/routing/TestLogin.cpp",
-            "pages/routing/VirusConfig.cpp",
         ],
+    },
+    {
+        # The pages register their rows with runtime's page registry; runtime knows none of them.
+        "what": "includes a page (pages/) from runtime/",
+        "pattern": re.compile(r'^\s*#\s*include\s*"pages/', re.M),
+        "folders": ["runtime"],
+        "except": [],
+        "still": [],
     },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")
+CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\s*(?:final\s*)?[:{]", re.MULTILINE)
+
+
+def sources(root, folder):
+    for base, _, names in os.walk(os.path.join(root, folder)):
+        for name in names:
+            if SOURCE.search(name):
+                path = os.path.join(base, name)
+                yield os.path.relpath(path, root).replace(os.sep, "/"), path
+
+
+def class_names(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return set(CLASS.findall(f.read()))
+
+
+def same_names(root, folder, other):
+    """The files of folder that define a class or struct of a name that other defines too."""
+    taken = set()
+    for _, path in sources(root, other):
+        taken |= class_names(path)
+    return {relative for relative, path in sources(root, folder) if class_names(path) & taken}
+
+
+def folders_of(root, rule):
+    """The rule's folders; None stands for every top-level folder but those it skips."""
+    if rule["folders"] is not None:
+        return rule["folders"]
+    return sorted(name for name in os.listdir(root)
+                  if os.path.isdir(os.path.join(root, name)) and not name.startswith(".")
+                  and name not in rule["skip"])
 
 
 def offenders(root, rule):
+    if "find" in rule:
+        return rule["find"](root)
     found = set()
-    for folder in rule["folders"]:
+    for folder in folders_of(root, rule):
         for base, _, names in os.walk(os.path.join(root, folder)):
             for name in names:
-                if not SOURCE.search(name):
+                if not rule.get("files", SOURCE).search(name):
                     continue
                 path = os.path.join(base, name)
                 relative = os.path.relpath(path, root).replace(os.sep, "/")
                 if relative in rule["except"]:
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    if rule["pattern"].search(f.read()):
-                        found.add(relative)
+                    text = f.read()
+                # A generated file is held to its source by the generator's own test.
+                if text.startswith(HAND_SQL.GENERATED):
+                    continue
+                if rule["pattern"].search(text):
+                    found.add(relative)
     return found
 
 

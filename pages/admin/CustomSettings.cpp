@@ -92,8 +92,7 @@ const CColumnList kAgentSettings{"CloseTicket", "RouteToInbox"};
 }  // namespace
 
 int CCustomSettings::Run(PageEntry_t&) {
-    std::string action;
-    m_request->GetXMLFormString("action", action, true);
+    const std::string action = kActionField.Read(*m_request).action;
     static const CActionMap<CCustomSettings> kActions{
         {"update", &CCustomSettings::SaveSettings},
         {"ctas", &CCustomSettings::ApplyCloseTicketAfterSend},

@@ -18,3 +18,5 @@ SELECT OfficeHourID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm FROM OfficeH
 -- kSetAgentSetting "CustomSettings.SetAgentSetting": void(int32_t, int32_t)
 -- fill column: CloseTicket
 UPDATE Agents SET {column}=? WHERE AgentID=?;
+
+-- form kActionField: ActionField(std::string action @action?)

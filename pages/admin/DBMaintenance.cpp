@@ -135,7 +135,7 @@ const CActionMap<CDBMaintenance, PageEntry_t&> kPages{
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
     m_action = "list";
-    if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", m_action, true);
+    if (m_request->IsXMLRequest()) m_action = kActionField.Read(*m_request).action;
     const auto serve = kPages.Find(m_request->PageName());
     // The status page is the one the browser polls while the engine works. A start is decided
     // by the operations' lock itself (ReserveOperation), never by the flag that follows the
@@ -224,42 +224,37 @@ void CDBMaintenance::GenerateXML() {
 
 void CDBMaintenance::ReadForm() {
     const CISAPIData& r = *m_request;
-    unsigned char flag = 0;
-    r.GetXMLFormByte("Enabled", flag, false);
-    m_enabled = flag != 0;
-    r.GetXMLFormByte("DoArchive", flag, false);
-    m_doArchive = flag != 0;
+    const SwitchForm switches = kSwitchForm.Read(r);
+    m_enabled = switches.enabled != 0;
+    m_doArchive = switches.doArchive != 0;
     m_purgeFlags = 0;
-    for (int bit = 0; bit < 5; ++bit) {
-        r.GetXMLFormByte(kPurgeNames[bit], flag, false);
-        m_purgeFlags += (flag != 0 ? 1 : 0) << bit;
-    }
-    r.GetXMLFormByte("DoBackup", flag, false);
-    m_doBackup = flag != 0;
+    const unsigned char purges[] = {switches.purgeTickets, switches.purgeTrash, switches.purgeUsage,
+                                    switches.purgeAlerts, switches.purgeContacts};
+    for (int bit = 0; bit < 5; ++bit) m_purgeFlags += (purges[bit] != 0 ? 1 : 0) << bit;
+    m_doBackup = switches.doBackup != 0;
     if (m_doArchive) {
         form::ReadField(r, FormSource::Xml, "ArchivePath", kRequired,
                         ServerParameterLimit("Archive folder"), &m_archivePath);
-        r.GetXMLFormInt("ArchiveCutoff", m_archiveCutoffDays, false);
-        r.GetXMLFormInt("archiveRemove", m_archiveRemove, false);
+        const ArchiveDaysForm days = kArchiveDaysForm.Read(r);
+        m_archiveCutoffDays = days.cutoff;
+        m_archiveRemove = days.remove;
     } else {
         m_archivePath = RegistryFolder("ArchivePath");
         std::string days;
         GetServerParameter(SP_ARCHIVE_CUTOFF_DAYS, days, "");
         m_archiveCutoffDays = std::atoi(days.c_str());
     }
-    r.GetXMLFormInt("PurgeCutoff", m_purgeCutoffDays, false);
+    m_purgeCutoffDays = kPurgeDaysField.Read(r).cutoff;
     if (m_doBackup) {
         form::ReadField(r, FormSource::Xml, "BackupPath", kRequired,
                         ServerParameterLimit("Backup folder"), &m_backupPath);
-        r.GetXMLFormInt("DeleteBackups", m_deleteBackups, false);
+        m_deleteBackups = kBackupDaysField.Read(r).keep;
     } else {
         m_backupPath = RegistryFolder("BackupPath");
     }
     if (m_enabled) {
-        std::string time, ampm;
-        r.GetXMLFormString("Time", time, false);
-        r.GetXMLFormString("AMPM", ampm, false);
-        m_time = time + " " + ampm;
+        const TimeForm time = kTimeForm.Read(r);
+        m_time = time.time + " " + time.ampm;
     } else {
         GetServerParameter(SP_MAINTENANCE_TIME, m_time, "");
     }
@@ -317,8 +312,7 @@ void CDBMaintenance::Update() {
 }
 
 int CDBMaintenance::CurrentPage() const {
-    int page = 1;
-    m_request->GetURLInt("CurrentPage", page, true);
+    const int page = kPageField.Read(*m_request).page;
     return page < 1 ? 1 : page;
 }
 
@@ -343,8 +337,7 @@ void CDBMaintenance::ListBackups() {
 
 void CDBMaintenance::DeleteBackup() {
     TheDebugLog().Write("Entered CDBMaintenance::DeleteBackup");
-    std::string list;
-    m_request->GetXMLFormString("SELECTID", list, false);
+    const std::string list = kBackupsChoice.Read(*m_request).list;
     for (const std::string& name : SplitList(list)) {
         // Only what the list shows may go: a bare name of a backup file, never another file
         // that happens to lie in the folder.
@@ -416,8 +409,7 @@ void CDBMaintenance::ListArchives() {
 
 void CDBMaintenance::DeleteArchive() {
     TheDebugLog().Write("Entered CDBMaintenance::DeleteArchive");
-    std::string list;
-    m_request->GetXMLFormString("SELECTID", list, false);
+    const std::string list = kBackupsChoice.Read(*m_request).list;
     const std::string folder = RegistryFolder("ArchivePath");
     for (const int id : ParseFormIdList(list, "SELECTID")) {
         const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
@@ -432,15 +424,14 @@ void CDBMaintenance::DeleteArchive() {
 }
 
 void CDBMaintenance::EditArchive(PageEntry_t& entry) {
-    std::string selected;
-    m_request->GetURLString("SELECTID", selected, true);
+    const std::string selected = kEditedArchive.Read(*m_request).selected;
     int id = 0;
     if (!ParseFormId(selected, id)) ORV_THROW(kErrInvalid, "An archiveID must be specified", 1, "");
     const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
     if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
-    std::string path;
-    if (m_request->GetFormString("ArchivePath", path, true)) {
+    if (const std::optional<std::string> given = kPathField.Read(*m_request).path) {
+        const std::string& path = *given;
         if (kOtherWithPath.One(Db(), row->id, path))
             ORV_THROW(kErrConflict, "Archive paths must be unique", 1, "");
         if (path.size() > size_t(kArcFilePathWidth))

@@ -22,3 +22,20 @@ SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?;
 
 -- kSetPath "DBMaintenance.SetPath": void(std::string, int32_t)
 UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?;
+
+-- The settings form, in the order the page reads it: the switches (the purge switches in the
+-- order of their bits), then the fields of each switched-on part.
+-- form kSwitchForm: SwitchForm(unsigned char enabled = 0 @Enabled,
+--     unsigned char doArchive = 0 @DoArchive, unsigned char purgeTickets = 0 @PurgeTickets,
+--     unsigned char purgeTrash = 0 @PurgeTrash, unsigned char purgeUsage = 0 @PurgeStdRspUsage,
+--     unsigned char purgeAlerts = 0 @PurgeAlerts, unsigned char purgeContacts = 0 @PurgeContacts,
+--     unsigned char doBackup = 0 @DoBackup)
+-- form kArchiveDaysForm: ArchiveDaysForm(int cutoff = 0 @ArchiveCutoff, int remove = 0 @archiveRemove)
+-- form kPurgeDaysField: PurgeDaysField(int cutoff = 0 @PurgeCutoff)
+-- form kBackupDaysField: BackupDaysField(int keep = 0 @DeleteBackups)
+-- form kTimeForm: TimeForm(std::string time @Time, std::string ampm @AMPM)
+-- form kActionField: ActionField(std::string action = "list" @Action?)
+-- form kPageField: PageField(int page = 1 @url:CurrentPage?)
+-- form kBackupsChoice: BackupsChoice(std::string list @SELECTID)
+-- form kEditedArchive: EditedArchive(std::string selected @url:SELECTID?)
+-- form kPathField: PathField(std::optional<std::string> path @form:ArchivePath?)

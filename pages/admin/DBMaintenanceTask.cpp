@@ -11,6 +11,7 @@
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "pages/admin/DBMaintenance.h"
+#include "pages/admin/DBMaintenanceTask.sql.h"
 #include "pages/framework/ListCache.h"
 #include "platform/EngineMaintenance.h"
 #include "runtime/ISAPIData.h"
@@ -95,8 +96,7 @@ void CDBMaintenance::BackupNow() {
 }
 
 void CDBMaintenance::RestoreBackup() {
-    std::string list;
-    m_request->GetXMLFormString("SELECTID", list, false);
+    const std::string list = kBackupChoice.Read(*m_request).list;
     const std::string name = list.substr(0, list.find(','));
     if (name != "0" && IsBareFileName(name)) {
         auto lock = ReserveOperation();
@@ -107,8 +107,7 @@ void CDBMaintenance::RestoreBackup() {
 }
 
 void CDBMaintenance::ImportArchive() {
-    int archiveID = 0;
-    m_request->GetXMLFormInt("SELECTID", archiveID, false);
+    const int archiveID = kArchiveChoice.Read(*m_request).archiveId;
     if (archiveID != 0) {
         auto lock = ReserveOperation();
         m_request->m_cache->MarkAllStale();

@@ -62,9 +62,8 @@ struct FileGuard {
 }  // namespace
 
 int CLogConfig::Run(PageEntry_t& entry) {
-    if (!m_request->GetURLString("Action", m_action, true) &&
-        !m_request->GetFormString("Action", m_action, true))
-        m_action = "list";
+    const ActionForm form = kActionForm.Read(*m_request);
+    m_action = form.urlAction.value_or(form.formAction.value_or("list"));
     m_entry = &entry;
     static const CActionMap<CLogConfig> kPages{
         {"showlogs", &CLogConfig::LogsPage},
@@ -84,10 +83,12 @@ void CLogConfig::LogsPage() {
 }
 
 void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
-    std::string selectId, name;
-    if (m_request->GetURLString("selectId", selectId, true)) {
-        if (m_request->GetURLInt("LogServerId", m_serverId, true)) {
-            m_request->GetURLString("LogDate", m_logDate, true);
+    const LogChoice choice = kLogChoice.Read(*m_request);
+    if (choice.selectId) {
+        std::string selectId = *choice.selectId;
+        if (choice.serverId) {
+            m_serverId = *choice.serverId;
+            m_logDate = choice.logDate;
             if (m_serverId <= 0 || m_logDate.empty()) {
                 ListDbLogDays();
             } else if (action == "delete") {
@@ -112,8 +113,8 @@ void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
         } else {
             ShowLogFile(entry, selectId);
         }
-    } else if (m_request->GetURLString("LogFile", name, true)) {
-        ShowLogFile(entry, name);
+    } else if (choice.logFile) {
+        ShowLogFile(entry, *choice.logFile);
     } else {
         ListLogFiles();
     }
@@ -153,8 +154,7 @@ void CLogConfig::SaveOptions() {
     for (int i = 0; i < 4; ++i)
         RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kDebugSwitches[i],
                       on(fields[i]) ? 1 : 0);
-    std::string path;
-    m_request->GetFormString("logPath", path, false);
+    const std::string path = kPathField.Read(*m_request).path;
     CheckFolder(path);
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", path.c_str());
 
@@ -254,15 +254,18 @@ bool CLogConfig::IsAfterTime(const std::string& entryTime) const {
 }
 
 void CLogConfig::ReadFilter() {
-    const bool typeGiven = m_request->GetURLString("LogEntryType", m_entryTypeFilter, true);
+    FilterForm filter{std::nullopt, m_component, m_lineCount, m_currentPage};
+    kFilterForm.ReadInto(*m_request, filter);
+    const bool typeGiven = filter.entryType.has_value();
+    if (typeGiven) m_entryTypeFilter = *filter.entryType;
     const char* names[] = {nullptr, "SevInfo", "SevWarning", "SevError", "SevCritical"};
     for (int s = 1; s <= 4; ++s) {
         FieldRef_t ignored;
         m_sev[s] = !typeGiven || m_request->FindURLParam(names[s], ignored) == 1;
     }
-    m_request->GetURLInt("Component", m_component, true);
-    m_request->GetURLInt("LineCount", m_lineCount, true);
-    m_request->GetURLInt("CurrentPage", m_currentPage, true);
+    m_component = filter.component;
+    m_lineCount = filter.lineCount;
+    m_currentPage = filter.currentPage;
     m_rowsPerPage = std::max(1, SessionRowsPerPage());
 }
 
@@ -343,9 +346,7 @@ void CLogConfig::ShowLogFile(PageEntry_t& entry, const std::string& name) {
     title.Format("Contents of: %s", name.c_str());
     entry.title = title.str();
     ReadFilter();
-    std::string time;
-    m_request->GetURLString("Time", time, true);
-    m_time = ReadTimeFilter(time);
+    m_time = ReadTimeFilter(kTimeField.Read(*m_request).time);
 
     FileGuard file;
     if (IsBareFileName(name))

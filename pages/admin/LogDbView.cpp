@@ -72,8 +72,7 @@ std::string TwoDigits(int number) {
 }  // namespace
 
 void CLogConfig::ListDbLogDays() {
-    int selected = 0;
-    m_request->GetURLInt("ServerId", selected, true);
+    int selected = kServerField.Read(*m_request).selected;
     if (selected < 0) selected = 0;
     CXMLDocument& doc = PageDoc();
     int rowId = 0;
@@ -134,13 +133,13 @@ void CLogConfig::ShowDbLog(PageEntry_t& entry) {
         entry.title = title.str();
     }
     ReadFilter();
-    const bool typeGiven = !m_entryTypeFilter.empty() ||
-                           m_request->GetURLString("LogEntryType", m_entryTypeFilter, true);
+    const DbFilterForm filter = kDbFilterForm.Read(*m_request);
+    const bool typeGiven = !m_entryTypeFilter.empty() || filter.entryType.has_value();
     if (typeGiven) m_entryTypeId = kEntryType.One(Db(), m_entryTypeFilter).value_or(0);
     std::vector<int> severities;
     FieldRef_t ignored;
     if (!typeGiven) severities = {1, 2, 3, 4};
-    if (m_request->FindURLParam("SevInfo", ignored) == 1) severities = {1};
+    if (filter.sevInfo) severities = {1};
     const char* more[] = {"SevWarning", "SevError", "SevCritical"};
     for (int i = 0; i < 3; ++i)
         if (m_request->FindURLParam(more[i], ignored) == 1 &&

@@ -54,3 +54,7 @@ SELECT MONTH(l.LogTime) as Month, DAY(l.LogTime) as 'Day', YEAR(l.LogTime) as 'Y
     INNER JOIN Servers s ON l.ServerID=s.ServerID WHERE l.ServerID=?
     GROUP BY DAY(l.LogTime), MONTH(l.LogTime), YEAR(l.LogTime), s.Description, l.ServerID
     ORDER BY YEAR(l.LogTime) DESC, MONTH(l.LogTime) DESC, DAY(l.LogTime) DESC;
+
+-- form kServerField: ServerField(int selected = 0 @url:ServerId?)
+-- form kDbFilterForm: DbFilterForm(std::optional<std::string> entryType @url:LogEntryType?,
+--     std::optional<std::string> sevInfo @url:SevInfo?)

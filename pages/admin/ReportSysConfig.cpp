@@ -83,11 +83,11 @@ CReportSysConfig::~CReportSysConfig() {
 }
 
 int CReportSysConfig::Run(PageEntry_t& entry) {
-    std::string action;
-    const bool hasAction = m_request->GetURLString("Action", action, true);
+    const std::optional<std::string> action = kActionForm.Read(*m_request).action;
+    const bool hasAction = action.has_value();
     const std::string& page = m_request->PageName();
     if (page == "reportsysconfig") {
-        if (hasAction && action == "download") {
+        if (action == "download") {
             std::error_code ignored;
             std::string folder = std::filesystem::temp_directory_path(ignored).string();
             if (folder.empty()) folder = "/tmp";
@@ -112,14 +112,15 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             WriteEffectiveRights();
         } else if (action == "show") {
             m_LevelShown = true;
-            m_request->GetURLInt("AgentGroup", m_AgentGroup, true);
-            m_request->GetURLInt("ObjectID", m_ObjectID, true);
-            m_request->GetURLInt("AgentID", m_AgentID, true);
-            m_request->GetURLInt("GroupID", m_GroupID, true);
-            m_request->GetURLInt("AgentOID", m_AgentOID, true);
-            m_request->GetURLInt("GroupOID", m_GroupOID, true);
-            m_request->GetURLInt("TicketBoxID", m_TicketBoxID, true);
-            m_request->GetURLInt("TicketCategoryID", m_TicketCategoryID, true);
+            const RightsForm form = kRightsForm.Read(*m_request);
+            m_AgentGroup = form.agentGroup;
+            m_ObjectID = form.objectId;
+            m_AgentID = form.agentId;
+            m_GroupID = form.groupId;
+            m_AgentOID = form.agentOid;
+            m_GroupOID = form.groupOid;
+            m_TicketBoxID = form.boxId;
+            m_TicketCategoryID = form.categoryId;
             ComputeEffectiveRights();
             WriteEffectiveRights();
         }

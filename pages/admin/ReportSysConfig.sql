@@ -13,3 +13,9 @@ SELECT MAX(AccessLevel) FROM AccessControl
 -- row ParameterRow(int32_t id = 0, std::string description, std::string value)
 -- kParameters "ReportSysConfig.Parameters": ParameterRow()
 SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY Description;
+
+-- form kActionForm: ActionForm(std::optional<std::string> action @url:Action?)
+-- form kRightsForm: RightsForm(int agentGroup = 0 @url:AgentGroup?, int objectId = 0 @url:ObjectID?,
+--     int agentId = 0 @url:AgentID?, int groupId = 0 @url:GroupID?, int agentOid = 0 @url:AgentOID?,
+--     int groupOid = 0 @url:GroupOID?, int boxId = 0 @url:TicketBoxID?,
+--     int categoryId = 0 @url:TicketCategoryID?)

@@ -7,16 +7,14 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "pages/admin/SecuritySettings.sql.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 
 int CSecuritySettings::Run(PageEntry_t&) {
-    bool save = false;
-    m_request->HasFormField("Action", save);
-    if (save) {
-        bool https = false, ipLock = false;
-        m_request->HasFormField("forcehttps", https);
-        m_request->HasFormField("sessioniplock", ipLock);
+    const SwitchForm form = kSwitchForm.Read(*m_request);
+    if (form.save) {
+        const bool https = form.https.has_value(), ipLock = form.ipLock.has_value();
         // Switched on from a plain connection, the switch would lock out the very browser that
         // set it, and every other one if the web server has no HTTPS at all.
         std::string current;

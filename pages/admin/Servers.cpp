@@ -157,7 +157,7 @@ void CServers::ReadForm() {
         m_storedDescription.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the server", 0,
                   "Description");
-    m_request->GetXMLFormInt("ServerType", m_serverType, false);
+    m_serverType = kTypeField.Read(*m_request).type;
 
     for (size_t i = 0; i < std::size(kFolders); ++i) {
         if (!form::ReadField(*m_request, FormSource::Xml, kFolders[i].field, kOptional,

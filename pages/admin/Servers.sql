@@ -43,3 +43,5 @@ SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?;
 -- row ServerRow(int32_t id = 0, std::string description, int32_t status = 0, std::optional<TIMESTAMP_STRUCT> checkIn, int32_t webStatus = 0, std::optional<TIMESTAMP_STRUCT> webCheckIn)
 -- kServers "Servers.List": ServerRow()
 SELECT ServerID,Description,Status,CheckIn,WebStatus,WebCheckIn FROM Servers ORDER BY Description;
+
+-- form kTypeField: TypeField(int type = 0 @ServerType)

@@ -1,24 +1,24 @@
 // Reading the target row and action of an administration page request.
 #include "pages/framework/AdminRequest.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "pages/framework/AdminRequest.sql.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 
 AdminTarget_t ReadAdminTarget(const CISAPIData& request) {
+    const TargetForm form = kTargetForm.Read(request);
     AdminTarget_t target;
-    if (!request.GetURLInt("ID", target.id, true) &&
-        !request.GetXMLFormInt("ID", target.id, true)) {
-        std::string list;
-        if (request.GetFormString("selectId", list, true) ||
-            request.GetXMLFormString("selectId", list, true)) {
-            const std::vector<int> ids = ParseFormIdList(list, "selectId");
-            if (!ids.empty()) target.id = ids.front();
-        }
+    if (const std::optional<int> id = form.urlId ? form.urlId : form.xmlId) {
+        target.id = *id;
+    } else if (const std::optional<std::string>& list =
+                   form.formList ? form.formList : form.xmlList) {
+        const std::vector<int> ids = ParseFormIdList(*list, "selectId");
+        if (!ids.empty()) target.id = ids.front();
     }
-    if (!request.GetFormString("Action", target.action, true) &&
-        !request.GetXMLFormString("Action", target.action, true))
-        target.action = "list";
+    target.action = form.formAction.value_or(form.xmlAction.value_or("list"));
     return target;
 }

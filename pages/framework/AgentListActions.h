@@ -14,15 +14,21 @@
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
 
+struct AgentListRequest {
+    int agentId = 0;
+    std::string action;
+};
+// The URL's "AgentID" (required) and the posted "action" ("" without one).
+AgentListRequest ReadAgentListRequest(const CISAPIData& request);
+
 // agentId: read from the URL before any step runs. show gets the level held on the list: 4 on
 // the shared one.
 template <class Page, class Show>
 void RunAgentListAction(Page& page, const CISAPIData& request, int& agentId, void (Page::*insert)(),
                         void (Page::*remove)(), Show show) {
-    request.GetURLInt("AgentID", agentId, false);
-    std::string action;
-    request.GetXMLFormString("action", action, true);
-    const bool inserts = action == "insert", removes = action == "delete";
+    const AgentListRequest read = ReadAgentListRequest(request);
+    agentId = read.agentId;
+    const bool inserts = read.action == "insert", removes = read.action == "delete";
     unsigned char level = kAccessDelete;
     if (agentId == 0)
         page.RequireAdmin();

@@ -35,8 +35,7 @@ void CLookupTablePage::List() {
 }
 
 void CLookupTablePage::Show() {
-    int id = 0;
-    m_request->GetURLInt("ID", id, false);
+    const int id = kShowForm.Read(*m_request).id;
     std::string description;
     if (id == 0)
         m_entry->title = m_table.newTitle;

@@ -2,12 +2,11 @@
 #include "pages/framework/PagedList.h"
 
 #include "foundation/XMLDocument.h"
+#include "pages/framework/PagedList.sql.h"
 #include "runtime/ISAPIData.h"
 
 CPagedList::CPagedList(CISAPIData* request) : CXMLDataClass(request) {
-    int page = 0;
-    m_request->GetURLInt("CurrentPage", page, true);
-    SetCurrentPage(page);
+    SetCurrentPage(kPageForm.Read(*m_request).page);
 }
 
 void CPagedList::SetCurrentPage(int page) {

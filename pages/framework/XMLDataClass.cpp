@@ -211,9 +211,9 @@ void CXMLDataClass::RequireAdmin() {
 }
 
 int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
-    int lines = fallback;
-    m_request->GetURLInt("MAXLINES", lines, optional);
-    return std::clamp(lines, 1, kMaxSearchLines);
+    MaxLinesForm form{fallback};
+    (optional ? kOptionalMaxLines : kMaxLinesForm).ReadInto(*m_request, form);
+    return std::clamp(form.lines, 1, kMaxSearchLines);
 }
 
 void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* defaultValue) {

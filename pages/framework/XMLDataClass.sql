@@ -4,3 +4,6 @@ SELECT COUNT(*) FROM TicketCategories WHERE TicketCategoryID NOT IN (SELECT Tick
 
 -- kBoxIds "XMLDataClass.BoxIds": int32_t()
 SELECT TicketBoxID FROM TicketBoxes;
+
+-- form kMaxLinesForm: MaxLinesForm(int lines = 0 @url:MAXLINES)
+-- form kOptionalMaxLines: MaxLinesForm(lines @url:MAXLINES?)

@@ -13,6 +13,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
@@ -20,7 +21,6 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/messages/Attachment.h"
 #include "pages/messages/Download.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -126,9 +126,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     // The shared scan looks in the message folders; a note file is scanned where it lies.
     std::string virusName;
     const int scanned = ScanFile(path.c_str(), virusName);
-    if (scanned != state)
-        kStoreScan.Run(Db(), scanned, Utf8FirstCharacters(virusName, 125),  // VirusName's width
-                       attachmentId);
+    if (scanned != state) domain::StoreScanState(Db(), attachmentId, scanned, virusName);
     if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
         scanned == kScanStateInfected)
         RefuseInfected(row.FileName, virusName);

@@ -35,10 +35,6 @@ SELECT InboundMessages.TicketID FROM InboundMessageAttachments
 SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT TicketID
     FROM OutboundMessages WHERE ArchiveID=?;
 
--- The result of scanning a note file where it lies.
--- kStoreScan "Download.StoreScan": void(int32_t, std::string, int32_t)
-UPDATE Attachments SET VirusScanStateID=?,VirusName=? WHERE AttachmentID=?;
-
 -- What a download link may name: an archived message's file, a message's inline part by its
 -- content id, an inbound file by its stored name, or an attachment by its id.
 -- form kLinkForm: LinkForm(int archiveId = 0 @url:ARCHIVEID?, std::optional<std::string> contentId @url:CID?,

@@ -13,6 +13,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/InboundMessage.h"
+#include "domain/OutboundMessage.h"
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
@@ -22,9 +24,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.sql.h"
-#include "pages/messages/OutboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -112,7 +112,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return queue;
     }
     if (action == "revoke") {
-        ForEachOutbound(SelectedIds(), &COutboundMessage::Revoke);
+        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::Revoke);
         return 0;
     }
     if (action == "queueit") {
@@ -120,28 +120,23 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return 1;
     }
     if (action == "delete" && queue != 2) {
-        ForEachOutbound(SelectedIds(), &COutboundMessage::DeleteFromList);
+        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::DeleteFromList);
         return 3;
     }
     if (action == "delete") {
         const std::vector<int> ids = SelectedIds();
-        for (int id : ids) {
-            CInboundMessage message(m_request);
-            message.m_InboundMessageID = id;
-            message.Delete();
-        }
+        for (int id : ids) domain::CInboundMessage(Actor(), id).Delete();
         if (!ids.empty()) AddRefresh();
         return 2;
     }
     if (action == "deleteAll") {
         if (queue == 2) {
-            TIMESTAMP_STRUCT now;
-            GetTimeStamp(&now);
-            kDeleteUnassignedInbound.Run(Db(), now, SessionAgentID());
+            domain::CInboundMessage::DeleteUnassigned(Actor());
             AddRefresh();
             return 2;
         }
-        ForEachOutbound(kUnassignedOutboundIds.All(Db()), &COutboundMessage::DeleteFromList);
+        ForEachOutbound(kUnassignedOutboundIds.All(Db()),
+                        &domain::COutboundMessage::DeleteFromList);
         return 3;
     }
     return queue;
@@ -156,26 +151,32 @@ void CMessageList::RunViewAction(const std::string& action) {
         kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
         return;
     }
-    void (COutboundMessage::*operation)() = nullptr;
-    if (action == "delete")
-        operation = &COutboundMessage::Delete;
-    else if (action == "revoke")
-        operation = &COutboundMessage::Revoke;
-    else if (action == "release")
-        operation = &COutboundMessage::Release;
-    else if (action == "return")
-        operation = &COutboundMessage::Return;
-    else
+    std::string note;
+    std::function<void(domain::COutboundMessage&)> operation;
+    if (action == "delete") {
+        operation = &domain::COutboundMessage::Delete;
+    } else if (action == "revoke") {
+        operation = &domain::COutboundMessage::Revoke;
+    } else if (action == "release" || action == "return") {
+        note = kNoteForm.Read(*m_request).note;
+        const bool release = action == "release";
+        operation = [&note, release](domain::COutboundMessage& message) {
+            if (release)
+                message.Release(note);
+            else
+                message.Return(note);
+        };
+    } else {
         return;
+    }
     ForEachOutbound(SelectedIds(), operation);
 }
 
-void CMessageList::ForEachOutbound(const std::vector<int>& ids,
-                                   void (COutboundMessage::*operation)()) {
+void CMessageList::ForEachOutbound(
+    const std::vector<int>& ids, const std::function<void(domain::COutboundMessage&)>& operation) {
     for (int id : ids) {
-        COutboundMessage message(m_request);
-        message.m_OutboundMessageID = id;
-        (message.*operation)();
+        domain::COutboundMessage message(Actor(), id);
+        operation(message);
     }
     if (!ids.empty()) AddRefresh();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -12,7 +13,9 @@
 #include "domain/TBVInfo.h"
 #include "pages/framework/PagedList.h"
 
+namespace domain {
 class COutboundMessage;
+}
 
 class CMessageList : public CPagedList {
 public:
@@ -63,7 +66,8 @@ private:
     void RunViewAction(const std::string& action);
     void AddRefresh();
     // Runs the operation on each outbound message; the list refreshes when there was any.
-    void ForEachOutbound(const std::vector<int>& ids, void (COutboundMessage::*operation)());
+    void ForEachOutbound(const std::vector<int>& ids,
+                         const std::function<void(domain::COutboundMessage&)>& operation);
     void WriteRows(const std::vector<Row>& rows, bool approvals);
 
     int m_handedView = 0;

@@ -60,11 +60,6 @@ DELETE FROM InboundMessageQueue WHERE InboundMessageID=?;
 -- kQueueInbound "MessageList.QueueInbound": void(int32_t)
 INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?);
 
--- kDeleteUnassignedInbound "MessageList.DeleteUnassignedInbound": void(TIMESTAMP_STRUCT, int32_t)
-UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ?
-    WHERE TicketID=0 AND IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID
-    FROM InboundMessageQueue);
-
 -- kUnassignedOutboundIds "MessageList.UnassignedOutboundIds": int32_t()
 SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0;
 
@@ -113,3 +108,6 @@ OutboundMessageID IN (SELECT ActualID FROM Approvals
 
 -- form kXmlSortForm: SortForm(std::string sortBy @SortBy, unsigned char ascending = 0 @SortAscending)
 -- form kSortForm: SortForm(sortBy @SortBy, ascending @form:SortAscending)
+
+-- The approver's note on a release or a return.
+-- form kNoteForm: NoteForm(std::string note @NOTE?)

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <list>
 #include <optional>
+#include <vector>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
@@ -20,7 +21,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/messages/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/MsgAttach.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
@@ -161,18 +162,13 @@ void CUploadFrame::AddAttachment() {
 
 void CUploadFrame::DeleteAttachment() {
     const int attachmentId = kDeleteForm.Read(*m_request).attachmentId;
-    CAttachment attachment(m_request);
-    attachment.m_AttachmentID = attachmentId;
-    attachment.Query();
+    domain::CAttachment::Read(Db(), attachmentId);  // 771 without a row
     CheckAccess(kEdit);
     // Only a file of this owner goes; one linked elsewhere keeps its row and file.
     const bool unlinked = DeleteLink(attachmentId);
     if (!unlinked && !MayDeleteUnlinked()) return;
     if (GetAttachmentRefCount(Db(), attachmentId) != 0) return;
-    if (IsNoteFolder())
-        attachment.DeleteNoteAttachment();
-    else
-        attachment.Delete();
+    domain::CAttachment::Remove(Db(), attachmentId, IsNoteFolder());
 }
 
 CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}
@@ -204,23 +200,20 @@ int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string&
 }
 
 void CMsgAttach::InsertLink(int attachmentId) {
-    kLinkToMessage.Run(Db(), attachmentId, m_messageId);
+    LinkToOutbound(Db(), attachmentId, m_messageId);
 }
 
 bool CMsgAttach::DeleteLink(int attachmentId) {
-    return kUnlinkFromMessage.Run(Db(), m_messageId, attachmentId) > 0;
+    return UnlinkFromOutbound(Db(), attachmentId, m_messageId);
 }
 
 void CMsgAttach::ListAttachments() {
-    CAttachment lister(m_request);
-    std::list<CAttachment> list;
+    std::vector<domain::CAttachment> list;
     if (m_messageId > 0) {
-        if (m_isInbound != 0)
-            lister.ListInboundAttachments(m_messageId, list);
-        else
-            lister.ListOutboundAttachments(m_messageId, list);
+        list = m_isInbound != 0 ? domain::CAttachment::OfInbound(Db(), m_messageId)
+                                : domain::CAttachment::OfOutbound(Db(), m_messageId);
     } else if (m_noteId > 0 && (m_noteType == 1 || m_noteType == 2)) {
-        lister.ListNoteAttachments(m_noteId, m_noteType, list);
+        list = domain::CAttachment::OfNote(Db(), m_noteId, m_noteType);
     }
-    for (CAttachment& a : list) a.GenerateXML();
+    AddAttachmentElements(PageDoc(), list);
 }

@@ -8,12 +8,6 @@ SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT TicketID FROM Inbo
 SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT TicketID FROM TicketNotes
     WHERE TicketNoteID=?);
 
--- kLinkToMessage "MsgAttach.Link": void(int32_t, int32_t)
-INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
-
--- kUnlinkFromMessage "MsgAttach.Unlink": void(int32_t, int32_t)
-DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?;
-
 -- form kActionForm: ActionForm(std::string action @form:ACTION?)
 
 -- form kDeleteForm: DeleteForm(int attachmentId = 0 @form:SelectID)

@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <cstring>
-#include <list>
 #include <optional>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
+#include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -24,7 +24,9 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/TicketXML.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/MsgComp.sql.h"
 #include "pages/messages/MsgCompFront.h"
 #include "pages/messages/MsgCompLists.h"
@@ -46,10 +48,38 @@ const CKeyMap<OpenKind> kOpenKinds{
     {"senddraft", {CMsgComp::kSendDraft, false}},
 };
 
+// A source message not loaded (IsDeleted 2), dated now.
+InboundMessageRow UnloadedInbound() {
+    InboundMessageRow row;
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    row.m_EmailDateTime = row.m_DateReceived = now;
+    row.m_IsDeleted = 2;
+    return row;
+}
+
+// The unsaved message a window starts on: a text message by the agent, dated now, not queued.
+OutboundMessageRow NewOutbound(int agentId) {
+    OutboundMessageRow row;
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    row.m_EmailDateTime = now;
+    row.m_MediaType = "text";
+    row.m_IsDeleted = 2;
+    row.m_OutboundMessageTypeID = 1;
+    row.m_OutboundMessageStateID = kOutboundNotQueued;
+    row.m_PriorityID = 3;
+    row.m_AgentID = agentId;
+    return row;
+}
+
 }  // namespace
 
 CMsgComp::CMsgComp(CISAPIData* request)
-    : CXMLDataClass(request), m_ticket(Actor(), 0), m_inbound(request), m_outbound(request) {
+    : CXMLDataClass(request),
+      m_ticket(Actor(), 0),
+      m_inbound(Actor(), UnloadedInbound()),
+      m_outbound(Actor(), NewOutbound(SessionAgentID())) {
     m_ticket.SetKeepLock(true);
 }
 
@@ -109,30 +139,32 @@ void CMsgComp::Open() {
         }
     }
     if (m_action != kSendDraft) {
-        COutboundMessage fresh(m_request);
-        const int newId = fresh.InsertUnsaved(m_ticket.Id());
-        m_sourceInboundId = m_inbound.m_InboundMessageID;
+        const int newId = domain::COutboundMessage(Actor(), NewOutbound(SessionAgentID()))
+                              .InsertUnsaved(m_ticket.Id());
+        m_sourceInboundId = m_inbound.Row().m_InboundMessageID;
         if (m_sourceInbound && m_sourceId != 0)
-            m_inbound.m_InboundMessageID = newId;
+            m_inbound.Row().m_InboundMessageID = newId;
         else
-            m_outbound.m_OutboundMessageID = newId;
-        if (m_action == kNew) m_outbound.m_PriorityID = 3;
+            m_outbound.Row().m_OutboundMessageID = newId;
+        if (m_action == kNew) m_outbound.Row().m_PriorityID = 3;
     }
-    const int newId = m_sourceInbound && m_sourceId != 0 ? m_inbound.m_InboundMessageID
-                                                         : m_outbound.m_OutboundMessageID;
+    const int newId = m_sourceInbound && m_sourceId != 0 ? m_inbound.Row().m_InboundMessageID
+                                                         : m_outbound.Row().m_OutboundMessageID;
     if (m_action == kForward || m_action == kSendAgain) {
         CopyAttachments();
     } else if (m_action == kReply) {
-        const char* body = m_sourceInbound ? m_inbound.m_Body.c_str() : m_outbound.m_Body.c_str();
+        const char* body =
+            m_sourceInbound ? m_inbound.Row().m_Body.c_str() : m_outbound.Row().m_Body.c_str();
         LinkCidAttachments(Db(), body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
     }
     // Only a waiting message opened as the draft itself can leave the approval queue here; for
     // the other actions the outbound object already carries the fresh unsaved row.
-    if (m_action == kSendDraft &&
-        m_outbound.m_OutboundMessageStateID == kOutboundAwaitingApproval &&
-        m_outbound.m_AgentID != SessionAgentID()) {
-        m_outbound.Return();
-        m_outbound.m_OutboundMessageStateID = kOutboundNotQueued;
+    OutboundMessageRow& outbound = m_outbound.Row();
+    if (m_action == kSendDraft && outbound.m_OutboundMessageStateID == kOutboundAwaitingApproval &&
+        outbound.m_AgentID != SessionAgentID()) {
+        // Opening is not a posted form: there is no approver's note.
+        m_outbound.Return("");
+        outbound.m_OutboundMessageStateID = kOutboundNotQueued;
     }
     GenerateXML();
 }
@@ -140,13 +172,12 @@ void CMsgComp::Open() {
 void CMsgComp::LoadSource() {
     if (m_sourceId == 0) return;
     if (m_sourceInbound)
-        m_inbound.m_InboundMessageID = m_sourceId;
+        m_inbound.Row().m_InboundMessageID = m_sourceId;
     else
-        m_outbound.m_OutboundMessageID = m_sourceId;
+        m_outbound.Row().m_OutboundMessageID = m_sourceId;
     m_archiveId = kArchiveForm.Read(*m_request).archiveId.value_or(m_archiveId);
     if (m_archiveId != 0) {
-        LoadArchivedMessage(Db(), m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
-                            m_ticket);
+        LoadArchivedMessage(Db(), m_archiveId, m_sourceInbound, m_inbound, m_outbound, m_ticket);
     } else if (m_sourceInbound) {
         m_inbound.Query();
     } else {
@@ -160,40 +191,40 @@ void CMsgComp::LoadSource() {
     if (m_replyToAll) {
         ReplyToAll();
     } else if (m_action == kForward || m_action == kReply) {
-        m_inbound.m_EmailCc.clear();
+        m_inbound.Row().m_EmailCc.clear();
         if (!m_sourceInbound) {
-            m_outbound.m_EmailCc.clear();
-            m_outbound.m_EmailBcc.clear();
+            m_outbound.Row().m_EmailCc.clear();
+            m_outbound.Row().m_EmailBcc.clear();
         }
     }
     if (m_action != kSendAgain && m_action != kSendDraft) {
-        m_inbound.m_PriorityID = 3;
-        m_outbound.m_PriorityID = 3;
+        m_inbound.Row().m_PriorityID = 3;
+        m_outbound.Row().m_PriorityID = 3;
     }
-    m_ticket.SetId(m_sourceInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID);
+    m_ticket.SetId(m_sourceInbound ? m_inbound.Row().m_TicketID : m_outbound.Row().m_TicketID);
     m_ticket.Query();
 }
 
 namespace {
-template <class Msg>
-void QuoteInto(Msg& m, bool withHeader) {
-    const std::string sent = withHeader ? message_detail::DateText(m.m_EmailDateTime) : "";
+template <class Row>
+void QuoteInto(Row& m, bool withHeader) {
+    const std::string sent = withHeader ? DateAndTimeText(m.m_EmailDateTime) : "";
     m.m_Body = QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject, m.m_Body,
-                         m.IsHtml(), withHeader);
+                         IsHtmlMessage(m.m_MediaSubType), withHeader);
 }
 }  // namespace
 
 void CMsgComp::QuoteInbound() {
-    QuoteInto(m_inbound, m_action == kForward || m_action == kReply);
+    QuoteInto(m_inbound.Row(), m_action == kForward || m_action == kReply);
 }
 
 void CMsgComp::QuoteOutbound() {
-    QuoteInto(m_outbound, m_action == kForward || m_action == kReply);
+    QuoteInto(m_outbound.Row(), m_action == kForward || m_action == kReply);
 }
 
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
-    std::string& subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
+    std::string& subject = m_sourceInbound ? m_inbound.Row().m_Subject : m_outbound.Row().m_Subject;
     subject = PrefixSubject(subject, m_action == kForward);
 }
 
@@ -205,26 +236,26 @@ ReplyAddresses AddressesOf(const Msg& m) {
 
 void CMsgComp::ReplyToAll() {
     if (m_sourceInbound) {
-        ReplyAddresses addresses = AddressesOf(m_inbound);
-        ReplyToAllInbound(
-            addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
-            kSourceBoxAddress.One(Db(), m_inbound.m_TicketID, m_sourceId).value_or(""));
-        m_inbound.m_EmailReplyTo = addresses.replyTo;
-        m_inbound.m_EmailCc = addresses.cc;
+        InboundMessageRow& inbound = m_inbound.Row();
+        ReplyAddresses addresses = AddressesOf(inbound);
+        ReplyToAllInbound(addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
+                          kSourceBoxAddress.One(Db(), inbound.m_TicketID, m_sourceId).value_or(""));
+        inbound.m_EmailReplyTo = addresses.replyTo;
+        inbound.m_EmailCc = addresses.cc;
     } else {
-        ReplyAddresses addresses = AddressesOf(m_outbound);
+        ReplyAddresses addresses = AddressesOf(m_outbound.Row());
         ReplyToAllOutbound(addresses);
-        m_outbound.m_EmailReplyTo = addresses.replyTo;
+        m_outbound.Row().m_EmailReplyTo = addresses.replyTo;
     }
 }
 
 void CMsgComp::CopyAttachments() {
     CODBCQuery q(Db());
-    std::list<CAttachment>& list =
+    std::vector<domain::CAttachment>& list =
         m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
     const int32_t newId =
-        m_sourceInbound ? m_inbound.m_InboundMessageID : m_outbound.m_OutboundMessageID;
-    for (CAttachment& a : list) {
+        m_sourceInbound ? m_inbound.Row().m_InboundMessageID : m_outbound.Row().m_OutboundMessageID;
+    for (domain::CAttachment& a : list) {
         domain::AttachmentRow& row = a.Row();
         if (m_archiveId != 0) {
             int restored = row.AttachmentID;
@@ -232,7 +263,7 @@ void CMsgComp::CopyAttachments() {
             row.AttachmentID = restored;
         }
         if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);
-        kLinkAttachment.Run(Db(), row.AttachmentID, newId);
+        LinkToOutbound(Db(), row.AttachmentID, newId);
     }
 }
 
@@ -271,7 +302,7 @@ void CMsgComp::GenerateXML() {
     if (m_action == kNew) {
         {
             CXMLScope message(doc, "Message");
-            message.Attr("ID", m_outbound.m_OutboundMessageID).Attr("PriorityID", 3);
+            message.Attr("ID", m_outbound.Row().m_OutboundMessageID).Attr("PriorityID", 3);
             WriteMessageAction(message.Element());
             if (m_newTicket) {
                 if (const std::optional<int> contactId = kContactSwitch.Read(r).contactId)
@@ -290,8 +321,10 @@ void CMsgComp::GenerateXML() {
         else
             AddTicketElement(*this, doc, m_ticket);
     } else {
-        const int message = m_sourceInbound ? m_inbound.GenerateXML(true, 0, true)
-                                            : m_outbound.GenerateXML(true, 0, true);
+        const int message =
+            m_sourceInbound
+                ? AddInboundMessageElement(doc, *m_request, m_inbound, 0, true)
+                : AddOutboundMessageElement(*this, doc, *m_request, m_outbound, 0, true);
         WriteMessageAction(message);
         AddTicketElement(*this, doc, m_ticket);
     }
@@ -301,9 +334,9 @@ void CMsgComp::GenerateXML() {
     if (box < 2 && place.box.value_or(0) != 0) box = *place.box;
     if (category == 0 && place.category) category = *place.category;
 
-    CMsgCompLists lists(m_request);
+    CMsgCompLists lists(*this, r, doc, SessionAgentID());
     const int signature = m_action == kSendAgain || m_action == kSendDraft
-                              ? m_outbound.m_SignatureID
+                              ? m_outbound.Row().m_SignatureID
                               : lists.DefaultSignature(box, category);
     m_ticket.Row().TicketBoxID = box;
     m_ticket.Row().TicketCategoryID = category;

@@ -8,10 +8,10 @@
 
 #include "domain/Composer.h"
 #include "domain/ContactFns.h"
+#include "domain/InboundMessage.h"
+#include "domain/OutboundMessage.h"
 #include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/messages/InboundMessage.h"
-#include "pages/messages/OutboundMessage.h"
 
 class CMsgComp : public CXMLDataClass {
 public:
@@ -41,8 +41,8 @@ public:
 
 private:
     domain::CTicket m_ticket;
-    CInboundMessage m_inbound;
-    COutboundMessage m_outbound;
+    domain::CInboundMessage m_inbound;
+    domain::COutboundMessage m_outbound;
 
     int m_action = kNew;
     bool m_replyToAll = false;

@@ -28,9 +28,6 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
     INNER JOIN TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=?
     ORDER BY TicketBoxID;
 
--- kLinkAttachment "MsgComp.LinkAttachment": void(int32_t, int32_t)
-INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
-
 -- What the window posts to save or send; the custom ticket fields ("input<id>") and the reopen
 -- date (from either form) are read apart.
 -- form kSaveForm: ComposedMessage(action @ACTION, ticketId @TICKETID, folderId @FOLDERID,

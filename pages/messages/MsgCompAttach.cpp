@@ -1,9 +1,8 @@
 // The composer's attachment frame. Inline images carry the content id the composer gave them.
 #include "pages/messages/MsgCompAttach.h"
 
-#include <list>
-
-#include "pages/messages/Attachment.h"
+#include "domain/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/MsgCompAttach.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -31,8 +30,5 @@ void CMsgCompAttach::InsertLink(int attachmentId) {
 
 void CMsgCompAttach::ListAttachments() {
     if (m_messageId <= 0) return;
-    CAttachment lister(m_request);
-    std::list<CAttachment> list;
-    lister.ListOutboundAttachments(m_messageId, list);
-    for (CAttachment& a : list) a.GenerateXML();
+    AddAttachmentElements(PageDoc(), domain::CAttachment::OfOutbound(Db(), m_messageId));
 }

@@ -11,6 +11,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/XMLDataClass.h"
 #include "pages/messages/MsgCompLists.sql.h"
 #include "pages/messages/StdResponse.h"
 #include "runtime/ISAPIData.h"
@@ -26,12 +27,16 @@ std::string EscapeForPage(const std::string& text) {
 
 }  // namespace
 
-int CMsgCompLists::Run(PageEntry_t&) {
-    return 0;
+CMsgCompLists::CMsgCompLists(CXMLDataClass& page, CISAPIData& request, CXMLDocument& doc,
+                             int agentId)
+    : m_page(page), m_request(request), m_doc(doc), m_agentId(agentId) {}
+
+CODBCConn& CMsgCompLists::Db() {
+    return *m_request.m_db;
 }
 
 int CMsgCompLists::DefaultSignature(int boxId, int categoryId) {
-    const int agent = SessionAgentID();
+    const int agent = m_agentId;
     auto last = [&](int objectType, int actual) {
         const std::vector<int32_t> ids = kSignatures.All(Db(), agent, agent, objectType, actual);
         return ids.empty() ? 0 : ids.back();
@@ -44,9 +49,9 @@ int CMsgCompLists::DefaultSignature(int boxId, int categoryId) {
 
 void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
                                       int keywordMessageId) {
-    CXMLDocument& doc = PageDoc();
-    const bool allowed = GetAccessLevel(kObjectStdResponses, 0) >= kAccessView;
-    CStdResponse responses(m_request);
+    CXMLDocument& doc = m_doc;
+    const bool allowed = m_page.GetAccessLevel(kObjectStdResponses, 0) >= kAccessView;
+    CStdResponse responses(&m_request);
     // Each list goes into its own container, filled only for agents who may view responses.
     auto container = [&](const char* name, auto fill) {
         if (!allowed) {
@@ -84,15 +89,15 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
 }
 
 void CMsgCompLists::WriteContacts() {
-    CXMLScope list(PageDoc(), "Contacts");
+    CXMLScope list(m_doc, "Contacts");
     int index = 0;
-    for (const NamedAddress& row : kAgentContacts.All(Db(), SessionAgentID())) {
+    for (const NamedAddress& row : kAgentContacts.All(Db(), m_agentId)) {
         CORVString name(row.name);
         if (!name.HasOnlyNameChars()) name.str().clear();
         name.EscapeJavaScript(false);
         CORVString address(row.address);
         address.EscapeJavaScript(false);
-        CXMLChild(PageDoc(), "Contact")
+        CXMLChild(m_doc, "Contact")
             .Attr("Index", index++)
             .Attr("Name", name.str())
             .Attr("Email", address.str());
@@ -102,13 +107,13 @@ void CMsgCompLists::WriteContacts() {
 // The second document is one "DATA" element: a document holds one root, so lists written beside
 // each other at its top would be refused after the first.
 void CMsgCompLists::WriteScriptData(int signatureId, bool storedTicket, int ticketId) {
-    CXMLDocument& second = m_request->m_scriptDoc;
+    CXMLDocument& second = m_request.m_scriptDoc;
     second.ResetPosition();
     second.AddElement("DATA");
-    ListSignatures(SessionAgentID(), second, false, true, signatureId);
-    ListAgentEmailAddresses(SessionAgentID(), second);
-    ListAccessibleDefaultEmailAddressNames(kAccessChange, second, 0);
-    ListTicketBoxAddrs(second);
+    m_page.ListSignatures(m_agentId, second, false, true, signatureId);
+    m_page.ListAgentEmailAddresses(m_agentId, second);
+    m_page.ListAccessibleDefaultEmailAddressNames(kAccessChange, second, 0);
+    m_page.ListTicketBoxAddrs(second);
     {
         CXMLScope list(second, "TicketBoxesFromFormat");
         for (const FromFormatRow& row : kFromFormats.All(Db()))

@@ -3,14 +3,16 @@
 // second document: signatures, addresses, box formats and custom fields).
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+class CISAPIData;
+class CODBCConn;
+class CXMLDataClass;
+class CXMLDocument;
 
-class CMsgCompLists : public CXMLDataClass {
+class CMsgCompLists {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    // Never registered as a page.
-    int Run(PageEntry_t& entry) override;
+    // page: the composer, with whose access rights and cached lists they are written; doc: its
+    // page document; agentId: the agent writing.
+    CMsgCompLists(CXMLDataClass& page, CISAPIData& request, CXMLDocument& doc, int agentId);
 
     // The signature a new answer starts with: the agent's for the box, else for the category.
     int DefaultSignature(int boxId, int categoryId);
@@ -19,4 +21,12 @@ public:
     void WriteContacts();
     // storedTicket: the custom field values of ticketId are shown too (not for a new ticket).
     void WriteScriptData(int signatureId, bool storedTicket, int ticketId);
+
+private:
+    CODBCConn& Db();
+
+    CXMLDataClass& m_page;
+    CISAPIData& m_request;
+    CXMLDocument& m_doc;
+    const int m_agentId;
 };

@@ -2,12 +2,12 @@
 // must exist; other note types are refused.
 #include "pages/messages/NoteAttach.h"
 
-#include <list>
-
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
-#include "pages/messages/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/NoteAttach.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -35,16 +35,13 @@ void CNoteAttach::CheckAccess(unsigned char level) {
 }
 
 void CNoteAttach::InsertLink(int attachmentId) {
-    kLinkToNote.Run(Db(), attachmentId, m_noteId, m_noteType);
+    LinkToNote(Db(), attachmentId, m_noteId, m_noteType);
 }
 
 bool CNoteAttach::DeleteLink(int attachmentId) {
-    return kUnlinkFromNote.Run(Db(), m_noteId, m_noteType, attachmentId) > 0;
+    return UnlinkFromNote(Db(), attachmentId, m_noteId, m_noteType);
 }
 
 void CNoteAttach::ListAttachments() {
-    CAttachment lister(m_request);
-    std::list<CAttachment> list;
-    lister.ListNoteAttachments(m_noteId, m_noteType, list);
-    for (CAttachment& a : list) a.GenerateXML();
+    AddAttachmentElements(PageDoc(), domain::CAttachment::OfNote(Db(), m_noteId, m_noteType));
 }

@@ -24,6 +24,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/ListCache.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdResponse.sql.h"
 #include "runtime/ISAPIData.h"
@@ -237,8 +238,7 @@ void CStdResponse::Show(bool edit) {
         m_row = *row;
         m_isFavorite = kFavorite.One(Db(), m_row.id, SessionAgentID()).has_value();
         if (!m_attachmentsLoaded) {
-            CAttachment lister(m_request);
-            lister.ListStdResponseAttachments(m_row.id, m_attachments);
+            m_attachments = domain::CAttachment::OfStdResponse(Db(), m_row.id);
             m_attachmentsLoaded = true;
         }
     }
@@ -297,7 +297,7 @@ void CStdResponse::GenerateXML(bool edit) {
             doc.AddElement("usekeywords", m_row.useKeywords ? 1 : 0);
             doc.AddElement("keywords", m_row.useKeywords ? m_row.keywords : "", false, true);
         }
-        for (CAttachment& attachment : m_attachments) attachment.GenerateXML();
+        AddAttachmentElements(doc, m_attachments);
     }
 
     if (!edit) return;
@@ -377,13 +377,12 @@ void CStdResponse::RemoveUnkeptAttachments() {
     const std::vector<int> list = kKeptForm.Read(*m_request).ids;
     const std::set<int> keep(list.begin(), list.end());
 
-    std::list<CAttachment> current;
-    CAttachment lister(m_request);
-    lister.ListStdResponseAttachments(m_row.id, current);
-    for (CAttachment& attachment : current) {
-        if (keep.count(attachment.m_AttachmentID)) continue;
-        kUnlinkAttachment.Run(Db(), m_row.id, attachment.m_AttachmentID);
-        if (GetAttachmentRefCount(Db(), attachment.m_AttachmentID) == 0) attachment.Delete();
+    for (const domain::CAttachment& attachment :
+         domain::CAttachment::OfStdResponse(Db(), m_row.id)) {
+        const int id = attachment.Row().AttachmentID;
+        if (keep.count(id)) continue;
+        kUnlinkAttachment.Run(Db(), m_row.id, id);
+        if (GetAttachmentRefCount(Db(), id) == 0) domain::CAttachment::Remove(Db(), id, false);
     }
 }
 
@@ -478,9 +477,9 @@ void CStdResponse::InsertResponse(int messageId) {
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
     kAddUsage.Run(Db(), m_row.id, SessionAgentID(), now);
-    for (CAttachment& attachment : m_attachments) {
+    for (const domain::CAttachment& attachment : m_attachments) {
         if (attachment.Row().VirusScanStateID == kScanStateNotScanned)
             ScanAttachment(attachment.Row(), 0);
-        kLinkToMessage.Run(Db(), attachment.m_AttachmentID, messageId);
+        LinkToOutbound(Db(), attachment.Row().AttachmentID, messageId);
     }
 }

@@ -7,14 +7,13 @@
 #include <sqltypes.h>
 
 #include <cstdint>
-#include <list>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/messages/Attachment.h"
 
 class CStdResponse : public CXMLDataClass {
 public:
@@ -86,7 +85,7 @@ private:
     [[noreturn]] void FailInvalidID() const;
 
     Response m_row;
-    std::list<CAttachment> m_attachments;
+    std::vector<domain::CAttachment> m_attachments;
     bool m_attachmentsLoaded = false;
     int m_usageCount = 0;
     int m_listSelector = 0;

@@ -34,9 +34,6 @@ INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?
 -- kAddUsage "StdResponse.AddUsage": void(int32_t, int32_t, TIMESTAMP_STRUCT)
 INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?);
 
--- kLinkToMessage "StdResponse.LinkToMessage": void(int32_t, int32_t)
-INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
-
 -- kMessageTicket "StdResponse.MessageTicket": std::optional<int32_t>(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
 

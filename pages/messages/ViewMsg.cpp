@@ -3,7 +3,6 @@
 #include "pages/messages/ViewMsg.h"
 
 #include <cstdlib>
-#include <list>
 #include <string>
 
 #include "domain/ArchivedMessage.h"
@@ -12,11 +11,9 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/TicketXML.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/ViewMsg.sql.h"
 #include "runtime/ISAPIData.h"
-
-using message_detail::LogTiming;
-using message_detail::TickCount;
 
 namespace {
 
@@ -29,20 +26,20 @@ const CActionMap<CViewMsg> kActions{
 
 }  // namespace
 
-void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
-                         CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         domain::CTicket& ticket) {
-    const int messageId =
-        inbound ? inboundMessage.m_InboundMessageID : outboundMessage.m_OutboundMessageID;
-    const domain::ArchivedMessage archived =
+void LoadArchivedMessage(CODBCConn& db, int archiveId, bool inbound,
+                         domain::CInboundMessage& inboundMessage,
+                         domain::COutboundMessage& outboundMessage, domain::CTicket& ticket) {
+    const int messageId = inbound ? inboundMessage.Row().m_InboundMessageID
+                                  : outboundMessage.Row().m_OutboundMessageID;
+    domain::ArchivedMessage archived =
         domain::ReadArchivedMessage(db, archiveId, inbound, messageId, ticket);
-    if (inbound)
-        static_cast<InboundMessageRow&>(inboundMessage) = archived.inbound;
-    else
-        static_cast<OutboundMessageRow&>(outboundMessage) = archived.outbound;
-    std::list<CAttachment>& list =
-        inbound ? inboundMessage.Attachments() : outboundMessage.Attachments();
-    for (const domain::CAttachment& a : archived.attachments) list.emplace_back(request, a);
+    if (inbound) {
+        inboundMessage.Row() = archived.inbound;
+        inboundMessage.Attachments() = std::move(archived.attachments);
+    } else {
+        outboundMessage.Row() = archived.outbound;
+        outboundMessage.Attachments() = std::move(archived.attachments);
+    }
 }
 
 void CViewMsg::ReadParams() {
@@ -54,14 +51,18 @@ void CViewMsg::ReadParams() {
         const std::vector<int> ids = ParseFormIdList(*form.messages, "MSG");
         const int id = ids.empty() ? 0 : ids.front();
         if (m_isInbound)
-            m_inbound.m_InboundMessageID = id;
+            m_inbound.Row().m_InboundMessageID = id;
         else
-            m_outbound.m_OutboundMessageID = id;
+            m_outbound.Row().m_OutboundMessageID = id;
     }
 }
 
 void CViewMsg::WriteRefresh() {
     CXMLChild(PageDoc(), "Refresh").Attr("Required", 1);
+}
+
+std::string CViewMsg::ApproverNote() {
+    return kNoteForm.Read(*m_request).note;
 }
 
 void CViewMsg::Delete() {
@@ -75,14 +76,14 @@ void CViewMsg::Delete() {
 void CViewMsg::Release() {
     m_done = m_isInbound;
     if (m_done) return;
-    m_outbound.Release();
+    m_outbound.Release(ApproverNote());
     WriteRefresh();
 }
 
 void CViewMsg::Return() {
     m_done = m_isInbound;
     if (m_done) return;
-    m_outbound.Return();
+    m_outbound.Return(ApproverNote());
     WriteRefresh();
 }
 
@@ -94,12 +95,13 @@ void CViewMsg::MarkRead() {
         m_beenRead = std::atoi(value->c_str());
     if (m_beenRead != 0) {
         m_inbound.LoadRow();
-        if (m_inbound.m_TicketID > 0) {
-            domain::CTicket(Actor(), m_inbound.m_TicketID).RequireRead(true);
+        const InboundMessageRow& row = m_inbound.Row();
+        if (row.m_TicketID > 0) {
+            domain::CTicket(Actor(), row.m_TicketID).RequireRead(true);
         }
-        m_inbound.UpdateReadFlag(m_inbound.m_InboundMessageID, 1);
+        m_inbound.UpdateReadFlag(row.m_InboundMessageID, true);
     }
-    message_detail::WritePostResults(PageDoc(), m_beenRead != 0);
+    WritePostResults(PageDoc(), m_beenRead != 0);
 }
 
 int CViewMsg::Run(PageEntry_t&) {
@@ -116,8 +118,7 @@ int CViewMsg::Run(PageEntry_t&) {
 
 void CViewMsg::ViewMsg() {
     if (m_archiveId != 0) {
-        LoadArchivedMessage(Db(), m_request, m_archiveId, m_isInbound, m_inbound, m_outbound,
-                            m_ticket);
+        LoadArchivedMessage(Db(), m_archiveId, m_isInbound, m_inbound, m_outbound, m_ticket);
         m_ticket.RequireRead(false);
     } else {
         long long begin = TickCount();
@@ -127,19 +128,21 @@ void CViewMsg::ViewMsg() {
             m_outbound.Query();
         LogTiming("CViewMsg::ViewMsg - Query Message", begin);
         begin = TickCount();
-        m_ticket.SetId(m_isInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID);
+        m_ticket.SetId(m_isInbound ? m_inbound.Row().m_TicketID : m_outbound.Row().m_TicketID);
         if (m_ticket.Id() > 0) m_ticket.Query();
         LogTiming("CViewMsg::ViewMsg - Query Ticket", begin);
     }
-    std::string& subject = m_isInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
+    std::string& subject = m_isInbound ? m_inbound.Row().m_Subject : m_outbound.Row().m_Subject;
     if (subject.empty()) subject = "[NO SUBJECT]";
 }
 
 void CViewMsg::GenerateXML() {
     long long begin = TickCount();
-    const int el = m_isInbound ? m_inbound.GenerateXML(true, m_archiveId, false)
-                               : m_outbound.GenerateXML(true, m_archiveId, false);
     CXMLDocument& doc = PageDoc();
+    const int el =
+        m_isInbound
+            ? AddInboundMessageElement(doc, *m_request, m_inbound, m_archiveId, false)
+            : AddOutboundMessageElement(*this, doc, *m_request, m_outbound, m_archiveId, false);
     doc.SetAttribute(el, "IsInbound", m_isInbound ? 1 : 0);
     doc.SetAttribute(el, "MessageAction", "View");
     doc.SetAttribute(el, "ArchiveID", m_archiveId);

@@ -3,10 +3,12 @@
 // reading it (delete, release, return, flag as read).
 #pragma once
 
+#include <string>
+
+#include "domain/InboundMessage.h"
+#include "domain/OutboundMessage.h"
 #include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/messages/InboundMessage.h"
-#include "pages/messages/OutboundMessage.h"
 
 class CViewMsg : public CXMLDataClass {
 public:
@@ -26,11 +28,13 @@ public:
 
 private:
     void WriteRefresh();
+    // The approver's note on a release or return: the optional XML-form field "NOTE".
+    std::string ApproverNote();
 
     // The request and the acting agent are the base's, set before these are made.
     domain::CTicket m_ticket{Actor(), 0};
-    CInboundMessage m_inbound{m_request};
-    COutboundMessage m_outbound{m_request};
+    domain::CInboundMessage m_inbound{Actor(), 0};
+    domain::COutboundMessage m_outbound{Actor(), 0};
     bool m_isInbound = false;
     int m_archiveId = 0;
     int m_beenRead = 1;
@@ -40,6 +44,6 @@ private:
 
 // Loads an archived message, its ticket and its attachments into the objects; 1797 when the
 // archive cannot be read.
-void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
-                         CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         domain::CTicket& ticket);
+void LoadArchivedMessage(CODBCConn& db, int archiveId, bool inbound,
+                         domain::CInboundMessage& inboundMessage,
+                         domain::COutboundMessage& outboundMessage, domain::CTicket& ticket);

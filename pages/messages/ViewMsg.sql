@@ -10,3 +10,6 @@
 -- form kResultForm: ResultForm(std::optional<int> result @url:tsresult?)
 
 -- form kViewForm: ViewForm(std::optional<int> viewId @url:TicketBoxView?)
+
+-- The approver's note on a release or a return.
+-- form kNoteForm: NoteForm(std::string note @NOTE?)

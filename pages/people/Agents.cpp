@@ -48,17 +48,15 @@ void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimi
 }  // namespace
 
 AdminTarget_t CAgents::ReadTarget() {
+    const TargetForm form = kTargetForm.Read(*m_request);
     AdminTarget_t target;
-    if (!m_request->GetXMLFormString("Action", target.action, true))
-        m_request->GetFormString("Action", target.action, true);
-    if (!m_request->GetXMLFormInt("selectId", target.id, true) &&
-        !m_request->GetURLInt("selectId", target.id, true)) {
-        std::string list;
+    target.action = form.xmlAction.value_or(form.formAction);
+    if (const std::optional<int> id = form.xmlId ? form.xmlId : form.urlId) {
+        target.id = *id;
+    } else if (form.formList) {
         // The first of the chosen agents counts; a damaged list is refused whole.
-        if (m_request->GetFormString("selectId", list, true)) {
-            const std::vector<int> ids = ParseFormIdList(list, "selectId");
-            target.id = ids.empty() ? 0 : ids.front();
-        }
+        const std::vector<int> ids = ParseFormIdList(*form.formList, "selectId");
+        target.id = ids.empty() ? 0 : ids.front();
     }
     m_agent.id = target.id;
     return target;

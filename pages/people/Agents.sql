@@ -162,3 +162,9 @@ SELECT LoginName,Name,IsEnabled,MaxReportRowsPerPage,StdResponseApprovalsRequire
     MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,
     NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,
     OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0;
+
+-- The target as the agents' pages post it: the action of the XML form, else of the form; the
+-- id of the XML form, else of the URL, else the first of the form's list.
+-- form kTargetForm: TargetForm(std::optional<std::string> xmlAction @Action?,
+--     std::string formAction @form:Action?, std::optional<int> xmlId @selectId?,
+--     std::optional<int> urlId @url:selectId?, std::optional<std::string> formList @form:selectId?)

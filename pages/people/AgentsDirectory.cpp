@@ -5,6 +5,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "pages/people/Agents.h"
+#include "pages/people/AgentsDirectory.sql.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
 
@@ -20,8 +21,7 @@ std::string Cut(const std::string& text) {
 }  // namespace
 
 void CAgents::ListDomainUsers() {
-    std::string domain;
-    m_request->GetURLString("Domain", domain, true);
+    const std::string domain = kDomainField.Read(*m_request).domain;
     std::unique_ptr<IAccountDirectory> directory = OpenAccountDirectory();
     // A domain this installation's directory does not serve has no accounts to offer.
     if (!domain.empty() && strcasecmp(domain.c_str(), directory->Domain().c_str()) != 0) return;

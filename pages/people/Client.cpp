@@ -43,8 +43,7 @@ const CActionMap<CClient> kActions{
 }  // namespace
 
 int CClient::Run(PageEntry_t& entry) {
-    std::string action;
-    m_request->GetURLString("Action", action, true);
+    const std::string action = kActionField.Read(*m_request).action;
     m_entry = &entry;
     kActions.Run(*this, action);
     return 0;
@@ -53,10 +52,12 @@ int CClient::Run(PageEntry_t& entry) {
 void CClient::DeleteAlerts() {
     const int32_t agent = SessionAgentID();
     RequireAlertDelete(agent);
-    std::string list;
-    if (!m_request->GetFormString("selectId", list, true) &&
-        !(m_request->IsXMLRequest() && m_request->GetXMLFormString("selectId", list, true)))
-        m_request->GetFormString("selectId", list, false);
+    // The posted form's list, else the XML form's; missing from both, the form's is asked for.
+    const SelectForm select = kSelectForm.Read(*m_request);
+    const std::string list = select.formList ? *select.formList
+                             : m_request->IsXMLRequest() && select.xmlList
+                                 ? *select.xmlList
+                                 : kRequiredSelect.Read(*m_request).list;
     const std::vector<int> all = ParseFormIdList(list, "selectId");
     const std::vector<int32_t> ids(all.begin(), all.end());
     const CSqlFragment readable = ReadableAlerts(SessionReader());
@@ -76,8 +77,7 @@ void CClient::DeleteAllAlerts() {
 }
 
 void CClient::ListAlerts() {
-    int maxId = 0;
-    m_request->GetURLInt("maxid", maxId, true);
+    const int maxId = kMaxIdField.Read(*m_request).maxId;
     const int32_t agent = SessionAgentID(), above = maxId;
     const CSqlFragment readable = ReadableAlerts(SessionReader());
     const AlertCounts counts = kAlertCounts
@@ -116,8 +116,7 @@ void CClient::FindContactByPhone() {
     int contactId = -1;
     if (domain::CContact::Level(Actor()) >= kAccessView) {
         contactId = 0;
-        std::string phone;
-        m_request->GetURLString("phone", phone, true);
+        const std::string phone = kPhoneField.Read(*m_request).phone;
         if (!phone.empty()) {
             // Wildcards in the request match themselves only.
             CORVString pattern(phone);
@@ -133,8 +132,7 @@ void CClient::FindContactByPhone() {
 
 void CClient::ContactDetails() {
     domain::CContact::Require(Actor(), kAccessView);
-    int contactId = 0;
-    m_request->GetURLInt("contact", contactId, true);
+    const int contactId = kContactField.Read(*m_request).contactId;
     const ContactRow contact = kContact.One(Db(), contactId).value_or(ContactRow{});
     std::string address;
     if (contact.defaultAddressId > 0)
@@ -147,8 +145,7 @@ void CClient::ContactDetails() {
 }
 
 void CClient::TicketSearch() {
-    int ticketId = 0;
-    m_request->GetURLInt("ticketid", ticketId, false);
+    const int ticketId = kTicketField.Read(*m_request).ticketId;
     // Inside "rightpane", '$' stands for the '&' of the inner page's parameters.
     const std::string url =
         "tidewell.orv?rightpane=ticketsearchresults.orv$action=search$hideleft=1$ticketid=" +

@@ -38,3 +38,12 @@ SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketI
     AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description
     FROM AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID
     WHERE AgentID=? AND AlertMsgID>? {readable} ORDER BY DateCreated DESC;
+
+-- form kActionField: ActionField(std::string action @url:Action?)
+-- form kSelectForm: SelectForm(std::optional<std::string> formList @form:selectId?,
+--     std::optional<std::string> xmlList @selectId?)
+-- form kRequiredSelect: RequiredSelect(std::string list @form:selectId)
+-- form kMaxIdField: MaxIdField(int maxId = 0 @url:maxid?)
+-- form kPhoneField: PhoneField(std::string phone @url:phone?)
+-- form kContactField: ContactField(int contactId = 0 @url:contact?)
+-- form kTicketField: TicketField(int ticketId = 0 @url:ticketid)

@@ -5,6 +5,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/people/ClientSoft.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
 
@@ -23,8 +24,7 @@ int CClientSoft::Run(PageEntry_t&) {
         }
     } end{m_request->UploadID()};
 
-    std::string action;
-    m_request->GetFormString("ACTION", action, true);
+    const std::string action = kActionField.Read(*m_request).action;
     if (action == "add")
         TheDebugLog().Write("CClientSoft::Run - Before AddSoft\n");
     else if (action == "delete")

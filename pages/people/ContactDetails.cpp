@@ -24,8 +24,7 @@
 using domain::CContact;
 
 int CContactDetails::Run(PageEntry_t& entry) {
-    int contactId = 0;
-    m_request->GetURLInt("contact", contactId, true);
+    const int contactId = kContactField.Read(*m_request).contactId;
     std::string email = kAddressForm.Read(*m_request).email;
 
     CAgentSession* session = m_request->m_agentSession;
@@ -39,11 +38,8 @@ int CContactDetails::Run(PageEntry_t& entry) {
         session->ContactEmailPending = 0;
         session->ContactEmail.clear();
     }
-    std::string action;
-    if (m_request->IsXMLRequest())
-        m_request->GetXMLFormString("Action", action, true);
-    else
-        m_request->GetFormString("Action", action, true);
+    const std::string action =
+        (m_request->IsXMLRequest() ? kXmlAction : kFormAction).Read(*m_request).action;
 
     if (action == "merge") {
         Merge();
@@ -194,9 +190,7 @@ void CContactDetails::WriteNewContact() {
 
 void CContactDetails::Merge() {
     CContact::Require(Actor(), kAccessChange);
-    std::string list;
-    m_request->GetFormString("SELECTID", list, true);
-    const std::vector<int> ids = ParseFormIdList(list, "SELECTID");
+    const std::vector<int> ids = ParseFormIdList(kMergeList.Read(*m_request).list, "SELECTID");
     if (ids.empty()) ORV_THROW(kErrInvalid, "A Source ContactID must be specified", 1, "");
     if (ids.size() < 2) ORV_THROW(kErrInvalid, "A Destination ContactID must be specified", 1, "");
     const int source = ids[0], destination = ids[1];

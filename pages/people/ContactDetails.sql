@@ -15,3 +15,9 @@
 
 -- The address a link opens the contact page with.
 -- form kAddressForm: AddressForm(std::string email @form:email? fits PersonalData.DataValue "E-mail address")
+
+-- form kContactField: ContactField(int contactId = 0 @url:contact?)
+-- The XML form's action for an XML request, the posted form's for any other.
+-- form kXmlAction: ActionField(std::string action @Action?)
+-- form kFormAction: ActionField(action @form:Action?)
+-- form kMergeList: MergeList(std::string list @form:SELECTID?)

@@ -36,12 +36,10 @@ const std::string& Either(const std::string& text, const std::string& empty) {
 }  // namespace
 
 int CContactHistory::Run(PageEntry_t&) {
-    std::string action;
-    if (!m_request->GetURLString("Action", action, true))
-        m_request->GetXMLFormString("Action", action, true);
+    const ActionForm form = kActionForm.Read(*m_request);
+    const std::string action = form.urlAction.value_or(form.xmlAction);
     if (action == "delete" || action == "takeownership" || action == "escalate") {
-        std::string ids;
-        m_request->GetXMLFormString("selectId", ids, false);
+        const std::string ids = kSelectField.Read(*m_request).ids;
         if (action == "delete")
             DeleteTickets(ids);
         else if (action == "takeownership")
@@ -54,16 +52,14 @@ int CContactHistory::Run(PageEntry_t&) {
         return 0;
     }
 
-    std::string email;
-    if (m_request->GetURLString("Email", email, true) && !email.empty()) {
+    const std::string email = kEmailField.Read(*m_request).email;
+    if (!email.empty()) {
         const int contactId = FindContactByEmail(Db().StatementQuery(), email.c_str());
         if (contactId == 0) ORV_THROW(kErrAccessDenied, "Unable to find contact record!", 1, "");
         ListTickets(contactId);
         return 0;
     }
-    int contactId = 0;
-    m_request->GetURLInt("ContactID", contactId, false);
-    ListTickets(contactId);
+    ListTickets(kRequiredContact.Read(*m_request).contactId);
     return 0;
 }
 
@@ -83,9 +79,8 @@ void CContactHistory::ShowContact(int contactId) {
 
 void CContactHistory::ListTickets(int contactId) {
     CXMLDocument& doc = PageDoc();
-    int view = 0;
-    if (m_request->GetURLInt("TicketBoxView", view, true))
-        CXMLChild(doc, "TicketBoxView").Attr("ID", view);
+    if (const std::optional<int> view = kViewField.Read(*m_request).view)
+        CXMLChild(doc, "TicketBoxView").Attr("ID", *view);
     ShowContact(contactId);
 
     const CSqlFragment readable = ReadableTickets(SessionReader());

@@ -26,3 +26,10 @@ SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets
     AND Tickets.TicketID IN (SELECT TicketID FROM TicketContacts WHERE ContactID=?){readable}
     ORDER BY OpenTimeStamp DESC, TicketID DESC;
 
+-- The URL's action wins over the form's.
+-- form kActionForm: ActionForm(std::optional<std::string> urlAction @url:Action?,
+--     std::string xmlAction @Action?)
+-- form kSelectField: SelectField(std::string ids @selectId)
+-- form kEmailField: EmailField(std::string email @url:Email?)
+-- form kRequiredContact: RequiredContact(int contactId = 0 @url:ContactID)
+-- form kViewField: ViewField(std::optional<int> view @url:TicketBoxView?)

@@ -12,8 +12,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "domain/AttachmentLinks.h"
 #include "domain/Contact.h"
+#include "domain/ContactNote.h"
 #include "foundation/AttachFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
@@ -118,13 +118,6 @@ void CContactNotes::RequireContactAccess(unsigned char level) {
     if (m_contactId > 0) domain::CContact::Require(Actor(), level);
 }
 
-void CContactNotes::RequireNoteAccess(const ContactNote& note, unsigned char level) {
-    if (note.contactId > 0)
-        domain::CContact::Require(Actor(), level);
-    else if (note.agentId != SessionAgentID())
-        RequireAccess(kObjectAgent, note.agentId, level);
-}
-
 std::string CContactNotes::SelectedIds() {
     std::string ids;
     if (!m_request->GetURLString("selectId", ids, true) &&
@@ -180,9 +173,7 @@ void CContactNotes::NewNote() {
     m_note.contactId = m_contactId;
     m_note.agentId = SessionAgentID();
     m_note.created = Now();
-    kInsert.Run(Db(), m_note.contactId, m_note.agentId, m_note.created, m_note.note, m_note.isVoip,
-                m_note.start, m_note.stop, m_note.elapsed, m_note.subject);
-    m_note.id = LastInsertId(Db());
+    Save();
     GenerateXML();
 }
 
@@ -192,7 +183,7 @@ void CContactNotes::ViewNote() {
     if (!stored) InvalidNote(noteId);
     m_note = *stored;
     m_note.id = noteId;
-    RequireNoteAccess(m_note, kAccessView);
+    domain::CContactNote(Actor(), noteId).Require(kAccessView);
     GenerateXML();
 
     CXMLDocument& doc = PageDoc();
@@ -328,17 +319,20 @@ void CContactNotes::ReadNote(bool fromUpdate) {
     m_note.created = Now();
 }
 
-void CContactNotes::Save(bool fromUpdate) {
-    if (!fromUpdate && m_note.id < 1) {
-        kInsert.Run(Db(), m_note.contactId, m_note.agentId, m_note.created, m_note.note,
-                    m_note.isVoip, m_note.start, m_note.stop, m_note.elapsed, m_note.subject);
-        m_note.id = LastInsertId(Db());
-        return;
-    }
-    if (kUpdate.Run(Db(), m_note.contactId, m_note.agentId, m_note.note, m_note.isVoip,
-                    m_note.start, m_note.stop, m_note.elapsed, m_note.subject, m_note.created,
-                    m_note.id) != 1)
-        InvalidNote(m_note.id);
+void CContactNotes::Save() {
+    domain::ContactNoteRow row;
+    row.contactId = m_note.contactId;
+    row.agentId = m_note.agentId;
+    row.created = m_note.created;
+    row.note = m_note.note;
+    row.isVoip = m_note.isVoip;
+    row.start = m_note.start;
+    row.stop = m_note.stop;
+    row.elapsed = m_note.elapsed;
+    row.subject = m_note.subject;
+    domain::CContactNote note(Actor(), m_note.id);
+    note.Save(row);
+    m_note.id = note.Id();
 }
 
 void CContactNotes::Insert() {
@@ -346,14 +340,10 @@ void CContactNotes::Insert() {
     AnswerFormOnFailure(
         [&] {
             RequireContactAccess(kAccessChange);
-            if (noteId >= 1) {
-                const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
-                if (!stored) InvalidNote(noteId);
-                RequireNoteAccess(*stored, kAccessChange);
-            }
+            if (noteId >= 1) domain::CContactNote(Actor(), noteId).Require(kAccessChange);
             ReadNote(false);
             m_note.id = noteId;
-            Save(false);
+            Save();
         },
         [&] {
             m_display = "New";
@@ -373,9 +363,9 @@ void CContactNotes::Update() {
             if (!stored) InvalidNote(noteId);
             m_note = *stored;
             m_note.id = noteId;
-            RequireNoteAccess(m_note, kAccessChange);
+            domain::CContactNote(Actor(), noteId).Require(kAccessChange);
             ReadNote(true);
-            Save(true);
+            Save();
         },
         [&] {
             m_display = "Edit";
@@ -386,27 +376,7 @@ void CContactNotes::Update() {
 
 void CContactNotes::Delete() {
     RequireContactAccess(kAccessDelete);
-    for (int noteId : ParseFormIdList(SelectedIds(), "selectId")) {
-        const std::optional<ContactNote> note = kNote.One(Db(), noteId);
-        if (!note) continue;  // gone already
-        RequireNoteAccess(*note, kAccessDelete);
-        DeleteAttachments(noteId);
-        kDelete.Run(Db(), noteId);
-    }
+    for (int noteId : ParseFormIdList(SelectedIds(), "selectId"))
+        domain::CContactNote(Actor(), noteId).Remove();
     List();
-}
-
-void CContactNotes::DeleteAttachments(int noteId) {
-    const std::vector<NoteAttachment> attachments =
-        kAttachments.All(Db(), noteId, kNoteTypeContact);
-    kUnlinkAttachments.Run(Db(), noteId, kNoteTypeContact);
-    for (const NoteAttachment& a : attachments) {
-        if (GetAttachmentRefCount(Db().StatementQuery(), a.id) != 0) continue;
-        kDeleteAttachment.Run(Db(), a.id);
-        std::string path;
-        const bool inFolder = a.state == kStateQuarantined
-                                  ? GetQuarantineFilePath(a.location.c_str(), &path)
-                                  : GetNoteAttachFilePath(a.location.c_str(), &path);
-        if (inFolder) unlink(path.c_str());  // a file that cannot go is no failure
-    }
 }

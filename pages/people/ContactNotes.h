@@ -53,7 +53,6 @@ public:
     void Insert();
     void Update();
     void Delete();
-    void DeleteAttachments(int noteId);
 
     // "MM/DD/YYYY hh:mm:ss AM" into a timestamp; an empty text gives none (NULL).
     // Anything else that does not fit the form throws 1541 naming the field.
@@ -66,10 +65,8 @@ public:
 private:
     // Reads the posted note into the record; the note id is the caller's.
     void ReadNote(bool fromUpdate);
-    void Save(bool fromUpdate);
-    // The rights a stored note asks for: those on contacts for a contact's note, those on
-    // the writing agent for another agent's own note.
-    void RequireNoteAccess(const ContactNote& note, unsigned char level);
+    // Stores the note read: a new one (id 0) takes its id.
+    void Save();
     void RequireContactAccess(unsigned char level);
     int FirstSelectedId();
     std::string SelectedIds();

@@ -1,14 +1,5 @@
 -- limit kSubjectLimit: ContactNotes.Subject "Subject"
 
--- kUnlinkAttachments "ContactNotes.UnlinkAttachments": void(int32_t, int32_t)
-DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?;
-
--- kDeleteAttachment "ContactNotes.DeleteAttachment": void(int32_t)
-DELETE FROM Attachments WHERE AttachmentID=?;
-
--- kDelete "ContactNotes.Delete": void(int32_t)
-DELETE FROM ContactNotes WHERE ContactNoteID=?;
-
 -- kViewAgentBox "ContactNotes.ViewAgentBox": int32_t(int32_t)
 SELECT AgentBoxID FROM TicketBoxViews WHERE TicketBoxViewID = ?;
 
@@ -28,15 +19,6 @@ SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=Contact
 SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID=ContactNotes.ContactNoteID
     AND NoteAttachments.NoteTypeID=2), ContactID, AgentID, DateCreated, IsVoipNote, StartTime, StopTime,
     ElapsedTime, Subject, Note FROM ContactNotes WHERE ContactNoteID=?;
-
--- kInsert "ContactNotes.Insert": void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string)
-INSERT INTO ContactNotes (ContactID, AgentID, DateCreated, Note, IsVoipNote, StartTime, StopTime,
-    ElapsedTime, Subject) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);
-
--- A save stamps its time and its duration too.
--- kUpdate "ContactNotes.Update": void(int32_t, int32_t, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, int32_t)
-UPDATE ContactNotes SET ContactID=?, AgentID=?, Note=?, IsVoipNote=?, StartTime=?, StopTime=?,
-    ElapsedTime=?, Subject=?, DateCreated=? WHERE ContactNoteID=?;
 
 -- One attachment of a note, as the attachment lists show it.
 -- row NoteAttachment(int32_t id = 0, std::string location, std::string fileName, int32_t size = 0, int32_t state = 0, std::string virusName)

@@ -48,13 +48,10 @@ using Value = std::string;
 }  // namespace
 
 int CContactSearch::Run(PageEntry_t&) {
-    std::string action;
-    if (m_request->IsXMLRequest())
-        m_request->GetXMLFormString("Action", action, true);
-    else
-        m_request->GetURLString("Action", action, true);
-    if (!m_request->GetURLInt("MERGE", m_mergeSourceId, true))
-        m_request->GetURLInt("MERGESOURCEID", m_mergeSourceId, true);
+    const std::string action =
+        (m_request->IsXMLRequest() ? kXmlAction : kUrlAction).Read(*m_request).action;
+    const MergeForm merge = kMergeForm.Read(*m_request);
+    m_mergeSourceId = merge.merge.value_or(merge.source.value_or(m_mergeSourceId));
 
     CXMLDocument& doc = PageDoc();
     if (m_mergeSourceId != 0) {
@@ -86,8 +83,9 @@ void CContactSearch::ReadCriteria() {
         m_request->GetURLInt(kCriteria[i].exactParam, exact, false);
         m_exact[i] = exact != 0;
     }
-    m_request->GetURLInt("CONTACT_PERSONALDATA_TYPE", m_personalDataType, false);
-    m_request->GetURLInt("CONTACT_OWNER", m_ownerId, false);
+    const FilterTail tail = kFilterTail.Read(*m_request);
+    m_personalDataType = tail.personalDataType;
+    m_ownerId = tail.ownerId;
     m_maxLines = ReadMaxLines(false, 0);
 }
 
@@ -143,8 +141,7 @@ void CContactSearch::Search() {
 
 void CContactSearch::Delete() {
     domain::CContact::Require(Actor(), kAccessDelete);
-    std::string selection;
-    m_request->GetXMLFormString("SelectID", selection, false);
+    const std::string selection = kSelectField.Read(*m_request).selection;
     bool refreshed = false;
     // Every item is a contact id (the results page posts them so).
     for (int contactId : ParseFormIdList(selection, "SelectID")) {

@@ -33,3 +33,12 @@ SELECT TOP {top} Contacts.ContactID, Contacts.Name,
 
 -- piece kEquals: "="
 -- piece kLike: " LIKE "
+
+-- The XML form's action for an XML request, the URL's for any other.
+-- form kXmlAction: ActionField(std::string action @Action?)
+-- form kUrlAction: ActionField(action @url:Action?)
+-- form kMergeForm: MergeForm(std::optional<int> merge @url:MERGE?,
+--     std::optional<int> source @url:MERGESOURCEID?)
+-- form kFilterTail: FilterTail(int personalDataType = 0 @url:CONTACT_PERSONALDATA_TYPE,
+--     int ownerId = 0 @url:CONTACT_OWNER)
+-- form kSelectField: SelectField(std::string selection @SelectID)

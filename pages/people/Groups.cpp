@@ -145,9 +145,7 @@ void CGroups::Update() {
 }
 
 void CGroups::Delete() {
-    int id = m_group.id;
-    m_request->GetXMLFormInt("SelectID", id, true);
-    const int32_t groupId = id;
+    const int32_t groupId = kSelectedForm.Read(*m_request).id.value_or(m_group.id);
     if (groupId <= 2) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     const std::optional<int32_t> objectId = kObjectOf.One(Db(), groupId);
     if (!objectId) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");

@@ -70,3 +70,5 @@ DELETE FROM Objects WHERE ObjectID=?;
 -- form kGroupForm: CGroups::Group(name @GroupName fits Groups.GroupName "Name", members @AgentIDCollection,
 --     assignToTicketBoxId @AssignToTicketBoxId?, isEscalation @isEscGroup,
 --     useEscTicketBox @useEscTicketBox)
+
+-- form kSelectedForm: SelectedForm(std::optional<int> id @SelectID?)

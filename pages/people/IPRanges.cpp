@@ -59,8 +59,7 @@ void AddRange(CXMLDocument& doc, const RangeRow& range) {
 }  // namespace
 
 int CIPRanges::Run(PageEntry_t&) {
-    std::string action;
-    m_request->GetXMLFormString("action", action, true);
+    const std::string action = kActionField.Read(*m_request).action;
     // Only the key as the menu writes it shows and saves; other spellings reach the lists.
     if (m_request->PageName() == "ipranges") {
         if (action == "update")
@@ -74,9 +73,8 @@ int CIPRanges::Run(PageEntry_t&) {
 }
 
 void CIPRanges::ShowRanges() {
-    int agentId = 0, groupId = 0;
-    m_request->GetURLInt("agentID", agentId, true);
-    m_request->GetURLInt("groupID", groupId, true);
+    const ShownOwnerForm shown = kShownOwnerForm.Read(*m_request);
+    const int agentId = shown.agentId, groupId = shown.groupId;
     CXMLDocument& doc = PageDoc();
 
     if ((agentId != 0) == (groupId != 0)) {

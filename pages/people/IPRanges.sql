@@ -42,3 +42,6 @@ UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeI
 -- One posted row, "LowerRange12" and "UpperRange12"; a row without both is dropped.
 -- form kRangeForm: RangeForm(std::string lower = std::string(1, '\0') @LowerRange?,
 --     std::string upper = std::string(1, '\0') @UpperRange?)
+
+-- form kActionField: ActionField(std::string action @action?)
+-- form kShownOwnerForm: ShownOwnerForm(int agentId = 0 @url:agentID?, int groupId = 0 @url:groupID?)

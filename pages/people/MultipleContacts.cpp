@@ -28,7 +28,9 @@ bool FirstInt(CISAPIData& request, const char* name, int& out) {
 
 int CMultipleContacts::Run(PageEntry_t&) {
     domain::CContact::Require(Actor(), kAccessView);
-    m_hasTicketBoxView = m_request->GetURLInt("TicketBoxView", m_ticketBoxView, true);
+    const std::optional<int> view = kViewField.Read(*m_request).view;
+    m_hasTicketBoxView = view.has_value();
+    if (view) m_ticketBoxView = *view;
     int id = 0;
     if (FirstInt(*m_request, "TicketID", id))
         ListTicketContacts(id);

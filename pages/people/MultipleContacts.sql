@@ -4,3 +4,5 @@ SELECT DISTINCT OutboundMessageContacts.ContactID, Contacts.Name, DataValue FROM
     Contacts.ContactID INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID =
     PersonalData.PersonalDataID WHERE OutboundMessageContacts.OutboundMessageID = ? AND
     Contacts.IsDeleted=0 ORDER BY 1,2;
+
+-- form kViewField: ViewField(std::optional<int> view @url:TicketBoxView?)

@@ -78,13 +78,16 @@ VoipExchange_t VoipExchange(const std::string& host, int port, const std::string
 
 int CVoipCall::Run(PageEntry_t& entry) {
     m_agentId = SessionAgentID();
-    m_isTicket = m_request->GetURLInt("ticket", m_ticketId, true);
-    if (!m_isTicket && !m_request->GetURLInt("contact", m_contactId, true))
+    const TargetForm target = kTargetForm.Read(*m_request);
+    m_isTicket = target.ticketId.has_value();
+    if (m_isTicket)
+        m_ticketId = *target.ticketId;
+    else if (target.contactId)
+        m_contactId = *target.contactId;
+    else
         ORV_THROW(kErrInvalid, "An ID must be specified", 0, "");
-    std::string action;
-    if (!m_request->GetFormString("Action", action, true) &&
-        !m_request->GetXMLFormString("Action", action, true))
-        action = "list";
+    const ActionForm form = kActionForm.Read(*m_request);
+    const std::string action = form.formAction.value_or(form.xmlAction.value_or("list"));
     if (action == "dial") {
         Dial();
         return 0;

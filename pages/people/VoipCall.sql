@@ -40,3 +40,9 @@ UPDATE PersonalData SET DataValue=?
 SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts INNER JOIN
     PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE
     Contacts.ContactID = ? AND Contacts.IsDeleted=0;
+
+-- A ticket's call, else a contact's.
+-- form kTargetForm: TargetForm(std::optional<int> ticketId @url:ticket?,
+--     std::optional<int> contactId @url:contact?)
+-- form kActionForm: ActionForm(std::optional<std::string> formAction @form:Action?,
+--     std::optional<std::string> xmlAction @Action?)

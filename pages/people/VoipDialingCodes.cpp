@@ -27,9 +27,9 @@ const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 CVoipDialingCodes::CVoipDialingCodes(CISAPIData* request) : CVoipTablePage(request, kTexts) {}
 
 int CVoipDialingCodes::RequireServerId() {
-    int vsid = 0;
-    if (!m_request->GetURLInt("VSID", vsid, true)) ORV_THROW(kErrInvalid, kNoId, 0, "");
-    return vsid;
+    const std::optional<int> vsid = kServerField.Read(*m_request).id;
+    if (!vsid) ORV_THROW(kErrInvalid, kNoId, 0, "");
+    return *vsid;
 }
 
 void CVoipDialingCodes::Save(bool update) {

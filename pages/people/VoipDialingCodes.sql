@@ -34,3 +34,5 @@ UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled
 DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?;
 
 -- form kCodeTail: CodeForm : VoipRowForm(std::string dialingCode @DialingCode fits VoipDialingCodes.DialingCode "Prefix")
+
+-- form kServerField: ServerField(std::optional<int> id @url:VSID?)

@@ -31,7 +31,7 @@ const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 CVoipExtensions::CVoipExtensions(CISAPIData* request) : CVoipTablePage(request, kTexts) {}
 
 void CVoipExtensions::RequireRights() {
-    m_request->GetURLInt("AgentID", m_agentId, false);
+    m_agentId = kAgentField.Read(*m_request).agentId;
     // The PIN is a secret of the agent: another agent needs edit rights on that agent.
     if (m_agentId != SessionAgentID() && !SessionIsAdmin())
         RequireAccess(kObjectAgent, m_agentId, kAccessChange);

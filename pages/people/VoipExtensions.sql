@@ -35,3 +35,5 @@ SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Descrip
 
 -- form kExtensionTail: ExtensionForm : VoipRowForm(int extension = 0 @Extension?,
 --     std::string pin @Pin? atmost 49 "PIN")
+
+-- form kAgentField: AgentField(int agentId = 0 @url:AgentID)

@@ -3,35 +3,14 @@
 #include "pages/people/VoipServers.h"
 
 #include <string>
-#include <vector>
 
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/RowList.h"
 #include "pages/people/VoipServers.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-
-int VoipRowId(const CISAPIData& request) {
-    int id = 0;
-    if (request.GetURLInt("ID", id, true)) return id;
-    if (request.GetXMLFormInt("ID", id, true)) return id;
-    std::string list;
-    if (!request.GetFormString("selectId", list, true) &&
-        !request.GetXMLFormString("selectId", list, true))
-        return 0;
-    const std::vector<int> ids = ParseFormIdList(list, "selectId");
-    return ids.empty() ? 0 : ids.front();
-}
-
-std::string VoipAction(const CISAPIData& request) {
-    std::string action;
-    if (request.GetFormString("Action", action, true)) return action;
-    if (request.GetXMLFormString("Action", action, true)) return action;
-    return "list";
-}
 
 namespace {
 constexpr const char* kNoId = "An ID must be specified";
@@ -44,7 +23,7 @@ void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form) {
 
 AdminTarget_t CVoipTablePage::ReadTarget() {
     RequireRights();
-    return {VoipRowId(*m_request), VoipAction(*m_request)};
+    return ReadAdminTarget(*m_request);
 }
 
 bool CVoipTablePage::RunListAction(std::string_view action) {

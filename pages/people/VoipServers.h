@@ -10,11 +10,6 @@
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListEditPage.h"
 
-// Shared by the VoIP pages: the row id ("ID" of the URL, of the XML form, or the first of
-// "selectId") and the action ("list" when absent).
-int VoipRowId(const CISAPIData& request);
-std::string VoipAction(const CISAPIData& request);
-
 // The fields a dialing code's and an extension's form start with, read in this order.
 struct VoipRowForm {
     std::string description;

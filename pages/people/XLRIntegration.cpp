@@ -69,8 +69,7 @@ int CXLRIntegration::Run(PageEntry_t&) {
 }
 
 void CXLRIntegration::Configure() {
-    std::string action = "list";
-    m_request->GetXMLFormString("Action", action, true);
+    const std::string action = kActionField.Read(*m_request).action;
     if (action == "update") SaveSettings();
     ShowSettings();
 }

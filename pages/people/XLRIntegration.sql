@@ -4,3 +4,5 @@
 
 -- kUsers "XLRIntegration.Users": UserRow() of another database
 SELECT U_Mailbox,U_Name,U_Password,U_Domain FROM Users;
+
+-- form kActionField: ActionField(std::string action = "list" @Action?)

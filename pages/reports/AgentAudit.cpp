@@ -89,16 +89,17 @@ int CAgentAudit::Run(PageEntry_t& entry) {
 }
 
 void CAgentAudit::ParseOptions() {
-    m_request->GetURLInt("type", m_auditType, false);
+    m_auditType = ReportTypeNumber();
     if (!HasURLParam("MAX_LINES")) return;
-    m_request->GetURLInt("AGENT", m_agentSelector, true);
-    m_request->GetURLString("AgentIDCollection", m_agentIdText, false);
-    m_request->GetURLString("ActionIDCollection", m_actionIdText, false);
-    m_request->GetURLInt("ACTION_FILTER", m_actionSelector, false);
-    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+    m_agentSelector = FirstPicked({Picker::kAgent}).value_or(m_agentSelector);
+    const AuditForm audit = kAuditForm.Read(*m_request);
+    m_agentIdText = audit.agentIds;
+    m_actionIdText = audit.actionIds;
+    m_actionSelector = audit.actionSelector;
     ReadMaxLines();
-    m_request->GetURLInt("SORT_BY", m_sortBy, false);
-    m_request->GetURLInt("SORT_DIRECTION", m_sortDirection, false);
+    const SortForm sort = kSortForm.Read(*m_request);
+    m_sortBy = sort.sortBy;
+    m_sortDirection = sort.direction;
     ReadDateRange();
 
     // The last item decides between "all" and the list.

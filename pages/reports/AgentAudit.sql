@@ -34,3 +34,7 @@ SET ROWCOUNT {top} SELECT aal.AgentActivityID,aal.AgentID,aal.ActivityID,aal.Act
     INNER JOIN Agents ag ON aal.AgentID=ag.AgentID
     WHERE {agents}{agentList}{agentsEnd} {actions}{actionList}{actionsEnd}
     aal.ActivityDate BETWEEN ? AND ? ORDER BY {order} {dir};
+
+-- form kAuditForm: AuditForm(std::string agentIds @url:AgentIDCollection,
+--     std::string actionIds @url:ActionIDCollection, int actionSelector = 0 @url:ACTION_FILTER)
+-- form kSortForm: SortForm(int sortBy = 0 @url:SORT_BY, int direction = 0 @url:SORT_DIRECTION)

@@ -22,16 +22,14 @@ void CKindPeriodReport::ParseOptions() {
     const std::string type = ReportType();
     m_kind = type == "ticketbox" ? kByTicketBox : type == "ticketcategory" ? kByCategory : kByAgent;
     // The first picker present gives the object, whichever kind the page reports by.
-    for (const char* picker : {"TICKETBOX", "AGENT", "TICKET_CATEGORY"}) {
-        if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
+    if (const std::optional<int> picked =
+            FirstPicked({Picker::kTicketBox, Picker::kAgent, Picker::kCategory})) {
+        m_objectId = *picked;
         m_run = true;
-        FieldRef_t field;
-        m_includeAuto = m_request->FindURLParam("INCLUDE_AUTO", field) != 0;
-        m_request->GetURLInt("SUMMARY_PERIOD_SEL", m_summaryPeriod, false);
-        m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+        m_includeAuto = HasURLParam("INCLUDE_AUTO");
+        ReadSummaryPeriod();
         ReadMaxLines();
         ReadDateRange();
-        break;
     }
     m_title = m_texts.titles[m_kind];
 }

@@ -15,9 +15,9 @@
 
 void CReportBusy::ParseOptions() {
     m_hourMode = ReportType() == "hour";
-    if (m_request->GetURLInt("TICKETBOX", m_ticketBoxId, true)) {
+    if (const std::optional<int> box = FirstPicked({Picker::kTicketBox})) {
+        m_ticketBoxId = *box;
         m_run = true;
-        m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
         ReadDateRange();
     }
     m_title = m_hourMode ? "Busiest Hour of the Day" : "Busiest Day of the Week";

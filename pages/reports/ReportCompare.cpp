@@ -20,7 +20,6 @@ void CReportCompare::ParseOptions() {
     if (HasURLParam("START_DATE")) {
         m_run = true;
         m_includeZero = HasURLParam("include_zero");
-        m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
         ReadDateRange();
     }
     m_title = m_ticketBoxMode ? "TicketBox Comparison - Outbound Messages Sent"

@@ -57,17 +57,15 @@ const HistoryKind* FindKind(int type) {
 }  // namespace
 
 void CReportHistory::ParseOptions() {
-    m_request->GetURLInt("type", m_historyType, false);
+    m_historyType = ReportTypeNumber();
     if (!HasURLParam("MAX_LINES")) return;
     // Whichever picker comes last names the object.
-    m_request->GetURLInt("TICKETBOX", m_objectId, true);
-    m_request->GetURLInt("AGENT", m_objectId, true);
-    m_request->GetURLString("CONTACT", m_contact, true);
-    m_request->GetURLInt("TICKET_CATEGORY", m_objectId, true);
+    m_objectId =
+        FirstPicked({Picker::kCategory, Picker::kAgent, Picker::kTicketBox}).value_or(m_objectId);
+    m_contact = kContactField.Read(*m_request).contact.value_or(m_contact);
     m_run =
         m_objectId != 0 || m_historyType == kHistoryContact || m_historyType == kHistoryCategory;
-    m_request->GetURLInt("MSG_FILTER", m_msgFilter, false);
-    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+    m_msgFilter = kFilterField.Read(*m_request).filter;
     ReadMaxLines();
     ReadDateRange();
 }

@@ -74,3 +74,6 @@ SET ROWCOUNT {top}
     FROM OutboundMessages as M {outJoin} WHERE M.IsDeleted=0 AND M.OutboundMessageStateID > 1
     AND M.EmailDateTime BETWEEN ? AND ? {outFilter}{outId}{outEnd} {readable}
     ORDER BY 4;
+
+-- form kContactField: ContactField(std::optional<std::string> contact @url:CONTACT?)
+-- form kFilterField: FilterField(int filter = 0 @url:MSG_FILTER)

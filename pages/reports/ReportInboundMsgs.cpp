@@ -46,17 +46,16 @@ std::string CountText(int value) {
 }  // namespace
 
 void CReportInboundMsgs::ParseOptions() {
-    m_request->GetURLInt("type", m_kind, false);
+    m_kind = ReportTypeNumber();
     // The first picker present gives the object, whichever kind the page reports by.
-    for (const char* picker :
-         {"TICKETBOX", "AGENT", "ROUTING_RULE", "TICKET_CATEGORY", "MSG_SOURCE"}) {
-        if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
+    if (const std::optional<int> picked =
+            FirstPicked({Picker::kTicketBox, Picker::kAgent, Picker::kRoutingRule,
+                         Picker::kCategory, Picker::kSource})) {
+        m_objectId = *picked;
         m_run = true;
-        m_request->GetURLInt("SUMMARY_PERIOD_SEL", m_summaryPeriod, false);
-        m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+        ReadSummaryPeriod();
         ReadMaxLines();
         ReadDateRange();
-        break;
     }
     if (const Kind* kind = FindKind(m_kind)) m_title = kind->title;
 }

@@ -52,12 +52,12 @@ const GroupingTexts& Texts(TicketGrouping grouping) {
 void CReportOpenTicketAge::ParseOptions() {
     // Only a box or a category report has a picker of its own; any other type is by owner.
     m_grouping = GroupingFromType(ReportType());
-    for (const char* picker : {"TICKETBOX", "AGENT", "TICKET_CATEGORY"}) {
-        if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
+    if (const std::optional<int> picked =
+            FirstPicked({Picker::kTicketBox, Picker::kAgent, Picker::kCategory})) {
+        m_objectId = *picked;
         m_run = true;
-        m_request->GetURLInt("SUMMARY_PERIOD_SEL", m_summaryPeriod, false);
+        ReadSummaryPeriod();
         ReadMaxLines();
-        break;
     }
 }
 

@@ -16,11 +16,12 @@ constexpr const char* kTitle = "Standard Response Usage";
 }  // namespace
 
 void CReportStdUsage::ParseOptions() {
-    if (!m_request->GetURLInt("STDCAT", m_category, true)) return;
+    const std::optional<int> category = kCategoryField.Read(*m_request).category;
+    if (!category) return;
+    m_category = *category;
     m_run = true;
     m_allResponses = HasURLParam("include_zero");
     m_includeAuto = HasURLParam("include_auto");
-    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
     ReadDateRange();
 }
 

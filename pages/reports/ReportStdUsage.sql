@@ -32,3 +32,5 @@ SELECT S.Subject, StdResponseCatID, COUNT(*) FROM StandardResponseUsage as U
     WHERE U.DateUsed BETWEEN ? AND ? {cat}{catId} {auto}
     GROUP BY U.StandardResponseID, S.Subject, StdResponseCatID
     ORDER BY COUNT(*) DESC, U.StandardResponseID;
+
+-- form kCategoryField: CategoryField(std::optional<int> category @url:STDCAT?)

@@ -12,7 +12,7 @@
 #include "runtime/ISAPIData.h"
 
 void CReportTicketBoxDetails::ParseOptions() {
-    m_request->GetURLInt("type", m_type, false);
+    m_type = ReportTypeNumber();
     if (HasURLParam("MAX_LINES")) ReadCountOptions("TBIDCollection");
 }
 

@@ -24,10 +24,11 @@ constexpr const char* kHeads[] = {"TicketBox",  "New",       "Moved To", "Opened
 
 void CReportTicketDisp::ParseOptions() {
     m_byTicketBox = ReportType() == "ticketbox";
-    if (!m_request->GetURLInt("TICKETBOX", m_ticketBoxId, true)) return;
+    const std::optional<int> box = FirstPicked({Picker::kTicketBox});
+    if (!box) return;
+    m_ticketBoxId = *box;
     m_includeZero = HasURLParam("include_zero");
     m_run = true;
-    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
     ReadDateRange();
 }
 

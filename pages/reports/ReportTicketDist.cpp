@@ -38,7 +38,9 @@ const CColumnList kGroupColumns{kByTicketBox, kByCategory, kByOwner};
 
 void CReportTicketDist::ParseOptions() {
     m_grouping = GroupingFromType(ReportType());
-    if (!m_request->GetURLInt("ticket_state", m_ticketState, true)) return;
+    const std::optional<int> state = kStateField.Read(*m_request).state;
+    if (!state) return;
+    m_ticketState = *state;
     m_includeZero = HasURLParam("include_zero");
     m_includeUnowned = HasURLParam("include_unowned");
     m_includeNotAssigned = HasURLParam("include_notassigned");

@@ -23,3 +23,5 @@ AND Tickets.IsDeleted=0 AND ((Tickets.TicketStateID > 1 AND Tickets.TicketStateI
 -- fill state: AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=
 -- fill stateId: 3
 SELECT {by}, COUNT(*) FROM Tickets WHERE 1=1{readable} {state}{stateId} GROUP BY {by};
+
+-- form kStateField: StateField(std::optional<int> state @url:ticket_state?)

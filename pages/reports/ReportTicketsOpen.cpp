@@ -66,7 +66,6 @@ void CReportTicketsOpen::ParseOptions() {
     m_grouping = GroupingFromType(ReportType());
     if (!HasURLParam("MAX_LINES")) return;
     ReadIdCollection("IDCollection", m_ids, m_scope);
-    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
     ReadMaxLines();
     ReadDateRange();
     m_run = !m_ids.empty() || m_scope == -1;

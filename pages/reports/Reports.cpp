@@ -13,6 +13,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/reports/Reports.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -67,9 +68,7 @@ CReport::CReport(CISAPIData* request) : CXMLDataClass(request) {
 
 int CReport::RunReport(PageEntry_t& entry) {
     try {
-        std::string action;
-        if (m_request->GetURLString("Action", action, true) && action == "download")
-            CreateTempFile(entry);
+        if (kDownloadField.Read(*m_request).action == "download") CreateTempFile(entry);
         ParseOptions();
         if (!m_csvMode) AddOptionsForm();
         if (m_run) WriteReport();
@@ -167,23 +166,38 @@ bool CReport::HasURLParam(const char* name) const {
 }
 
 std::string CReport::ReportType() const {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    return type;
+    return kTypeField.Read(*m_request).type;
+}
+
+int CReport::ReportTypeNumber() const {
+    return kTypeNumberField.Read(*m_request).type;
 }
 
 void CReport::ReadDateRange() {
-    std::string text;
-    m_request->GetURLString("START_DATE", text, false);
-    CORVString(text).GetDate(m_start);
-    m_request->GetURLString("END_DATE", text, false);
-    CORVString(text).GetDate(m_end);
+    DateStartForm start{m_datePreset};
+    kDateStartForm.ReadInto(*m_request, start);
+    m_datePreset = start.preset;
+    CORVString(start.start).GetDate(m_start);
+    CORVString(kDateEndField.Read(*m_request).end).GetDate(m_end);
 }
 
 void CReport::ReadMaxLines() {
-    m_request->GetURLInt("MAX_LINES", m_maxLines, false);
+    m_maxLines = kMaxLinesField.Read(*m_request).lines;
     // A negative limit would reach the database as a negative TOP count.
     if (m_maxLines < 0) m_maxLines = 0;
+}
+
+std::optional<int> CReport::FirstPicked(std::initializer_list<Picker> pickers) const {
+    const Pickers given = kPickerForm.Read(*m_request);
+    const std::optional<int> byPicker[] = {given.ticketBox, given.agent, given.routingRule,
+                                           given.category, given.source};
+    for (const Picker picker : pickers)
+        if (const std::optional<int>& id = byPicker[static_cast<int>(picker)]) return id;
+    return std::nullopt;
+}
+
+void CReport::ReadSummaryPeriod() {
+    m_summaryPeriod = kSummaryPeriodField.Read(*m_request).period;
 }
 
 int CReport::TopCount() const {

@@ -6,6 +6,8 @@
 #include <sqltypes.h>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -190,10 +192,19 @@ protected:
     bool HasURLParam(const char* name) const;
     // The page's variant: the URL parameter "type", "" without it.
     std::string ReportType() const;
-    // "START_DATE" and "END_DATE" (both required) into the date parts of m_start and m_end.
+    // The page's variant as a number: "type", required.
+    int ReportTypeNumber() const;
+    // The form's preset "DATE_RANGE_SEL" (if given) into m_datePreset, "START_DATE" and
+    // "END_DATE" (both required) into the date parts of m_start and m_end.
     void ReadDateRange();
     // The line limit from "MAX_LINES" (required).
     void ReadMaxLines();
+    // The summary period from "SUMMARY_PERIOD_SEL" (required).
+    void ReadSummaryPeriod();
+    // The object pickers of the options forms, in the order of the form's fields.
+    enum class Picker { kTicketBox, kAgent, kRoutingRule, kCategory, kSource };
+    // The id of the first of pickers the URL gives, in the order given.
+    std::optional<int> FirstPicked(std::initializer_list<Picker> pickers) const;
     // A TOP count of one row more than the limit.
     int TopCount() const;
     // The selection text, then " [start - end]", angle brackets escaped; WriteSubTitle writes

@@ -17,8 +17,8 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/AdminRequest.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.sql.h"
@@ -79,20 +79,10 @@ const PickList kPickLists[] = {
 int CScheduleReport::Run(PageEntry_t& entry) {
     RequireAccess(kObjectScheduledReports, 0, kAccessChange);
 
-    int id = 0;
-    if (!m_request->GetURLInt("ID", id, true) && !m_request->GetXMLFormInt("ID", id, true)) {
-        std::string list;
-        if (m_request->GetFormString("selectId", list, true) ||
-            m_request->GetXMLFormString("selectId", list, true)) {
-            // The first of the chosen schedules counts.
-            const std::vector<int> ids = ParseFormIdList(list, "selectId");
-            id = ids.empty() ? 0 : ids.front();
-        }
-    }
-    std::string action;
-    if (!m_request->GetFormString("Action", action, true) &&
-        !m_request->GetXMLFormString("Action", action, true))
-        action = "list";
+    // The first of the chosen schedules counts.
+    const AdminTarget_t target = ReadAdminTarget(*m_request);
+    const int id = target.id;
+    const std::string& action = target.action;
 
     const std::string& page = m_request->PageName();
     if (page == "schedulereport") {
@@ -103,9 +93,8 @@ int CScheduleReport::Run(PageEntry_t& entry) {
             UpdateSchedule(id);
         } else {
             entry.title = id == 0 ? "New Scheduled Report" : "Edit Scheduled Report";
-            int isAdmin = 0;
-            m_request->GetURLInt("ISADMIN", isAdmin, true);
-            if (isAdmin == 1 && SessionIsAdmin()) m_adminView = true;
+            if (kAdminViewField.Read(*m_request).isAdmin == 1 && SessionIsAdmin())
+                m_adminView = true;
             ShowForm();
         }
         return 0;
@@ -131,8 +120,7 @@ void CScheduleReport::RequireOwner(int ownerId) {
 // Form --------------------------------------------------------------------------------------------
 
 void CScheduleReport::ShowForm() {
-    int id = 0;
-    m_request->GetURLInt("ID", id, false);
+    const int id = kShownField.Read(*m_request).id;
     m_row = Schedule_t{};
     if (id > 0) {
         std::optional<Schedule_t> stored = kSchedule.One(Db(), id);

@@ -65,3 +65,6 @@ SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,Edi
 --     maxResults @MaxResults, sendAlertToOwner @SendAlertToOwner,
 --     sendResultToEmail @SendResultToEmail, includeResultFile @IncludeResultFile,
 --     saveResultToFile @SaveResultToFile, resultEmailTo @ResultEmailTo fits ReportScheduled.ResultEmailTo "Result e-mail recipients")
+
+-- form kAdminViewField: AdminViewField(int isAdmin = 0 @url:ISADMIN?)
+-- form kShownField: ShownField(int id = 0 @url:ID)

@@ -19,9 +19,8 @@ void TicketCountRow::Add(int moreOpen, int moreClosed, int moreTotal) {
 }
 
 void CTicketCountReport::ReadCountOptions(const char* listName) {
-    m_request->GetURLInt("TICKETBOX", m_selected, true);
+    m_selected = FirstPicked({Picker::kTicketBox}).value_or(m_selected);
     ReadIdCollection(listName, m_ids, m_selected);
-    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
     ReadMaxLines();
     ReadDateRange();
     m_run = !m_ids.empty() || m_selected == -1;

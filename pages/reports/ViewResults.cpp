@@ -179,9 +179,7 @@ std::string SubTitleText(CViewResults& page, const ResultKind& kind) {
 int CViewResults::Run(PageEntry_t& entry) {
     RequireAccess(kObjectScheduledReports, 0, kAccessView);
     try {
-        std::string action;
-        if (m_request->GetURLString("Action", action, true) && action == "download")
-            CreateTempFile(entry);
+        if (kDownloadField.Read(*m_request).action == "download") CreateTempFile(entry);
         if (m_request->IsXMLRequest()) {
             RequireAccess(kObjectScheduledReports, 0, kAccessChange);
             DeleteResults();
@@ -219,8 +217,7 @@ void CViewResults::WriteFile(const std::string& text) {
 // List --------------------------------------------------------------------------------------------
 
 void CViewResults::ListResults() {
-    int scheduleId = 0;
-    m_request->GetURLInt("ID", scheduleId, false);
+    const int scheduleId = kUrlIdField.Read(*m_request).id;
     if (scheduleId < 1) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
     RequireScheduleOwner(scheduleId);
     CXMLDocument& doc = PageDoc();
@@ -240,9 +237,8 @@ void CViewResults::ListResults() {
 // ---------------------------------------------------------------------------------------
 
 void CViewResults::ShowDetails(PageEntry_t& entry) {
-    int resultId = 0;
-    m_request->GetURLInt("ID", resultId, false);
-    if (resultId == 0) m_request->GetXMLFormInt("ID", resultId, false);
+    int resultId = kUrlIdField.Read(*m_request).id;
+    if (resultId == 0) resultId = kXmlIdField.Read(*m_request).id;
     if (resultId < 1) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
     LoadResult(resultId);
 

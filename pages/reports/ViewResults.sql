@@ -27,3 +27,7 @@ SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?;
 DELETE FROM ReportResults WHERE ReportResultID=?;
 
 -- form kDeleteForm: DeleteForm(std::vector<int> ids @SELECTID)
+
+-- form kDownloadField: DownloadField(std::string action @url:Action?)
+-- form kUrlIdField: IdField(int id = 0 @url:ID)
+-- form kXmlIdField: IdField(id @ID)

@@ -22,14 +22,13 @@
 int CAlert::Run(PageEntry_t& entry) {
     (void)entry;
     // A list of ids opens its first.
-    std::string ids;
-    m_request->GetURLString("ID", ids, false);
-    const std::vector<int> list = ParseFormIdList(ids, "ID");
+    const OpenForm form = kOpenForm.Read(*m_request);
+    const std::vector<int> list = ParseFormIdList(form.ids, "ID");
     m_id = list.empty() ? 0 : list.front();
 
-    std::string action;
-    bool hasAction = m_request->GetFormString("ACTION", action, true);
-    if (!hasAction) hasAction = m_request->GetXMLFormString("ACTION", action, true);
+    const std::optional<std::string> given = form.formAction ? form.formAction : form.xmlAction;
+    const bool hasAction = given.has_value();
+    const std::string action = given.value_or("");
     // Any other action writes the empty alert.
     AlertMessage row;
     if (!hasAction || action == "delete") {

@@ -11,3 +11,6 @@ UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=?;
 
 -- kDelete "Alert.Delete": void(int32_t)
 DELETE FROM AlertMsgs WHERE AlertMsgID=?;
+
+-- form kOpenForm: OpenForm(std::string ids @url:ID, std::optional<std::string> formAction @form:ACTION?,
+--     std::optional<std::string> xmlAction @ACTION?)

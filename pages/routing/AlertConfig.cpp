@@ -26,9 +26,9 @@ bool IsBoxlessEvent(int eventId) {
 
 // The first id of the URL list "SelectID", 0 when absent.
 int SelectedId(const CISAPIData& request) {
-    std::string text;
-    if (!request.GetURLString("SelectID", text, true)) return 0;
-    const std::vector<int> ids = ParseFormIdList(text, "SelectID");
+    const std::optional<std::string> text = kSelectedField.Read(request).text;
+    if (!text) return 0;
+    const std::vector<int> ids = ParseFormIdList(*text, "SelectID");
     return ids.empty() ? 0 : ids.front();
 }
 
@@ -36,8 +36,7 @@ int SelectedId(const CISAPIData& request) {
 
 bool CAlertConfig::RunListAction(std::string_view action) {
     if (action != "delete") return false;
-    std::string text;
-    m_request->GetXMLFormString("SelectID", text, false);
+    const std::string text = kDeleteField.Read(*m_request).text;
     for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
     return true;
 }
@@ -111,20 +110,18 @@ void CAlertConfig::Show() {
 void CAlertConfig::Update() {
     const CISAPIData& r = *m_request;
     Alert row;
-    r.GetXMLFormInt("ALERTMETHOD", row.methodId, false);
-    r.GetXMLFormInt("ALERTEVENT", row.eventId, false);
-    r.GetXMLFormInt("TICKETBOX", row.ticketBoxId, false);
-    std::string agentOrGroup;
-    if (!r.GetXMLFormString("AgentOrGroup", agentOrGroup, true)) {
+    kAlertHead.ReadInto(r, row);
+    const std::optional<std::string> agentOrGroup = kKindField.Read(r).kind;
+    if (!agentOrGroup) {
         // A cut address would alert somebody else: a longer one is refused.
         form::ReadField(r, FormSource::Xml, "EMAILADDRESS", kOptional, kAddressLimit,
                         &row.emailAddress);
         form::ReadField(r, FormSource::Xml, "FROMEMAILADDRESS", kOptional, kFromAddressLimit,
                         &row.fromEmailAddress);
-    } else if (agentOrGroup == "Agent") {
-        r.GetXMLFormInt("AGENT", row.agentId, true);
+    } else if (*agentOrGroup == "Agent") {
+        kAgentField.ReadInto(r, row);
     } else {
-        r.GetXMLFormInt("GROUP", row.groupId, true);
+        kGroupField.ReadInto(r, row);
     }
     const int id = SelectedId(*m_request);
 

@@ -2,7 +2,7 @@
 -- limit kFromAddressLimit: Alerts.FromEmailAddress "From"
 
 -- One subscription; the edit element's attributes first, in its order.
--- row Alert(int32_t id = 0 @ID, int32_t agentId = 0 @AgentID, int32_t groupId = 0 @GroupID, int32_t eventId = 0 @AlertEventID, int32_t methodId = 0 @AlertMethodID, std::string emailAddress @EmailAddress, int32_t ticketBoxId = 0 @TicketBoxID, std::string fromEmailAddress)
+-- row Alert(int32_t id = 0 @ID, int32_t agentId = 0 @AgentID, int32_t groupId = 0 @GroupID, int32_t eventId = 0 @AlertEventID, int32_t methodId = 0 @AlertMethodID, std::string emailAddress @EmailAddress, int32_t ticketBoxId = 0 @TicketBoxID, std::string fromEmailAddress @FromEmailAddress)
 -- kList "AlertConfig.List": Alert()
 SELECT AlertID,AgentID,GroupID,AlertEventID,AlertMethodID,EmailAddress,TicketBoxID,FromEmailAddress
     FROM Alerts ORDER BY AlertID;
@@ -26,3 +26,10 @@ UPDATE Alerts
 
 -- kDelete "AlertConfig.Delete": void(int32_t)
 DELETE FROM Alerts WHERE AlertID=?;
+
+-- form kSelectedField: SelectedField(std::optional<std::string> text @url:SelectID?)
+-- form kDeleteField: DeleteField(std::string text @SelectID)
+-- form kAlertHead: Alert(methodId @ALERTMETHOD, eventId @ALERTEVENT, ticketBoxId @TICKETBOX)
+-- form kKindField: KindField(std::optional<std::string> kind @AgentOrGroup?)
+-- form kAgentField: Alert(agentId @AGENT?)
+-- form kGroupField: Alert(groupId @GROUP?)

@@ -80,7 +80,7 @@ constexpr int kMethodEmail = 2;
 
 template <class Row>
 struct FamilyTables<Row, RuleFamily::Alert> {
-    static inline const FormField<Row> fields[] = {
+    static inline const automation::FormField<Row> fields[] = {
         {"AlertOnTypeID", &Row::AlertOnTypeID},
         {"AlertOnTbID", &Row::AlertOnID, {{&Row::AlertOnTypeID, true, 0}}},
         {"AlertOnTcID", &Row::AlertOnID, {{&Row::AlertOnTypeID, false, 0}}},
@@ -128,7 +128,7 @@ struct FamilyTables<Row, RuleFamily::Alert> {
 
 template <class Row>
 struct FamilyTables<Row, RuleFamily::Send> {
-    static inline const FormField<Row> fields[] = {
+    static inline const automation::FormField<Row> fields[] = {
         {"Description", &Row::Description},
         {"IsEnabled", &Row::IsEnabled},
         {"SendToTypeID", &Row::SendToTypeID},
@@ -247,8 +247,7 @@ void CAutomationRule<Row, Family>::List() {
 template <class Row, RuleFamily Family>
 void CAutomationRule<Row, Family>::Show() {
     using Tables = FamilyTables<Row, Family>;
-    int id = 0;
-    m_request->GetURLInt("ID", id, false);
+    const int id = kIdField.Read(*m_request).id;
     Row rule{};
     if (id != 0) {
         // A rule deleted meanwhile shows as an empty row.
@@ -325,10 +324,10 @@ void CAutomationRule<Row, Family>::ReadForm(Row& rule) const {
 }
 
 template <class Row, RuleFamily Family>
-void CAutomationRule<Row, Family>::ReadFields(Row& rule,
-                                              std::span<const FormField<Row>> fields) const {
+void CAutomationRule<Row, Family>::ReadFields(
+    Row& rule, std::span<const automation::FormField<Row>> fields) const {
     const CISAPIData& r = *m_request;
-    for (const FormField<Row>& f : fields) {
+    for (const automation::FormField<Row>& f : fields) {
         if (!Holds(rule, f.when[0]) || !Holds(rule, f.when[1])) continue;
         std::visit(
             [&](auto member) {
@@ -360,8 +359,7 @@ void CAutomationRule<Row, Family>::ReadFields(Row& rule,
 template <class Row, RuleFamily Family>
 void CAutomationRule<Row, Family>::Update() {
     const RuleStatements<Row>& statements = m_kind.statements;
-    int id = 0;
-    m_request->GetURLInt("ID", id, false);
+    const int id = kIdField.Read(*m_request).id;
     Row rule{};
     ReadForm(rule);
 
@@ -396,8 +394,7 @@ void CAutomationRule<Row, Family>::Reset() {
 template <class Row, RuleFamily Family>
 void CAutomationRule<Row, Family>::DeleteSelected() {
     const RuleStatements<Row>& statements = m_kind.statements;
-    std::string text;
-    m_request->GetXMLFormString("SELECTID", text, false);
+    const std::string text = kSelectedField.Read(*m_request).text;
     for (const int id : ParseFormIdList(text, "SELECTID")) {
         if (id <= 0)
             Fail(kErrInvalid, "This is the default %s and can't be deleted!", m_kind.noun, 1);

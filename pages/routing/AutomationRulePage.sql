@@ -7,3 +7,6 @@
 
 -- kResponseSubject "AutomationRules.ResponseSubject": std::string(int32_t)
 SELECT Subject FROM StandardResponses WHERE StandardResponseID=?;
+
+-- form kIdField: IdField(int id = 0 @url:ID)
+-- form kSelectedField: SelectedField(std::string text @SELECTID)

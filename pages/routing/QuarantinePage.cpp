@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
@@ -96,7 +97,7 @@ private:
     void RemoveFile(const ItemRow& item) {
         const std::string path = QuarantinePath(item.location);
         if (PathExists(path)) std::remove(path.c_str());
-        kSetState.Run(m_db, kStateDeleted, item.id);
+        domain::StoreScanState(m_db, item.id, kStateDeleted);
     }
 
     void TryRepair(const ItemRow& item) {
@@ -114,7 +115,7 @@ private:
     void MoveBack(const ItemRow& item, int newState) {
         const std::string from = QuarantinePath(item.location);
         if (!PathExists(from)) {
-            kSetState.Run(m_db, kStateDeleted, item.id);
+            domain::StoreScanState(m_db, item.id, kStateDeleted);
             return;
         }
         // The folder getter throws 1033 when the attachment folder is not configured: the file
@@ -130,7 +131,7 @@ private:
                       item.location.c_str());
         if (!MakeDirectoryPath(fs::path(to).parent_path().string()) || !MoveFile(from, to))
             ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1, to.c_str());
-        kMovedBack.Run(m_db, to.substr(folder.size()), newState, item.id);
+        domain::StoreFileMove(m_db, item.id, to.substr(folder.size()), newState);
     }
 
     void WritePostResults(bool complete, const char* child, const std::string& text) {

@@ -15,12 +15,6 @@ SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachmen
 SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments
     WHERE VirusScanStateID = 4;
 
--- kSetState "Quarantine.SetState": void(int32_t, int32_t)
-UPDATE Attachments SET VirusScanStateID=? WHERE AttachmentID=?;
-
--- kMovedBack "Quarantine.MovedBack": void(std::string, int32_t, int32_t)
-UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentID=?;
-
 -- form kActionForm: ActionForm(std::string action = "list" @Action?, int selectId = 0)
 
 -- form kSelectForm: ActionForm(selectId @selectId)

@@ -7,17 +7,14 @@
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/routing/RegExTest.sql.h"
 #include "runtime/ISAPIData.h"
 
 int CRegExTest::Run(PageEntry_t&) {
-    std::string action;
-    if (!m_request->GetFormString("Action", action, true))
-        m_request->GetXMLFormString("Action", action, true);
-    if (action != "test") return 0;
-    std::string pattern, text;
-    m_request->GetFormString("regex", pattern, true);
-    m_request->GetFormString("testtext", text, true);
-    TestRegex(std::move(pattern), std::move(text));
+    const ActionForm posted = kActionForm.Read(*m_request);
+    if (posted.formAction.value_or(posted.xmlAction) != "test") return 0;
+    TestForm form = kTestForm.Read(*m_request);
+    TestRegex(std::move(form.pattern), std::move(form.text));
     return 0;
 }
 

@@ -117,14 +117,10 @@ void CRoutingRules::ReadForm() {
                   {"AssignToAgentId", &R::AssignToAgent},
                   {"ShredEnabled", &R::DeleteImmediatelyEnable}});
     // The delete option is a choice, not a switch: stored as posted.
-    if (r.DeleteImmediatelyEnable)
-        form.GetXMLFormByte("DeleteOptionId", r.DeleteImmediately, false);
-    int value = 1;
-    form.GetXMLFormInt("AssignTicketBox", value, true);
-    r.AssignToTicketBoxAlg = value;
-    value = 0;
-    form.GetXMLFormInt("AssignToTicketBoxId", value, true);
-    r.AssignToTicketBox = value;
+    if (r.DeleteImmediatelyEnable) kDeleteOptionField.ReadInto(form, r);
+    const BoxAssignForm box = kBoxAssignForm.Read(form);
+    r.AssignToTicketBoxAlg = box.algorithm;
+    r.AssignToTicketBox = box.box;
     form::ReadField(form, FormSource::Xml, "AutoReplyEmailAddress", kOptional, kAutoReplyFromLimit,
                     &r.AutoReplyFrom);
     ReadSettings({{"MessageSourceTypeId", &R::MessageSourceTypeID},
@@ -145,11 +141,8 @@ void CRoutingRules::ReadForm() {
                   {"DoProcessingRules", &R::DoProcessingRules}});
 
     // Exactly "Agent" names an agent; anything else a group, stored as its negated id.
-    std::string kind;
-    form.GetXMLFormString("AgentOrGroup", kind, false);
-    const bool agent = kind == "Agent";
-    value = 0;
-    form.GetXMLFormInt(agent ? "Agent" : "Group", value, false);
+    const bool agent = kAlertKindField.Read(form).kind == "Agent";
+    const int value = (agent ? kAlertAgentField : kAlertGroupField).Read(form).id;
     r.AlertToAgentID = agent ? value : -value;
     form::ReadField(form, FormSource::Xml, "AlertText", kOptional, kAlertTextLimit, &r.AlertText);
 
@@ -157,13 +150,12 @@ void CRoutingRules::ReadForm() {
     m_matchFrom = ReadAddresses(form, "MatchFromAddressCollection");
     m_matchTexts = rules::ReadMatchTexts(form, m_matchTextMaxId);
 
-    std::string list;
-    form.GetXMLFormString("AGRouteCollection", list, false);
-    for (const int agent : ParseFormIdList(list, "AGRouteCollection"))
+    const std::string agents = kAgentRoutesField.Read(form).list;
+    for (const int agent : ParseFormIdList(agents, "AGRouteCollection"))
         if (agent > 0) m_agents.push_back(agent);
     // Pairs of ticket box and percentage; an odd last item has no percentage and is left out.
-    form.GetXMLFormString("TBRouteCollection", list, false);
-    const std::vector<int> boxes = ParseFormIdList(list, "TBRouteCollection");
+    const std::vector<int> boxes =
+        ParseFormIdList(kBoxRoutesField.Read(form).list, "TBRouteCollection");
     for (size_t i = 0; i + 1 < boxes.size(); i += 2)
         m_ticketBoxes.emplace_back(boxes[i], boxes[i + 1]);
 

@@ -74,3 +74,12 @@ DELETE FROM ForwardCCAddresses WHERE AddressID=?;
 
 -- kForwardCcInsert "RoutingRules.ForwardCcInsert": void(std::string, int32_t)
 INSERT INTO ForwardCCAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);
+
+-- form kDeleteOptionField: RoutingRulesRow(DeleteImmediately @DeleteOptionId)
+-- form kBoxAssignForm: BoxAssignForm(int algorithm = 1 @AssignTicketBox?, int box = 0 @AssignToTicketBoxId?)
+-- form kAlertKindField: AlertKindField(std::string kind @AgentOrGroup)
+-- form kAgentRoutesField: AgentRoutesField(std::string list @AGRouteCollection)
+-- form kBoxRoutesField: BoxRoutesField(std::string list @TBRouteCollection)
+
+-- form kAlertAgentField: AlertTarget(int id = 0 @Agent)
+-- form kAlertGroupField: AlertTarget(id @Group)

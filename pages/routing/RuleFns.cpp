@@ -56,10 +56,9 @@ void FailGeneric() {
 
 AdminTarget_t ReadRuleTarget(const CISAPIData& request) {
     AdminTarget_t target = ReadAdminTarget(request);
-    std::string posted;
-    if (!request.GetFormString("Action", posted, true) &&
-        !request.GetXMLFormString("Action", posted, true))
-        request.GetURLString("Action", target.action, true);
+    const RuleActionForm posted = kRuleActionForm.Read(request);
+    if (!posted.formAction && !posted.xmlAction && posted.urlAction)
+        target.action = *posted.urlAction;
     return target;
 }
 
@@ -76,8 +75,9 @@ CSqlBuilder SortSample(const CColumnList& columns) {
 }
 
 void ReadSortParams(const CISAPIData& request, int& sortBy, int& sortAscending) {
-    request.GetURLInt("SortBy", sortBy, true);
-    request.GetURLInt("SortAscending", sortAscending, true);
+    const SortForm sort = kSortForm.Read(request);
+    sortBy = sort.sortBy.value_or(sortBy);
+    sortAscending = sort.ascending.value_or(sortAscending);
 }
 
 void Renumber(CODBCConn& db, const RuleTable& table) {
@@ -94,8 +94,7 @@ void Reorder(const CISAPIData& request, CODBCConn& db, const RuleTable& table) {
 }
 
 std::vector<MatchTextRow> ReadMatchTexts(const CISAPIData& request, int& maxId) {
-    std::string collection;
-    request.GetXMLFormString("MatchTextCollection", collection, false);
+    const std::string collection = kMatchTextsField.Read(request).collection;
     std::vector<MatchTextRow> rows;
     for (const int n : ParseFormIdList(collection, "MatchTextCollection")) {
         MatchTextRow row;

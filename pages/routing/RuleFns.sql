@@ -37,3 +37,11 @@ UPDATE MatchTextP SET MatchText=?,MatchLocation=?,ProcessingRuleID=?,IsRegEx=? W
 -- The directions of a rule list's sort.
 -- piece kAscending: "ASC"
 -- piece kDescending: "DESC"
+
+-- The action posted, else the URL's.
+-- form kRuleActionForm: RuleActionForm(std::optional<std::string> formAction @form:Action?,
+--     std::optional<std::string> xmlAction @Action?,
+--     std::optional<std::string> urlAction @url:Action?)
+-- form kSortForm: SortForm(std::optional<int> sortBy @url:SortBy?,
+--     std::optional<int> ascending @url:SortAscending?)
+-- form kMatchTextsField: MatchTextsField(std::string collection @MatchTextCollection)

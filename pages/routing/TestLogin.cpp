@@ -8,12 +8,14 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/routing/MailServerForm.h"
+#include "pages/routing/TestLogin.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/PageTasks.h"
@@ -47,8 +49,7 @@ void Wipe(std::string& secret) {
 
 // The stored password of the source or destination the URL "ID" names.
 std::string StoredPassword(const CISAPIData& request, CODBCConn& db, bool destination) {
-    int id = 0;
-    request.GetURLInt("ID", id, true);
+    const int id = kIdField.Read(request).id;
     if (id == 0) return {};
     return DecipherPassword(StoredMailPassword(db, destination, id).c_str());
 }
@@ -102,16 +103,14 @@ int CTestLogin::Run(PageEntry_t&) {
 
 void CTestLogin::StartTest() {
     auto task = std::make_unique<CTestLoginThread>(m_request->m_sessions);
-    std::string kind;
-    int ssl = 0, sslMode = 0;
-    m_request->GetURLString("qu", kind, false);
-    m_request->GetURLInt("pt", task->m_port, false);
-    m_request->GetURLString("ho", task->m_host, false);
-    m_request->GetURLString("un", task->m_user, false);
-    m_request->GetFormString("pw", task->m_password, false);
-    m_request->GetURLInt("ct", task->m_timeout, false);
-    m_request->GetURLInt("sl", ssl, false);
-    m_request->GetURLInt("sm", sslMode, true);
+    ServerForm server = kServerForm.Read(*m_request);
+    const std::string& kind = server.kind;
+    const int ssl = server.ssl, sslMode = server.sslMode;
+    task->m_port = server.port;
+    task->m_host = std::move(server.host);
+    task->m_user = std::move(server.user);
+    task->m_password = std::move(server.password);
+    task->m_timeout = server.timeout;
     task->m_secureMode = LoginTestSecureMode(ssl, sslMode);
 
     CXMLDocument& doc = PageDoc();
@@ -128,7 +127,7 @@ void CTestLogin::StartTest() {
     doc.SetAttribute(element, "sm", sslMode);
 
     if (kind == "ms") {
-        m_request->GetURLInt("ap", task->m_apop, false);
+        task->m_apop = kApopField.Read(*m_request).apop;
         doc.SetAttribute(element, "ap", task->m_apop);
         task->m_smtp = false;
     } else if (kind == "md") {

@@ -12,6 +12,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/routing/VirusConfig.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -75,12 +76,13 @@ void CVirusConfig::LoadSettings() {
 
 void CVirusConfig::SaveSettings() {
     const CISAPIData& r = *m_request;
-    r.GetXMLFormInt("IsEnabled", m_enabled, false);
+    m_enabled = kEnabledField.Read(r).enabled;
     if (m_enabled != 0) {
-        r.GetXMLFormInt("VirusFoundAction", m_virusAction, false);
-        r.GetXMLFormString("QuarantineFolder", m_quarantineFolder, false);
-        r.GetXMLFormInt("UnscannableAction", m_unscannableAction, false);
-        r.GetXMLFormInt("SuspiciousAction", m_suspiciousAction, false);
+        const ActionsForm form = kActionsForm.Read(r);
+        m_virusAction = form.virusAction;
+        m_quarantineFolder = form.folder;
+        m_unscannableAction = form.unscannable;
+        m_suspiciousAction = form.suspicious;
     }
     // The folder is checked before anything is written: a refused save changes nothing, so the
     // stored settings and what the engine was last told never disagree.

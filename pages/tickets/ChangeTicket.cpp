@@ -12,6 +12,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "db/rows/Rows.h"
+#include "domain/TBVInfo.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr int kMergeFailure = 777;
-// View type of a ticket box's own list, which every agent may open.
-constexpr int kBoxListViewType = 6;
 
 // Runs move over the ids in batches.
 void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
@@ -283,7 +282,7 @@ void CChangeTicket::Merge() {
 
 void CChangeTicket::GenerateViewXML(int destTicketId, int currentViewId, bool showDest) {
     int id = currentViewId;
-    int type = kBoxListViewType;
+    int type = kViewTicketBox;
     if (!showDest) {
         // A view id of 0 or below stands for a box's own list, which has no row.
         if (currentViewId > 0) type = kViewType.One(Db(), currentViewId).value_or(0);
@@ -304,7 +303,7 @@ void CChangeTicket::GenerateViewXML(int destTicketId, int currentViewId, bool sh
                             .All(Db(), agent, ticket.box);
         }
         id = 0;
-        type = kBoxListViewType;
+        type = kViewTicketBox;
         bool chosen = false;
         for (const ViewRow& view : views) {
             if (view.id == currentViewId) {
@@ -314,7 +313,7 @@ void CChangeTicket::GenerateViewXML(int destTicketId, int currentViewId, bool sh
             }
             // The box's own list is the last resort: any other view that shows the ticket
             // takes its place.
-            if (!chosen || type == kBoxListViewType) {
+            if (!chosen || type == kViewTicketBox) {
                 id = view.id;
                 type = view.type;
                 chosen = true;
@@ -322,7 +321,7 @@ void CChangeTicket::GenerateViewXML(int destTicketId, int currentViewId, bool sh
         }
         if (id == 0) {
             id = -ticket.box;
-            type = kBoxListViewType;
+            type = kViewTicketBox;
         }
     }
     CXMLChild(PageDoc(), "TicketBoxView").Attr("ID", id).Attr("TYPE", type);

@@ -12,8 +12,8 @@
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
-#include "domain/ReadMarks.h"
 #include "domain/TicketHistoryFns.h"
+#include "domain/TicketNote.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -198,8 +198,7 @@ void CNewTicket::CreateFromScratch() {
 
 void CNewTicket::WriteNote() {
     if (!m_phone && m_noteText.empty()) return;
-    CTicketNotes::Note_t note;
-    note.ticketId = m_ticket.Id();
+    domain::TicketNoteRow note;
     note.agentId = SessionAgentID();
     note.created = Row().DateCreated;
     note.text = m_noteText;
@@ -211,12 +210,7 @@ void CNewTicket::WriteNote() {
         note.stop = CTicketNotes::ParseCallTime(call.stop, "timestop");
         note.contactId = m_contactId;
     }
-    const int noteId = CTicketNotes::AddNote(Db(), note);
-    const int agent = SessionAgentID();
-    CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
-    if (!SetReadMark(Db(), ReadItem::Note, noteId, agent, true)) return;
-    AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
+    domain::CTicketNote::Add(Actor(), m_ticket, note).MarkRead(true);
 }
 
 void CNewTicket::AddRefresh() {
@@ -323,12 +317,11 @@ void CNewTicket::CreateFromMessage() {
     SaveTicket();
 
     if (!m_noteText.empty()) {
-        CTicketNotes::Note_t note;
-        note.ticketId = m_ticket.Id();
+        domain::TicketNoteRow note;
         note.agentId = agent;
         note.created = Row().DateCreated;
         note.text = m_noteText;
-        CTicketNotes::AddNote(Db(), note);
+        domain::CTicketNote::Add(Actor(), m_ticket, note);
     }
     change.GenerateViewXML(m_ticket.Id(), message.viewId, message.showDest == "true");
 }

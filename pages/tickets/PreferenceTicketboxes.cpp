@@ -3,13 +3,12 @@
 
 #include "db/Statement.h"
 #include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/PreferenceTicketboxes.sql.h"
 #include "runtime/PageMap.h"
 
 namespace {
-
-constexpr int32_t kSortByDate = 2;
 
 std::vector<CSubscriptionPage::Offer> BoxCandidates(CODBCConn& db, int agentID) {
     std::vector<CSubscriptionPage::Offer> offers;
@@ -36,7 +35,7 @@ const CSubscriptionPage::Kind kBoxKind{
     BoxCandidates,
     WatchedBoxes,
     [](CODBCConn& db, int agentID, int id) {
-        kAddView.Run(db, agentID, id, kViewTicketBox, kSortByDate);
+        kAddView.Run(db, agentID, id, kViewTicketBox, kSortDate);
     },
     [](CODBCConn& db, int agentID, int id) { kDeleteViews.Run(db, agentID, id); },
 };

@@ -15,6 +15,8 @@
 #include "domain/Access.h"
 #include "domain/Actor.h"
 #include "domain/AgentFns.h"
+#include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -33,8 +35,6 @@
 namespace {
 
 constexpr int kDefaultBox = 1;
-constexpr int32_t kViewTypeTicketBox = 6;
-constexpr int32_t kViewSortField = 2;
 
 // The box changed or went away under the request.
 [[noreturn]] void FailChanged() {
@@ -351,7 +351,7 @@ void CTicketBox::SaveAgentViews() {
     for (int agentId : m_box->agentIds) {
         // A list naming an agent twice must not give the agent two views of the box.
         if (!present.insert(agentId).second) continue;
-        kAddView.Run(Db(), agentId, m_box->id, kViewTypeTicketBox, kViewSortField);
+        kAddView.Run(Db(), agentId, m_box->id, kViewTicketBox, kSortDate);
     }
     for (int agentId : existing)
         if (std::find(m_box->agentIds.begin(), m_box->agentIds.end(), agentId) ==

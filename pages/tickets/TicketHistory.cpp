@@ -7,6 +7,8 @@
 #include <string>
 
 #include "db/Statement.h"
+#include "domain/InboundMessage.h"
+#include "domain/OutboundMessage.h"
 #include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "foundation/DateFns.h"
@@ -18,8 +20,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/TicketXML.h"
-#include "pages/messages/InboundMessage.h"
-#include "pages/messages/OutboundMessage.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/tickets/TicketHistory.sql.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
@@ -128,20 +129,18 @@ void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
     for (const Message* reply : conversation.Replies(row)) GenerateMessageXML(conversation, *reply);
 }
 
-// The message objects load the body with the same read check, virus check and replacement
-// texts as the message view, and prepare it through the same sanitiser.
+// The domain messages load the body with the same read check, virus check and replacement
+// texts as the message view, and it is prepared through the same sanitiser.
 void CTicketHistory::WriteMessageContent(const Message& row) {
     CXMLScope content(PageDoc(), "Content");
     if (row.inbound) {
-        CInboundMessage message(m_request);
-        message.m_InboundMessageID = row.id;
+        domain::CInboundMessage message(Actor(), row.id);
         message.Query();
-        message.GenerateXML(true, 0, false);
+        AddInboundMessageElement(PageDoc(), *m_request, message, 0, false);
     } else {
-        COutboundMessage message(m_request);
-        message.m_OutboundMessageID = row.id;
+        domain::COutboundMessage message(Actor(), row.id);
         message.Query();
-        message.GenerateXML(true, 0, false);
+        AddOutboundMessageElement(*this, PageDoc(), *m_request, message, 0, false);
     }
 }
 

@@ -55,7 +55,6 @@ const CColumnList kOrderColumns{
     "TicketStateID",           "OpenTimeStamp", "OwnerID",          "MsgCount",
     "OpenTimeStamp",           "TicketBoxID",   "Tickets.TicketID", "NoteCount",
     "Tickets.TicketCategoryID"};
-constexpr int kSortById = 10;
 
 // The stored columns a sort field orders by, as the view's row and as the ticket's own row;
 // the counts and the ticket id alone have none (-1).
@@ -195,7 +194,7 @@ CSqlFragment CTicketList::BuildOrderBy() const {
     const bool ascending = m_tbv.m_SortAscending != 0;
     const int field = m_tbv.m_SortField;
     CSqlFragment order;
-    if (field == kSortById) return order.Add(ascending ? kByIdAscending : kByIdDescending);
+    if (field == kSortTicketId) return order.Add(ascending ? kByIdAscending : kByIdDescending);
     return order.Column(kOrderColumns, field >= 0 && field <= 12 ? field : 2)
         .Add(ascending ? kThenIdAscending : kThenIdDescending);
 }
@@ -221,9 +220,9 @@ CSqlBuilder CTicketList::PagingSlots(const CSqlFragment& filter) const {
     CSqlBuilder slots;
     slots.Fragment("filter", filter)
         .Fragment("order", m_orderBy)
-        .Text("count", !SortsByCount()          ? SqlText("")
-                       : m_tbv.m_SortField == 7 ? kMessageCountColumn
-                                                : kNoteCountColumn);
+        .Text("count", !SortsByCount()                      ? SqlText("")
+                       : m_tbv.m_SortField == kSortMsgCount ? kMessageCountColumn
+                                                            : kNoteCountColumn);
     return slots;
 }
 

@@ -11,6 +11,7 @@
 
 #include "db/SqlFragment.h"
 #include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
 #include "pages/framework/PagedList.h"
 #include "pages/framework/UnreadCounts.h"
 
@@ -55,7 +56,9 @@ private:
     // The slots of the statements that list the view's ids in its order.
     CSqlBuilder PagingSlots(const CSqlFragment& filter) const;
     // Sorts by a count made per ticket (messages, notes), which the id statements read as well.
-    bool SortsByCount() const { return m_tbv.m_SortField == 7 || m_tbv.m_SortField == 11; }
+    bool SortsByCount() const {
+        return m_tbv.m_SortField == kSortMsgCount || m_tbv.m_SortField == kSortNoteCount;
+    }
     // 1-based position of the ticket in the view's order, 0 when the view does not list it.
     int TicketPosition(int ticketID, const CSqlFragment& filter);
     int ResolveFolderView();

@@ -7,15 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <list>
 #include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
-#include "domain/TicketHistoryFns.h"
+#include "domain/TicketNote.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -27,7 +27,7 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/messages/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/TicketNotes.sql.h"
 #include "runtime/ISAPIData.h"
@@ -70,6 +70,20 @@ auto Ordered(const TIMESTAMP_STRUCT& t) {
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
 }
 
+domain::TicketNoteRow RowOf(const Note& note) {
+    domain::TicketNoteRow row;
+    row.ticketId = note.ticketId;
+    row.agentId = note.agentId;
+    row.text = note.text;
+    row.created = note.created;
+    row.isVoip = note.isVoip;
+    row.start = note.start;
+    row.stop = note.stop;
+    row.elapsed = note.elapsed;
+    row.contactId = note.contactId;
+    return row;
+}
+
 // The first id of a posted list (0 for none).
 int FirstId(const std::string& list, const char* field) {
     const std::vector<int> ids = ParseFormIdList(list, field);
@@ -85,16 +99,6 @@ std::vector<CTicketNotes::ListedNote_t> CTicketNotes::NotesOf(CODBCConn& db, int
 std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& text,
                                                             const char* field) {
     return CContactNotes::ParseNoteTime(text, field);
-}
-
-int CTicketNotes::AddNote(CODBCConn& db, const Note_t& note) {
-    if (note.start && note.stop)
-        kAddTimed.Run(db, note.ticketId, note.agentId, note.text, note.created, note.isVoip,
-                      *note.start, *note.stop, note.elapsed, note.contactId);
-    else
-        kAdd.Run(db, note.ticketId, note.agentId, note.text, note.created, note.isVoip,
-                 note.elapsed, note.contactId);
-    return LastInsertId(db);
 }
 
 bool CTicketNotes::IsBeforeReadCutoff(CODBCConn& db,
@@ -200,10 +204,7 @@ void CTicketNotes::SetReadState() {
     if (IsBeforeReadCutoff()) return;
     const bool wanted = kReadForm.Read(*m_request).beenRead != 0;
 
-    const int agent = SessionAgentID();
-    if (!SetReadMark(Db(), ReadItem::Note, m_note.id, agent, wanted)) return;
-    if (const std::optional<int32_t> ticket = kTicketOf.One(Db(), m_note.id))
-        AddTicketHistoryNoteRead(Db().StatementQuery(), agent, *ticket, wanted ? 1 : 0, m_note.id);
+    domain::CTicketNote(Actor(), m_note.id).MarkRead(wanted);
 }
 
 void CTicketNotes::ReadPostedNote(bool forUpdate) {
@@ -236,50 +237,31 @@ void CTicketNotes::InsertNote() {
     if (m_ticketId == 0) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
     m_note = Note_t();
     ReadPostedNote(false);
-    domain::CTicket(Actor(), m_ticketId).RequireEdit(true);
-
+    domain::CTicket ticket(Actor(), m_ticketId);
     m_note.ticketId = m_ticketId;
     m_note.agentId = SessionAgentID();
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     m_note.created = now;
-    m_note.id = AddNote(Db(), m_note);
-    AddTicketHistoryNoteAdded(Db().StatementQuery(), m_ticketId, m_note.agentId, m_note.id);
+    m_note.id = domain::CTicketNote::Add(Actor(), ticket, RowOf(m_note)).Id();
     SetReadState();
 }
 
 void CTicketNotes::UpdateNote() {
     if (m_noteId == 0) ORV_THROW(kErrInvalid, "A TicketNoteID must be specified", 1, "");
     LoadNote(m_noteId);
-    if (m_note.agentId != SessionAgentID())
-        RequireAccess(kObjectAgent, m_note.agentId, kAccessChange);
-    // Changing a note changes its ticket.
-    domain::CTicket(Actor(), m_note.ticketId).RequireEdit(true);
+    domain::CTicketNote note(Actor(), m_note.id);
+    // The rights come before the posted values are looked at.
+    note.RequireChange(kAccessChange);
     ReadPostedNote(true);
     m_note.agentId = SessionAgentID();
-    const long changed =
-        m_note.start && m_note.stop
-            ? kChangeTimed.Run(Db(), m_note.ticketId, m_note.agentId, m_note.text, m_note.isVoip,
-                               *m_note.start, *m_note.stop, m_note.elapsed, m_note.id)
-            : kChange.Run(Db(), m_note.ticketId, m_note.agentId, m_note.text, m_note.isVoip,
-                          m_note.id);
-    if (changed != 1) InvalidNote(m_noteId);
+    note.Change(RowOf(m_note));
 }
 
 void CTicketNotes::DeleteNotes() {
     const std::vector<int> ids =
         ParseFormIdList(kDeleteForm.Read(*m_request).selection, "selectId");
-    for (int noteId : ids) {
-        const std::optional<Note_t> note = kNote.One(Db(), noteId);
-        if (!note) continue;  // gone already
-        if (note->agentId != SessionAgentID())
-            RequireAccess(kObjectAgent, note->agentId, kAccessDelete);
-        domain::CTicket(Actor(), note->ticketId).RequireEdit(true);
-        kDeleteMarks.Run(Db(), noteId);
-        kDelete.Run(Db(), noteId);
-        AddTicketHistoryNoteRemoved(Db().StatementQuery(), note->ticketId, SessionAgentID(),
-                                    noteId);
-    }
+    for (int noteId : ids) domain::CTicketNote(Actor(), noteId).Remove();
 }
 
 void CTicketNotes::CreateNote() {
@@ -303,10 +285,7 @@ void CTicketNotes::ViewNote() {
     m_ticketId = m_note.ticketId;
     GenerateNoteXML();
 
-    CAttachment reader(m_request);
-    std::list<CAttachment> attachments;
-    reader.ListNoteAttachments(m_note.id, kNoteTypeTicket, attachments);
-    for (CAttachment& a : attachments) a.GenerateXML();
+    AddAttachmentElements(PageDoc(), domain::CAttachment::OfNote(Db(), m_note.id, kNoteTypeTicket));
 }
 
 void CTicketNotes::ListNotes() {

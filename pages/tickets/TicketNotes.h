@@ -59,9 +59,6 @@ public:
     // text that does not fit throws 1541 naming the field.
     static std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text,
                                                          const char* field);
-    // Stores a new note (its id is not read) and returns its id. A call's times are stored
-    // only when both are known.
-    static int AddNote(CODBCConn& db, const Note_t& note);
 
     // The read cut-off of server parameters 41 and 42, read from the table at each call: true
     // when the item created at `created` counts as read for everybody. A NULL date or a cut-off

@@ -1,32 +1,6 @@
 -- kParameter "TicketNotes.Parameter": std::string(int32_t)
 SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
 
--- A call's times are stored only when both are known; otherwise the row keeps none (new) or
--- those it had (changed).
--- kAddTimed "TicketNotes.AddTimed": void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, std::string, int32_t)
-INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID)
-    VALUES (?,?,?,?,?,?,?,?,?);
-
--- kAdd "TicketNotes.Add": void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool, std::string, int32_t)
-INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,ElapsedTime,ContactID)
-    VALUES (?,?,?,?,?,?,?);
-
--- kChangeTimed "TicketNotes.ChangeTimed": void(int32_t, int32_t, std::string, bool, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, std::string, int32_t)
-UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?
-    WHERE TicketNoteID=?;
-
--- kChange "TicketNotes.Change": void(int32_t, int32_t, std::string, bool, int32_t)
-UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,IsVoipNote=? WHERE TicketNoteID=?;
-
--- kDeleteMarks "TicketNotes.DeleteMarks": void(int32_t)
-DELETE FROM TicketNotesRead WHERE TicketNoteID = ?;
-
--- kDelete "TicketNotes.Delete": void(int32_t)
-DELETE FROM TicketNotes WHERE TicketNoteID=?;
-
--- kTicketOf "TicketNotes.TicketOf": int32_t(int32_t)
-SELECT TicketID FROM TicketNotes WHERE (TicketNoteID = ?);
-
 -- kTicketOfMessage "TicketNotes.TicketOfMessage": int32_t(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?;
 

@@ -12,6 +12,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/TicketHistoryFns.h"
+#include "domain/TicketNote.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -158,7 +159,7 @@ void CTicketProperties::Save() {
         !(state == kTicketReopened && !m_multiple && m_loadedState == kTicketReopened)) {
         CORVString text;
         text.Format("A ticket cannot be given the state %d here", state);
-        ORV_THROW(1541, text, 0, "STATEID");
+        ORV_THROW(kErrRequiredValue, text, 0, "STATEID");
     }
 
     CODBCQuery& q = Db().StatementQuery();
@@ -179,7 +180,8 @@ void CTicketProperties::Save() {
         }
 
         if (method == "props") {
-            if (!SaveProperties()) ORV_THROW(1541, "Select a ticket property to update", 0, "");
+            if (!SaveProperties())
+                ORV_THROW(kErrRequiredValue, "Select a ticket property to update", 0, "");
         } else {
             RunQuickAction(method);
         }
@@ -281,15 +283,14 @@ void CTicketProperties::WriteSubject() {
 }
 
 void CTicketProperties::AddNote(const std::string& text) {
-    m_ticket.RequireEdit(true);
-    const int agent = SessionAgentID();
+    domain::TicketNoteRow note;
+    note.agentId = SessionAgentID();
+    note.text = text;
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kAddNote.Run(Db(), m_ticket.Id(), agent, text, now, false, std::nullopt, std::nullopt, "", 0);
-    const int noteId = LastInsertId(Db());
-    CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
-    AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
+    note.created = now;
+    const int noteId = domain::CTicketNote::Add(Actor(), m_ticket, note).Id();
+    AddTicketHistoryNoteRead(Db().StatementQuery(), note.agentId, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------

@@ -19,11 +19,6 @@ UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?;
 -- kSetSubject[] "TicketProperties.SetOutboundSubject": void(std::string, int32_t)
 UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?;
 
--- A note typed in the form: no call times, no contact.
--- kAddNote "TicketProperties.AddNote": void(int32_t, int32_t, std::string, TIMESTAMP_STRUCT, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, int32_t)
-INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID)
-    VALUES (?,?,?,?,?,?,?,?,?);
-
 -- row NamedRow(int32_t id = 0, std::string description)
 -- kFolders "TicketProperties.Folders": NamedRow(int32_t)
 SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID;

@@ -11,11 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include "extension/EngineScheduler.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
 #include "pages/admin/DBMaintenance.h"
 #include "platform/EngineMaintenance.h"
-#include "platform/EngineScheduler.h"
 #include "runtime/PageTasks.h"
 #include "runtime/SessionManager.h"
 #include "tests/admin/AdminFixture.h"

@@ -2,8 +2,8 @@
 // existing agents (defaults, built-in rules, passwords, groups, personal data, approvals) and
 // the delete with everything it detaches.
 #include "domain/TicketBoxViewFns.h"
+#include "extension/LoginAuth.h"
 #include "pages/people/Agents.h"
-#include "runtime/LoginAuth.h"
 #include "tests/agents/PeopleFixture.h"
 
 namespace {

@@ -48,7 +48,9 @@ TEST(AlertStylesheets, RenderTheirDocuments) {
          "alertconfig-edit",
          "",
          {"data-query=\"SelectID=1\"", "name=\"TICKETBOX\"", "<option value=\"0\">Any TicketBox",
-          "placeholder=\"help@example.com\"", "value=\"a@example.com\""}},
+          "placeholder=\"help@example.com\"", "value=\"a@example.com\"",
+          // The stored sender stays in the form, so saving again keeps it.
+          "value=\"f@example.com\""}},
         {"myalerts.orv",
          "myalerts-list",
          "<AGENTID>3</AGENTID>",

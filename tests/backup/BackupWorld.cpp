@@ -41,13 +41,10 @@ Scratch::~Scratch() {
     fs::remove_all(m_path, ignored);
 }
 
-Installation::Installation(CTestDb::Kind kind)
-    : db(kind),
-      inbound(db.Folder() + "/attach/in"),
-      outbound(db.Folder() + "/attach/out"),
-      note(db.Folder() + "/attach/notes"),
-      backups(db.Folder() + "/backup"),
-      archives(db.Folder() + "/archive") {
+void ConfigureFolders(const std::string& root) {
+    const std::string inbound = root + "/attach/in", outbound = root + "/attach/out",
+                      note = root + "/attach/notes", backups = root + "/backup",
+                      archives = root + "/archive";
     for (const std::string* folder : {&inbound, &outbound, &note, &backups, &archives})
         fs::create_directories(*folder);
     const std::string sub = std::string(ORV_PRODUCT_KEY) + "\\MsgComponent";
@@ -56,9 +53,19 @@ Installation::Installation(CTestDb::Kind kind)
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "NoteAttachFolder", note.c_str());
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "BackupPath", backups.c_str());
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ArchivePath", archives.c_str());
-    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", db.Folder().c_str());
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", root.c_str());
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ResourceDLL",
                    ORV_SOURCE_DIR "/platform/texts.txt");
+}
+
+Installation::Installation(CTestDb::Kind kind)
+    : db(kind),
+      inbound(db.Folder() + "/attach/in"),
+      outbound(db.Folder() + "/attach/out"),
+      note(db.Folder() + "/attach/notes"),
+      backups(db.Folder() + "/backup"),
+      archives(db.Folder() + "/archive") {
+    ConfigureFolders(db.Folder());
     CreateSchema(Q());
 }
 

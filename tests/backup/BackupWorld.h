@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "db/records/RecordCatalogue.h"
 #include "tests/support/TestDb.h"
 
@@ -34,6 +34,10 @@ public:
 private:
     fs::path m_path;
 };
+
+// Makes the attachment, backup, archive and log folders of an installation under root and points
+// the configuration at them.
+void ConfigureFolders(const std::string& root);
 
 class Installation {
 public:

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "archive/ArchiveFile.h"
+#include "archive/BackupTables.h"
 #include "backup/BackupDriver.h"
-#include "backup/BackupTables.h"
 #include "db/rows/Rows.h"
 #include "foundation/Registry.h"
 #include "setup/DemoData.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "backup/BackupTables.h"
+#include "archive/BackupTables.h"
 #include "db/ODBCQuery.h"
 #include "db/SqlDialect.h"
 #include "tests/backup/BackupWorld.h"

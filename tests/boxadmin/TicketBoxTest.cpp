@@ -7,6 +7,7 @@
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
+#include "tests/support/PostedForms.h"
 
 namespace {
 
@@ -69,32 +70,7 @@ protected:
     }
     // A complete box form; values override or, with "<absent>", drop fields.
     static std::string Form(std::map<std::string, std::string> values = {}) {
-        std::map<std::string, std::string> v = {{"Name", "Returns"},
-                                                {"Description", "Goods sent back"},
-                                                {"AgeAlertingEnabled", "1"},
-                                                {"AgeAlertingThresholdMins", "60"},
-                                                {"RequireGetOldest", "0"},
-                                                {"LowWaterMark", "5"},
-                                                {"HighWaterMark", "50"},
-                                                {"AutoReplyEnable", "1"},
-                                                {"AutoReplyWithStdResponse", "0"},
-                                                {"AutoReplyThreshHoldMins", "10"},
-                                                {"AutoReplyQuoteMsg", "1"},
-                                                {"AutoReplyCloseTicket", "0"},
-                                                {"AutoReplyInTicket", "1"},
-                                                {"HeaderID", "0"},
-                                                {"FooterID", "0"},
-                                                {"FooterLocation", "1"},
-                                                {"OwnerID", "0"},
-                                                {"DefaultEmailAddress", "returns@example.com"},
-                                                {"DefaultEmailAddressName", "Returns desk"},
-                                                {"MessageDestinationID", "0"},
-                                                {"UnreadMode", "2"},
-                                                {"FromFormat", "1"},
-                                                {"AutoActionMaxID", "0"},
-                                                {"PersonalDataMaxID", "0"},
-                                                {"PersonalDataIDCollection", ""},
-                                                {"AgentIDCollection", "2"}};
+        std::map<std::string, std::string> v(TicketBoxFields().begin(), TicketBoxFields().end());
         for (auto& [name, value] : values) v[name] = value;
         std::string form;
         for (auto& [name, value] : v)

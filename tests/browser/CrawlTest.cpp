@@ -17,6 +17,7 @@
 
 #include "BrowserSupport.h"
 #include "RoadSupport.h"
+#include "extension/PageTable.h"
 #include "runtime/PageMap.h"
 
 namespace {
@@ -339,7 +340,7 @@ TEST_F(CrawlInBrowser, AdministratorReachesEveryPageAndAnAgentNoAdministration) 
     std::set<std::string> reached = VisitedKeys(admin.visited);
     for (const std::string& key : VisitedKeys(agent.visited)) reached.insert(key);
     CPageMap registry;
-    registry.Init();
+    RegisterPages(registry);
     std::ostringstream unreached;
     registry.ForEach([&](const std::string& key, const PageEntry_t& row) {
         std::string lower = key;

@@ -7,24 +7,13 @@
 #include "pages/people/ContactDetails.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/Golden.h"
+#include "tests/support/PostedForms.h"
 
 namespace {
 
 // The posted contact form: every field, with rows added by number.
 struct ContactForm {
-    std::map<std::string, std::string> fields = {{"FULLNAME", "Cara Cole"},
-                                                 {"TITLE", "Dr"},
-                                                 {"COMPANY", "Cole Ltd"},
-                                                 {"WEBSITE", ""},
-                                                 {"ADDRESS1", "2 High St"},
-                                                 {"ADDRESS2", ""},
-                                                 {"CITY", "Leeds"},
-                                                 {"STATE", ""},
-                                                 {"ZIP", "LS1"},
-                                                 {"COUNTRY", "UK"},
-                                                 {"OWNERID", "3"},
-                                                 {"DEFAULTEMAIL", "cara@example.com"},
-                                                 {"PERSONALDATAMAXID", "0"}};
+    std::map<std::string, std::string> fields{ContactFields().begin(), ContactFields().end()};
     std::string collection;
 
     ContactForm& Row(int n, int type, const std::string& value) {

@@ -61,6 +61,11 @@ TEST(Utf8, CountsAndCutsWholeCharacters) {
         EXPECT_EQ(Utf8PrefixLength(kMixed, bytes), prefixes[bytes]) << bytes;
         EXPECT_EQ(Utf8Prefix(kMixed, bytes), kMixed.substr(0, prefixes[bytes])) << bytes;
     }
+    // A text already cut at a byte loses the character left without its last bytes.
+    const size_t wholes[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10};
+    for (size_t bytes = 0; bytes < std::size(wholes); ++bytes)
+        EXPECT_EQ(Utf8WholeLength(kMixed.substr(0, bytes)), wholes[bytes]) << bytes;
+    EXPECT_EQ(Utf8WholeLength("a\x80\x80"), 3u);  // stray bytes after a whole one stay
     char field[7];
     CopyUtf8(field, sizeof field, kMixed);
     EXPECT_STREQ(field, "a\xD0\x96\xE2\x82\xAC");

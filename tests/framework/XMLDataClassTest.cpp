@@ -7,6 +7,7 @@
 #include <string>
 
 #include "domain/AccessLevels.h"
+#include "extension/PageTable.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/PageMap.h"
@@ -97,7 +98,7 @@ TEST_F(PageBase, DenialsNameTheObjectAndAreLogged) {
 // change something if it got through.
 TEST_F(PageBase, AdministratorsPagesRefuseOthersBeforeTheyRun) {
     CPageMap pages;
-    pages.Init();
+    RegisterPages(pages);
     std::set<std::string> adminKeys;
     pages.ForEach([&](const std::string& key, const PageEntry_t& row) {
         if (row.access == PageAccess::Admin && row.factory) adminKeys.insert(key);

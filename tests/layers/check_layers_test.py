@@ -14,8 +14,7 @@ base       base/
 data       data/  uses base/Error.h
 pages_a    pages/a/  uses data base
 pages_b    pages/b/  uses pages_a
-top        uses pages_b
-    data/Top.cpp
+top        top/  uses pages_b
 """
 
 
@@ -36,7 +35,7 @@ def tree(root, extra=()):
     write(root, "data/Query.h", "base/Error.h")
     write(root, "pages/a/A.h", "data/Query.h", "base/Log.h")
     write(root, "pages/b/B.cpp", "pages/a/A.h")
-    write(root, "data/Top.cpp", "pages/b/B.h", "pages/a/A.h")  # the top layer, by file
+    write(root, "top/Top.cpp", "pages/b/B.h", "pages/a/A.h")
     write(root, "pages/b/B.h")
     for path, include in extra:
         write(root, path, include)
@@ -59,7 +58,7 @@ class CheckLayersTest(unittest.TestCase):
             ("base/Up.cpp", "data/Query.h", "base -> data"),
             ("data/Log.cpp", "base/Log.h", "data -> base"),  # only the error type is allowed
             ("pages/a/Back.cpp", "pages/b/B.h", "pages_a -> pages_b"),
-            ("data/Query.cpp", "data/Top.cpp", "data -> top"),
+            ("data/Query.cpp", "top/Top.cpp", "data -> top"),
         ]
         for path, include, pair in cases:
             with self.subTest(path=path), tempfile.TemporaryDirectory() as root:
@@ -69,6 +68,43 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertIn(pair + ": 1", result.stdout)
                 self.assertIn(f"{path}:1: includes {include}", result.stdout)
                 self.assertEqual(run(root, "--report").returncode, 0)
+
+    def test_a_folder_of_two_layers_fails_the_table(self):
+        # A file given to another layer than its folder's, or a layer's folder inside another's,
+        # would let a file include what its folder may not; the table itself is refused.
+        cases = [
+            ("top        top/  uses pages_b\n    data/Up.cpp\n", "top: data/Up.cpp is a file"),
+            ("top        top/ pages/a/deep/  uses pages_b\n", "top: pages/a/deep/ lies inside"),
+        ]
+        for top, message in cases:
+            with self.subTest(top=top), tempfile.TemporaryDirectory() as root:
+                tree(root)
+                with open(os.path.join(root, "cmake/layers.txt"), "w") as f:
+                    f.write(TABLE.replace("top        top/  uses pages_b\n", top))
+                for args in ((), ("--report",)):
+                    result = run(root, *args)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(message, result.stdout)
+
+    def test_the_readme_lists_the_layer_table(self):
+        layout = ["| base/ | base | x |", "| data/ | data | x |", "| pages/a/ | pages_a | x |",
+                  "| pages/b/ | pages_b | x |", "| top/ | top | x |", "| web/ | | not a layer |"]
+        cases = [
+            (layout, 0),
+            ([layout[1], layout[0]] + layout[2:], 1),  # out of order
+            (layout[:-2] + layout[-1:], 1),  # a layer left out
+            ([layout[0].replace("| base |", "| data |")] + layout[1:], 1),  # the wrong layer
+        ]
+        for rows, code in cases:
+            with self.subTest(rows=rows), tempfile.TemporaryDirectory() as root:
+                tree(root)
+                with open(os.path.join(root, "README.md"), "w") as f:
+                    f.write("# Tree\n\n## Layout\n\n| folder | layer | what |\n|---|---|---|\n")
+                    f.write("\n".join(rows) + "\n\n## Next\n\n| other/ | base | x |\n")
+                result = run(root)
+                self.assertEqual(result.returncode, code, result.stdout)
+                if code:
+                    self.assertIn("README.md's folder list", result.stdout)
 
     def test_views_hold_what_a_layer_may_include(self):
         with tempfile.TemporaryDirectory() as root:

@@ -18,6 +18,7 @@
 #include "LiveSystem.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "extension/PageTable.h"
 #include "runtime/RequestGuard.h"
 #include "setup/DemoData.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -209,7 +210,7 @@ TEST_P(GetChangesNothing, NoPageChangesATableByGetWithoutTheToken) {
     const char* postgres = std::getenv("ORV_TEST_PG");
     if (GetParam() && !(postgres && *postgres)) GTEST_SKIP() << "ORV_TEST_PG is not set";
     CPageMap pages;
-    pages.Init();
+    RegisterPages(pages);
     static const std::map<std::string, std::set<std::string>> parameters =
         DiscoverParameters(pages);
 

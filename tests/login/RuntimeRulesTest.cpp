@@ -2,10 +2,10 @@
 // the frame pages accept, the worker count of the parameter, and the upload-progress table.
 #include <gtest/gtest.h>
 
-#include "runtime/Main.h"
-#include "runtime/MonitorThread.h"
+#include "extension/Main.h"
+#include "extension/MonitorThread.h"
+#include "extension/WorkerThread.h"
 #include "runtime/UploadProgress.h"
-#include "runtime/WorkerThread.h"
 
 namespace {
 

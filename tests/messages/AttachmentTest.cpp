@@ -1,7 +1,8 @@
-// The attachment object: the listed element (sizes, missing and infected files, order), the
-// folder each operation looks in, and its failures.
+// Attachments: the listed element (sizes, missing and infected files, order), the folder each
+// operation looks in, and its failures.
+#include "domain/Attachment.h"
 #include "foundation/XMLDocument.h"
-#include "pages/messages/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "tests/messages/MessageWorld.h"
 
 namespace {
@@ -25,12 +26,11 @@ protected:
 TEST_P(Attachments, ListedByNameWithSizeAndState) {
     SeedList();
     w->Begin("/page.orv", "");
-    CAttachment lister(&w->request);
-    std::list<CAttachment> list;
-    lister.ListInboundAttachments(5, list);
-    lister.ListInboundAttachments(5, list);  // appends again
-    ASSERT_EQ(list.size(), 6u);
-    for (CAttachment& a : list) a.GenerateXML();
+    CTicketTestPage page(&w->request);
+    const std::vector<domain::CAttachment> list = domain::CAttachment::OfInbound(w->db.Conn(), 5);
+    ASSERT_EQ(list.size(), 3u);
+    AddAttachmentElements(page.PageDoc(), list);
+    AddAttachmentElements(page.PageDoc(), list);  // appends again
     ExpectGolden(w->Xml(), "messages/attachment-list");
 }
 
@@ -38,19 +38,18 @@ TEST_P(Attachments, QueryLooksInItsMessageFolderAndFailsClearly) {
     SeedList();
     Sql("UPDATE Attachments SET VirusScanStateID=4 WHERE AttachmentID=80");
     WriteFile("quarantine", "b.txt");
-    w->Begin("/page.orv", "");
-    CAttachment a(&w->request);
-    a.m_AttachmentID = 80;
-    a.Query();
+    CODBCConn& db = w->db.Conn();
+    const domain::CAttachment a = domain::CAttachment::Read(db, 80);
     // A quarantined file is still looked for in the inbound folder.
     EXPECT_TRUE(a.FileExists());
     EXPECT_EQ(a.FilePath(), Path("in", "b.txt"));
 
-    CAttachment none(&w->request);
-    EXPECT_EQ(Failure([&] { none.Query(); }), "771: An AttachmentID must be specified");
-    none.m_AttachmentID = 99;
-    EXPECT_EQ(Failure([&] { none.Query(); }), "771: Unable to query attachment (99)");
-    EXPECT_EQ(Failure([&] { none.Delete(); }), "");  // no row: nothing to remove
+    EXPECT_EQ(Failure([&] { domain::CAttachment::Read(db, 0); }),
+              "771: An AttachmentID must be specified");
+    EXPECT_EQ(Failure([&] { domain::CAttachment::Read(db, 99); }),
+              "771: Unable to query attachment (99)");
+    // No row: nothing to remove.
+    EXPECT_EQ(Failure([&] { domain::CAttachment::Remove(db, 99, false); }), "");
 }
 
 TEST_P(Attachments, DeleteRemovesRowAndFileFromTheRightFolder) {
@@ -70,13 +69,7 @@ TEST_P(Attachments, DeleteRemovesRowAndFileFromTheRightFolder) {
         SCOPED_TRACE(c.name);
         AddAttachment(id, c.name, 1, c.state, c.inbound);
         for (const char* folder : {"in", "out", "notes", "quarantine"}) WriteFile(folder, c.name);
-        w->Begin("/page.orv", "");
-        CAttachment a(&w->request);
-        a.m_AttachmentID = id;
-        if (c.note)
-            a.DeleteNoteAttachment();
-        else
-            a.Delete();
+        domain::CAttachment::Remove(w->db.Conn(), id, c.note);
         EXPECT_EQ(
             Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=" + std::to_string(id)), 0);
         for (const char* folder : {"in", "out", "notes", "quarantine"})
@@ -88,12 +81,8 @@ TEST_P(Attachments, DeleteRemovesRowAndFileFromTheRightFolder) {
 TEST_P(Attachments, StoredLocationNeverLeavesItsFolder) {
     WriteFile("out", "keep.txt");
     AddAttachment(95, "../out/keep.txt", 1, 2, 1);
-    w->Begin("/page.orv", "");
-    CAttachment a(&w->request);
-    a.m_AttachmentID = 95;
-    a.Query();
-    EXPECT_FALSE(a.FileExists());
-    a.Delete();
+    EXPECT_FALSE(domain::CAttachment::Read(w->db.Conn(), 95).FileExists());
+    domain::CAttachment::Remove(w->db.Conn(), 95, false);
     EXPECT_TRUE(Exists("out", "keep.txt"));
 }
 

@@ -1,7 +1,9 @@
-// The inbound message object: the shown document (sanitised body, addresses, attachments),
-// the read cut-off, deletion with the ticket's rules, and the read-flag page.
+// The inbound message: the shown document (sanitised body, addresses, attachments), the read
+// cut-off, deletion with the ticket's rules, and the read-flag page.
+#include "domain/InboundMessage.h"
 #include "foundation/XMLDocument.h"
-#include "pages/messages/InboundMessage.h"
+#include "pages/messages/MessageXML.h"
+#include "pages/messages/UpdateInbound.h"
 #include "tests/messages/MessageWorld.h"
 
 namespace {
@@ -10,17 +12,17 @@ class InboundMessages : public MessageTest {
 protected:
     std::string Show(int id) {
         w->Begin("/viewmsg.orv", "");
-        CInboundMessage m(&w->request);
-        m.m_InboundMessageID = id;
+        CTicketTestPage page(&w->request);
+        domain::CInboundMessage m(page.Actor(), id);
         m.Query();
-        m.GenerateXML(true, 0, false);
+        AddInboundMessageElement(page.PageDoc(), w->request, m, 0, false);
         return w->Xml();
     }
     // Runs "updateinbound" and answers the text of complete.
     std::string Flag(int id, int beenRead) {
         w->Begin("/updateinbound.orv",
                  "msgID=" + std::to_string(id) + "&beenRead=" + std::to_string(beenRead));
-        CInboundMessage page(&w->request);
+        CUpdateInbound page(&w->request);
         PageEntry_t entry;
         EXPECT_EQ(page.Run(entry), 0);
         const std::string xml = w->Xml();
@@ -87,15 +89,13 @@ TEST_P(InboundMessages, ReadCutoff) {
         SCOPED_TRACE(std::string(c.use) + " " + c.date + " " + c.received);
         SetParameter(41, c.use);
         SetParameter(42, c.date);
-        w->Begin("/page.orv", "");
-        CInboundMessage m(&w->request);
         const std::string r = c.received;
-        m.m_DateReceived->year = static_cast<SQLSMALLINT>(std::stoi(r.substr(0, 4)));
-        m.m_DateReceived->month = static_cast<SQLUSMALLINT>(std::stoi(r.substr(5, 2)));
-        m.m_DateReceived->day = static_cast<SQLUSMALLINT>(std::stoi(r.substr(8, 2)));
-        m.m_DateReceived->hour = static_cast<SQLUSMALLINT>(std::stoi(r.substr(11, 2)));
-        m.m_DateReceived->minute = m.m_DateReceived->second = 0;
-        EXPECT_EQ(m.IsBeforeReadCutoff(), c.before);
+        TIMESTAMP_STRUCT received{};
+        received.year = static_cast<SQLSMALLINT>(std::stoi(r.substr(0, 4)));
+        received.month = static_cast<SQLUSMALLINT>(std::stoi(r.substr(5, 2)));
+        received.day = static_cast<SQLUSMALLINT>(std::stoi(r.substr(8, 2)));
+        received.hour = static_cast<SQLUSMALLINT>(std::stoi(r.substr(11, 2)));
+        EXPECT_EQ(domain::CInboundMessage::IsBeforeReadCutoff(w->db.Conn(), received), c.before);
     }
 }
 
@@ -108,10 +108,10 @@ TEST_P(InboundMessages, DeleteKeepsTheTicketUnlessItWasTheLastMessage) {
     w->As(1, true, "Administrator");
     for (int id : {12, 14}) {
         w->Begin("/page.orv", "");
-        CInboundMessage m(&w->request);
-        m.m_InboundMessageID = id;
+        CTicketTestPage page(&w->request);
+        domain::CInboundMessage m(page.Actor(), id);
         m.Delete();
-        EXPECT_EQ(m.m_IsDeleted, 1);
+        EXPECT_EQ(m.Row().m_IsDeleted, 1);
     }
     EXPECT_EQ(Count("SELECT IsDeleted FROM InboundMessages WHERE InboundMessageID=12"), 1);
     EXPECT_EQ(Count("SELECT DeletedBy FROM InboundMessages WHERE InboundMessageID=12"), 1);
@@ -124,11 +124,11 @@ TEST_P(InboundMessages, DeleteKeepsTheTicketUnlessItWasTheLastMessage) {
     // Without delete rights on the box nothing changes.
     w->As(2, false, "Dana");
     w->Begin("/page.orv", "");
-    CInboundMessage m(&w->request);
-    m.m_InboundMessageID = 13;
+    CTicketTestPage page(&w->request);
+    domain::CInboundMessage m(page.Actor(), 13);
     EXPECT_EQ(Failure([&] { m.Delete(); }).substr(0, 4), "1283");
     EXPECT_EQ(Count("SELECT IsDeleted FROM InboundMessages WHERE InboundMessageID=13"), 0);
-    m.m_InboundMessageID = 99;
+    m.Row().m_InboundMessageID = 99;
     EXPECT_EQ(Failure([&] { m.Delete(); }),
               "771: Unable to delete message: Inbound Message (99) does not exist");
 }

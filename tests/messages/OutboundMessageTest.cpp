@@ -1,7 +1,8 @@
-// The outbound message object: the shown document, and delete, revoke, release and return with
-// their rights, state rules, queue, approval and alert rows, notes and author alerts.
+// The outbound message: the shown document, and delete, revoke, release and return with their
+// rights, state rules, queue, approval and alert rows, notes and author alerts.
+#include "domain/OutboundMessage.h"
 #include "foundation/XMLDocument.h"
-#include "pages/messages/OutboundMessage.h"
+#include "pages/messages/MessageXML.h"
 #include "tests/messages/MessageWorld.h"
 
 namespace {
@@ -21,10 +22,10 @@ protected:
             "(15,30,3,0,'s')");
     }
     template <class Op>
-    std::string Do(Op op, const std::string& form = "") {
-        w->Begin("/viewmsg.orv", "POSTXML=1", form.empty() ? "<x>1</x>" : form);
-        COutboundMessage m(&w->request);
-        m.m_OutboundMessageID = 30;
+    std::string Do(Op op) {
+        w->Begin("/viewmsg.orv", "POSTXML=1", "<x>1</x>");
+        CTicketTestPage page(&w->request);
+        domain::COutboundMessage m(page.Actor(), 30);
         return Failure([&] { op(m); });
     }
     int Rows(const char* table, const char* where = "1=1") {
@@ -61,13 +62,13 @@ TEST_P(OutboundMessages, DecisionsRefuseMessagesAlreadySentOrReturned) {
         SeedWaiting(c.state);
         const std::string op = c.op;
         w->As(op == "revoke" ? 2 : 3, false, op == "revoke" ? "Dana" : "Eli");
-        EXPECT_EQ(Do([&](COutboundMessage& m) {
+        EXPECT_EQ(Do([&](domain::COutboundMessage& m) {
                       if (op == "revoke")
                           m.Revoke();
                       else if (op == "release")
-                          m.Release();
+                          m.Release("");
                       else
-                          m.Return();
+                          m.Return("");
                   }),
                   c.failure);
         Sql("DELETE FROM OutboundMessages");
@@ -78,7 +79,7 @@ TEST_P(OutboundMessages, DecisionsRefuseMessagesAlreadySentOrReturned) {
         Sql("DELETE FROM AlertMsgs");
     }
     w->As(2, false, "Dana");
-    EXPECT_EQ(Do([](COutboundMessage& m) { m.Revoke(); }),
+    EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Revoke(); }),
               "771: Unable to revoke message (30):\n\nError: The message no longer exists");
 }
 
@@ -91,12 +92,12 @@ TEST_P(OutboundMessages, ReleaseByTheApproverQueuesNotesAndAlertsTheAuthor) {
     // Neither the author nor an agent outside the approval may decide.
     for (auto [agent, name] : {std::pair{2, "Dana"}, {1, "Nobody"}}) {
         w->As(agent, false, name);
-        EXPECT_EQ(Do([](COutboundMessage& m) { m.Release(); }).substr(0, 4), "1283");
+        EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Release(""); }).substr(0, 4), "1283");
     }
     EXPECT_EQ(State(), 7);
 
     w->As(3, false, "Eli");
-    EXPECT_EQ(Do([](COutboundMessage& m) { m.Release(); }, "<NOTE>Looks good</NOTE>"), "");
+    EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Release("Looks good"); }), "");
     EXPECT_EQ(State(), 3);
     EXPECT_EQ(Rows("OutboundMessageQueue", "IsApproved=1"), 1);
     EXPECT_EQ(Rows("Approvals"), 0);
@@ -111,7 +112,7 @@ TEST_P(OutboundMessages, ReleaseByTheApproverQueuesNotesAndAlertsTheAuthor) {
 TEST_P(OutboundMessages, ReturnAndRevokeTakeTheMessageOffTheQueue) {
     SeedWaiting(7);
     w->As(3, false, "Eli");
-    EXPECT_EQ(Do([](COutboundMessage& m) { m.Return(); }, "<NOTE></NOTE>"), "");
+    EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Return(""); }), "");
     EXPECT_EQ(State(), 1);
     EXPECT_EQ(Rows("OutboundMessageQueue"), 0);
     EXPECT_EQ(Rows("Approvals"), 0);
@@ -121,7 +122,7 @@ TEST_P(OutboundMessages, ReturnAndRevokeTakeTheMessageOffTheQueue) {
     Sql("UPDATE OutboundMessages SET OutboundMessageStateID=3");
     Sql("INSERT INTO OutboundMessageQueue (OutboundMessageID,IsApproved) VALUES (30,1)");
     w->As(2, false, "Dana");
-    EXPECT_EQ(Do([](COutboundMessage& m) { m.Revoke(); }), "");
+    EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Revoke(); }), "");
     EXPECT_EQ(State(), 1);
     EXPECT_EQ(Rows("OutboundMessageQueue"), 0);
     EXPECT_EQ(History(40, "TicketActionID=15"), 1);
@@ -131,9 +132,9 @@ TEST_P(OutboundMessages, DeleteRules) {
     SeedWaiting(7);
     // Deleting a queued message needs delete rights on the ticket.
     w->As(2, false, "Dana");
-    EXPECT_EQ(Do([](COutboundMessage& m) { m.Delete(); }).substr(0, 4), "1283");
+    EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Delete(); }).substr(0, 4), "1283");
     w->As(1, true, "Administrator");
-    EXPECT_EQ(Do([](COutboundMessage& m) { m.Delete(); }), "");
+    EXPECT_EQ(Do([](domain::COutboundMessage& m) { m.Delete(); }), "");
     EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=30"), 1);
     EXPECT_EQ(Rows("OutboundMessageQueue") + Rows("Approvals") + Rows("AlertMsgs"), 0);
     EXPECT_EQ(History(40, "TicketActionID=6 AND ID1=0 AND ID2=30"), 1);
@@ -145,11 +146,11 @@ TEST_P(OutboundMessages, DeleteRules) {
     AddOutbound(31, 41, 1, 2);
     w->As(2, false, "Dana");
     w->Begin("/page.orv", "");
-    COutboundMessage m(&w->request);
-    m.m_OutboundMessageID = 31;
+    CTicketTestPage page(&w->request);
+    domain::COutboundMessage m(page.Actor(), 31);
     EXPECT_EQ(Failure([&] { m.Delete(); }), "");
     EXPECT_EQ(Column(41, "TicketStateID"), kTicketDeleted);
-    m.m_OutboundMessageID = 99;
+    m.Row().m_OutboundMessageID = 99;
     EXPECT_EQ(Failure([&] { m.Delete(); }),
               "771: Unable to delete message (99):\n\nError: Outbound Message (99) does not exist");
 }
@@ -163,11 +164,11 @@ TEST_P(OutboundMessages, ShownDocument) {
     AddOutbound(31, 40, 3, 99);
     w->As(1, true, "Administrator");
     w->Begin("/page.orv", "");
+    CTicketTestPage page(&w->request);
     for (int id : {30, 31}) {
-        COutboundMessage m(&w->request);
-        m.m_OutboundMessageID = id;
+        domain::COutboundMessage m(page.Actor(), id);
         m.Query();
-        m.GenerateXML(true, 0, false);
+        AddOutboundMessageElement(page, page.PageDoc(), w->request, m, 0, false);
     }
     ExpectGolden(w->Xml(), "messages/outbound");
 }

@@ -50,8 +50,10 @@ TEST_P(ViewMsgPage, Actions) {
     EXPECT_EQ(Run("MSG=30&TYPE=outbound", "<Action>release</Action>").substr(0, 4), "1283");
     w->As(3, false, "Eli");
     Grant(3, 107, 2);
-    ASSERT_EQ(Run("MSG=30&TYPE=outbound", "<Action>release</Action>"), "");
+    // The approver's note of the posted form becomes a ticket note.
+    ASSERT_EQ(Run("MSG=30&TYPE=outbound", "<Action>release</Action><NOTE>Looks good</NOTE>"), "");
     EXPECT_NE(w->Xml().find("<Refresh Required=\"1\"/>"), std::string::npos) << w->Xml();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE AgentID=3 AND Note='Looks good'"), 1);
 
     // Deleting shows the message again with the deleted-message body.
     w->As(1, true, "Administrator");

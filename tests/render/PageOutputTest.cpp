@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/records/Schema.h"
+#include "extension/PageTable.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "pages/framework/XMLDataClass.h"
@@ -88,7 +89,7 @@ class PageOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", config.LogFolder().c_str());
-        app.pages.Init();
+        RegisterPages(app.pages);
         PageEntry_t row;
         row.Set("Test Page", "placeholder.orv", MakePage<CTestPage>, true);
         app.pages.Insert("testpage", row);
@@ -130,7 +131,7 @@ protected:
 
 TEST(PageRegistry, RowsAndKeys) {
     CPageMap map;
-    map.Init();
+    RegisterPages(map);
     EXPECT_EQ(map.Size(), 203u);
     PageEntry_t row;
     for (const char* name : {"TicketList", "ticketlist", "TICKETLIST", "/app/ticketlist.orv.bak"}) {
@@ -141,7 +142,7 @@ TEST(PageRegistry, RowsAndKeys) {
     }
     EXPECT_FALSE(map.Find("nosuchpage", row));
 
-    // "download" keeps what "regextest" left in the working row.
+    // "download" names the path and title a failed download's page shows.
     PageEntry_t download;
     ASSERT_TRUE(map.Find("download", download));
     EXPECT_EQ(download.type, kOutputFile);
@@ -164,7 +165,7 @@ TEST(PageRegistry, RowsAndKeys) {
 // are, the system's own spelling "TicketBox" included. The file download's row answers files.
 TEST(PageRegistry, EveryPageHasAHumanTitle) {
     CPageMap map;
-    map.Init();
+    RegisterPages(map);
     int checked = 0;
     map.ForEach([&](const std::string& key, const PageEntry_t& row) {
         if (row.type != kOutputXSL) return;

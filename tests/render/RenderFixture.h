@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "extension/ISAPIApp.h"
+#include "extension/WorkerThread.h"
 #include "platform/Isapi.h"
-#include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/WorkerThread.h"
 
 struct FakeRequest {
     std::string method = "GET";

@@ -7,48 +7,15 @@
 #include "pages/routing/RoutingRules.h"
 #include "tests/routing/RoutingFixture.h"
 #include "tests/support/Golden.h"
+#include "tests/support/PostedForms.h"
 
 namespace {
 
 // A complete rule form that an insert accepts; tests change single fields.
 FormFields RuleForm(const std::string& action = "insert") {
-    return {{"Action", action},
-            {"RuleDescrip", "Sales mail"},
-            {"RuleEnabled", "1"},
-            {"AutoReplyEnabled", "0"},
-            {"ForwardCopyEnabled", "0"},
-            {"AssignOwnership", "2"},
-            {"AssignToAgentId", "2"},
-            {"ShredEnabled", "0"},
-            {"AssignTicketBox", "3"},
-            {"AssignToTicketBoxId", "7"},
-            {"MessageSourceTypeId", "0"},
-            {"PriorityID", "3"},
-            {"AutoReplyQuoteMsg", "1"},
-            {"AutoReplyCloseTicket", "0"},
-            {"AutoReplyInTicket", "1"},
-            {"AllowRemoteReply", "0"},
-            {"AutoReplyEmailAddress", ""},
-            {"DBMatchTextMaxID", "0"},
-            {"MatchTextMaxID", "0"},
-            {"chkCreateNewTickets", "0"},
-            {"MatchMethod", "1"},
-            {"AssignToTicketCategoryId", "1"},
-            {"AlertEnable", "0"},
-            {"AlertIncludeSubject", "0"},
-            {"ToOrFrom", "0"},
-            {"ConsiderAllOwned", "0"},
-            {"DoProcessingRules", "0"},
-            {"AgentOrGroup", "Agent"},
-            {"Agent", "2"},
-            {"AlertText", ""},
-            {"MatchToAddressCollection", ""},
-            {"MatchFromAddressCollection", ""},
-            {"MatchTextCollection", ""},
-            {"AGRouteCollection", ""},
-            {"TBRouteCollection", ""},
-            {"ForwardToAddressCollection", ""},
-            {"ForwardCcAddressCollection", ""}};
+    FormFields form;
+    for (const auto& [name, value] : RoutingRuleFields()) form.Set(name, value);
+    return form.Set("Action", action);
 }
 
 // The ID attributes of the elements named tag, in document order.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FakeRequest.h"
+#include "extension/PageTable.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"
@@ -13,7 +14,7 @@ namespace {
 // Which requests ask for the token follows the page's row in the page table.
 TEST(RequestGuard, ChangingRequestsFollowThePageRow) {
     CPageMap pages;
-    pages.Init();
+    RegisterPages(pages);
     struct Case {
         const char* method;
         const char* page;

@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "FakeRequest.h"
+#include "extension/WorkerThread.h"
 #include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
 #include "foundation/FileMap.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/RequestQueue.h"
 #include "runtime/SessionManager.h"
-#include "runtime/WorkerThread.h"
 
 TEST(RequestQueue, HoldsThirtyTwoInOrderAndTracksItsEvent) {
     CRequestQueue queue;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "extension/EngineScheduler.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.h"
 #include "pages/routing/Alert.h"
-#include "platform/EngineScheduler.h"
 #include "platform/EngineService.h"
 #include "tests/sched/SchedulePagesTest.h"
 

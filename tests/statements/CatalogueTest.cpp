@@ -8,9 +8,13 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "archive/BackupTables.h"
 #include "db/OdbcHandle.h"
 #include "db/Statement.h"
+#include "db/records/RecordCatalogue.h"
 #include "db/records/Schema.h"
 #include "foundation/Exceptions.h"
 #include "tests/support/TestDb.h"
@@ -108,6 +112,32 @@ TEST_P(Catalogue, EveryDeclaredStatementPrepares) {
         const std::string problem = Check(m_db->Conn(), *info);
         EXPECT_EQ(problem, "") << info->name << ": "
                                << (info->sample.empty() ? info->sql : info->sample);
+    }
+}
+
+// The statements generated from the table catalogue: the record methods of every table and the
+// backup list's statements over each table's fields.
+TEST_P(Catalogue, EveryGeneratedStatementPrepares) {
+    std::vector<std::pair<std::string, const RecStatement_t*>> statements;
+    for (const RecEntry_t& entry : g_RecordCatalogue) {
+        const RecTable_t& t = entry.table();
+        for (const RecStatement_t* s :
+             {t.insert, t.update, t.remove, t.query, t.insertShort, t.updateShort})
+            if (s) statements.emplace_back(t.name, s);
+        for (unsigned i = 0; i < t.listCount; ++i)
+            statements.emplace_back(std::string(t.name) + "." + t.lists[i].method,
+                                    &t.lists[i].statement);
+    }
+    for (const BackupTableDef& def : g_BackupTables)
+        if (def.layout)
+            for (const RecStatement_t* s :
+                 {&def.layout->scan, &def.layout->match, &def.layout->matchAlt, &def.layout->insert,
+                  &def.layout->insertKeyed, &def.layout->update})
+                if (s->sql) statements.emplace_back(std::string("Backup.") + def.tableName, s);
+    ASSERT_GT(statements.size(), size_t(kBackupTableCount));
+    for (const auto& [name, s] : statements) {
+        const StatementInfo info{name.c_str(), s->sql, "", s->paramCount, s->columnCount};
+        EXPECT_EQ(Check(m_db->Conn(), info), "") << name << ": " << s->sql;
     }
 }
 

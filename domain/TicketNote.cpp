@@ -1,0 +1,86 @@
+// Ticket notes: each change checks the ticket's edit right and the author's, and leaves its row
+// in the ticket history.
+#include "domain/TicketNote.h"
+
+#include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/Actor.h"
+#include "domain/ReadMarks.h"
+#include "domain/Ticket.h"
+#include "domain/TicketHistoryFns.h"
+#include "domain/TicketNote.sql.h"
+#include "foundation/ErrorCodes.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+
+namespace domain {
+
+namespace {
+
+[[noreturn]] void InvalidNote(int noteId) {
+    CORVString text;
+    text.Format("Error - Invalid TicketNoteID %d\n", noteId);
+    ORV_THROW(kErrInvalid, text, 1, "");
+}
+
+NoteOwner OwnerOf(CODBCConn& db, int noteId) {
+    const std::optional<NoteOwner> owner = kOwner.One(db, noteId);
+    if (!owner) InvalidNote(noteId);
+    return *owner;
+}
+
+}  // namespace
+
+CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) {
+    ticket.RequireEdit(true);
+    CODBCConn& db = actor.Db();
+    row.ticketId = ticket.Id();
+    if (row.start && row.stop)
+        kAddTimed.Run(db, row.ticketId, row.agentId, row.text, row.created, row.isVoip, *row.start,
+                      *row.stop, row.elapsed, row.contactId);
+    else
+        kAdd.Run(db, row.ticketId, row.agentId, row.text, row.created, row.isVoip, row.elapsed,
+                 row.contactId);
+    const int id = LastInsertId(db);
+    AddTicketHistoryNoteAdded(db.StatementQuery(), row.ticketId, row.agentId, id);
+    return CTicketNote(actor, id);
+}
+
+void CTicketNote::RequireChange(unsigned char level) {
+    const NoteOwner owner = OwnerOf(m_actor.Db(), m_id);
+    if (owner.agentId != m_actor.AgentId()) m_actor.Require(kObjectAgent, owner.agentId, level);
+    CTicket(m_actor, owner.ticketId).RequireEdit(true);
+}
+
+void CTicketNote::Change(const TicketNoteRow& row) {
+    RequireChange(kAccessChange);
+    CODBCConn& db = m_actor.Db();
+    const long changed = row.start && row.stop
+                             ? kChangeTimed.Run(db, row.agentId, row.text, row.isVoip, *row.start,
+                                                *row.stop, row.elapsed, m_id)
+                             : kChange.Run(db, row.agentId, row.text, row.isVoip, m_id);
+    if (changed != 1) InvalidNote(m_id);
+}
+
+bool CTicketNote::Remove() {
+    CODBCConn& db = m_actor.Db();
+    const std::optional<NoteOwner> owner = kOwner.One(db, m_id);
+    if (!owner) return false;
+    RequireChange(kAccessDelete);
+    kDeleteMarks.Run(db, m_id);
+    kDelete.Run(db, m_id);
+    AddTicketHistoryNoteRemoved(db.StatementQuery(), owner->ticketId, m_actor.AgentId(), m_id);
+    return true;
+}
+
+bool CTicketNote::MarkRead(bool read) {
+    CODBCConn& db = m_actor.Db();
+    const NoteOwner owner = OwnerOf(db, m_id);
+    CTicket(m_actor, owner.ticketId).RequireRead(true);
+    if (!SetReadMark(db, ReadItem::Note, m_id, m_actor.AgentId(), read)) return false;
+    AddTicketHistoryNoteRead(db.StatementQuery(), m_actor.AgentId(), owner.ticketId, read ? 1 : 0,
+                             m_id);
+    return true;
+}
+
+}  // namespace domain

@@ -1,0 +1,2 @@
+-- form kBackupChoice: BackupChoice(std::string list @SELECTID)
+-- form kArchiveChoice: ArchiveChoice(int archiveId = 0 @SELECTID)

@@ -1,0 +1,4 @@
+-- Check boxes: a field that is there is set, whatever its value.
+-- form kSwitchForm: SwitchForm(std::optional<std::string> save @form:Action?,
+--     std::optional<std::string> https @form:forcehttps?,
+--     std::optional<std::string> ipLock @form:sessioniplock?)

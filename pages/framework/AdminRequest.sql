@@ -1,0 +1,6 @@
+-- Every source the target may come from; the first given wins (see ReadAdminTarget).
+-- form kTargetForm: TargetForm(std::optional<int> urlId @url:ID?, std::optional<int> xmlId @ID?,
+--     std::optional<std::string> formList @form:selectId?,
+--     std::optional<std::string> xmlList @selectId?,
+--     std::optional<std::string> formAction @form:Action?,
+--     std::optional<std::string> xmlAction @Action?)

@@ -1,0 +1,1 @@
+-- form kAgentListForm: AgentListRequest(agentId @url:AgentID, action @action?)

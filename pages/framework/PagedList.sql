@@ -1,0 +1,1 @@
+-- form kPageForm: PageForm(int page = 0 @url:CurrentPage?)

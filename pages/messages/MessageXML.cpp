@@ -1,0 +1,207 @@
+// The message and attachment elements: addresses, dates and states as attributes and children,
+// the body sanitised and formatted for display, attachments and the latest answer after it.
+#include "pages/messages/MessageXML.h"
+
+#include <strings.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "domain/Attachment.h"
+#include "domain/InboundMessage.h"
+#include "domain/OutboundMessage.h"
+#include "foundation/DebugLog.h"
+#include "foundation/HtmlSanitizer.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/XMLDataClass.h"
+#include "pages/messages/MessageXML.sql.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+// The end of a "Message" element: its body, its attachments when shown, the latest answer.
+void WriteBody(CXMLDocument& doc, const std::string& body,
+               const std::vector<domain::CAttachment>& attachments, bool withAttachments,
+               const std::optional<TIMESTAMP_STRUCT>& repliedTo) {
+    CXMLChild(doc, "messagebody").Text(body, true);
+    if (withAttachments) AddAttachmentElements(doc, attachments);
+    if (repliedTo) doc.AddElement("RepliedTo", DateAndTimeText(repliedTo), false, true);
+}
+
+// An HTML mail body through the allow-list sanitiser as its page shows it. In a composer its
+// remote images are held until the writer asks for them (and go out with the message); in a view
+// they are hidden unless the agent asked for them on this message (URL parameter "ShowImages", a
+// comma list of message ids): a tracking image would tell the sender when and from where the mail
+// was read. The message element says how many were held ("RemoteImagesHeld") or hidden
+// ("RemoteImagesHidden").
+void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId, bool forComposer,
+                      CXMLDocument& doc, int element) {
+    int held = 0, hidden = 0;
+    bool shown = false;
+    if (!forComposer && messageId != 0)
+        if (const std::optional<std::string> asked = kImagesForm.Read(request).asked)
+            for (int id : ParseFormIdList(*asked, "ShowImages")) shown = shown || id == messageId;
+    // A reply or forward quotes the mail as it came, or the recipients would get placeholders
+    // in place of its images.
+    if (forComposer)
+        body = SanitizeHtmlHoldingRemoteImages(body.str(), held);
+    else if (shown)
+        body.StripUnsafeHtml();
+    else
+        hidden = body.StripUnsafeHtmlHidingRemoteImages();
+    if (held > 0) doc.SetAttribute(element, "RemoteImagesHeld", held);
+    if (hidden > 0) doc.SetAttribute(element, "RemoteImagesHidden", hidden);
+}
+
+}  // namespace
+
+bool IsHtmlMessage(const std::string& mediaSubType) {
+    return strcasecmp(mediaSubType.c_str(), "html") == 0;
+}
+
+int AddInboundMessageElement(CXMLDocument& doc, const CISAPIData& request,
+                             const domain::CInboundMessage& message, int archiveId,
+                             bool forComposer) {
+    const InboundMessageRow& row = message.Row();
+    const bool html = IsHtmlMessage(row.m_MediaSubType);
+    CXMLScope scope(doc, "Message");
+    const int el = scope.Element();
+    doc.SetAttribute(el, "ID", row.m_InboundMessageID);
+    doc.SetAttribute(el, "IsDeleted", row.m_IsDeleted);
+    doc.SetAttribute(el, "IsArchived", archiveId != 0 ? "1" : "0");
+    doc.SetAttribute(el, "usecuttoffdate", message.UseCutoff() ? "1" : "0");
+    doc.SetAttribute(el, "beenread", message.BeenRead() ? "1" : "0");
+    doc.SetAttribute(el, "Type", "inbound");
+    doc.SetAttribute(el, "HTML", html ? 1 : 0);
+    doc.SetAttribute(el, "EmailDateTime", DateAndTimeText(row.m_EmailDateTime));
+    doc.SetAttribute(el, "DateReceived", DateAndTimeText(row.m_DateReceived));
+    doc.SetAttribute(el, "PriorityID", row.m_PriorityID);
+    doc.SetAttribute(el, "ContactID", row.m_ContactID);
+
+    CORVString headers(row.m_PopHeaders);
+    headers.EscapeAngleBrackets();
+    std::string withBreaks;
+    for (char c : headers.str()) {
+        if (c == '\r')
+            withBreaks += "<br/>";
+        else
+            withBreaks += c;
+    }
+    doc.AddElement("POPHeaders", nullptr, false, true);
+    doc.SetElementData(doc.GetChild(), withBreaks, true);
+    doc.AddElement("PrimaryTo", row.m_EmailPrimaryTo, false, true);
+    doc.AddElement("ReplyTo", !row.m_EmailReplyTo.empty() ? row.m_EmailReplyTo : row.m_EmailFrom,
+                   false, true);
+    doc.AddElement("To", row.m_EmailTo, false, true);
+    doc.AddElement("From", row.m_EmailFrom, false, true);
+    doc.AddElement("cc", row.m_EmailCc, false, true);
+    CORVString subject(row.m_Subject);
+    if (!forComposer) subject.EscapeAngleBrackets();
+    doc.AddElement("Subject", subject.str(), false, true);
+
+    // The inline images point at the download page before the sanitiser sees the body.
+    const long long begin = TickCount();
+    CORVString body(row.m_Body);
+    body.FormatBodyForDisplay(html, row.m_InboundMessageID, !forComposer, archiveId, forComposer);
+    if (html) {
+        SanitizeMailBody(body, request, row.m_InboundMessageID, forComposer, doc, el);
+        body.DisableContentEditable();
+        body.DisarmConditionalComments();
+    }
+    WriteBody(doc, body.str(), message.Attachments(), row.m_IsDeleted != 1 && archiveId == 0,
+              message.RepliedTo());
+    LogTiming("AddInboundMessageElement - Generate Body XML", begin);
+    return el;
+}
+
+int AddOutboundMessageElement(CXMLDataClass& page, CXMLDocument& doc, const CISAPIData& request,
+                              const domain::COutboundMessage& message, int archiveId,
+                              bool forComposer) {
+    const OutboundMessageRow& row = message.Row();
+    const bool html = IsHtmlMessage(row.m_MediaSubType);
+    CXMLScope scope(doc, "Message");
+    const int el = scope.Element();
+    doc.SetAttribute(el, "ID", row.m_OutboundMessageID);
+    doc.SetAttribute(el, "IsDeleted", row.m_IsDeleted);
+    doc.SetAttribute(el, "IsArchived", archiveId != 0 ? "1" : "0");
+    doc.SetAttribute(el, "Type", "outbound");
+    doc.SetAttribute(el, "HTML", html ? 1 : 0);
+    doc.SetAttribute(el, "OutboundMsgTypeID", row.m_OutboundMessageTypeID);
+    doc.SetAttribute(el, "OutboundMsgStateID", row.m_OutboundMessageStateID);
+    doc.SetAttribute(el, "PriorityID", row.m_PriorityID);
+    doc.SetAttribute(el, "SignatureID", row.m_SignatureID);
+    doc.SetAttribute(el, "ReadReceipt", row.m_ReadReceipt);
+    doc.SetAttribute(el, "DeliveryConfirmation", row.m_DeliveryConfirmation);
+    if (row.m_OutboundMessageTypeID == 1) {
+        doc.SetAttribute(el, "DraftRouteToMe", row.m_DraftRouteToMe);
+        doc.SetAttribute(el, "DraftCloseTicket", row.m_DraftCloseTicket);
+    }
+    std::string author = "Unknown";
+    if (row.m_AgentID == 0)
+        author = "Auto-Responder";
+    else
+        page.GetAgentName(row.m_AgentID, author);
+    doc.SetAttribute(el, "ComposedBy", author);
+    doc.SetAttribute(el, "EmailDateTime", DateAndTimeText(row.m_EmailDateTime));
+
+    doc.AddElement("To", row.m_EmailTo, false, true);
+    doc.AddElement("ReplyTo", !row.m_EmailReplyTo.empty() ? row.m_EmailReplyTo : row.m_EmailFrom,
+                   false, true);
+    doc.AddElement("From", row.m_EmailFrom, false, true);
+    doc.AddElement("cc", row.m_EmailCc, false, true);
+    doc.AddElement("Bcc", row.m_EmailBcc, false, true);
+    CORVString subject(row.m_Subject);
+    if (!forComposer) subject.EscapeAngleBrackets();
+    doc.AddElement("Subject", subject.str(), false, true);
+
+    // Outbound bodies quote inbound mail, so their HTML passes the same sanitiser; remote images
+    // they quote wait for the reader or writer as the mail's do.
+    CORVString body(row.m_Body);
+    body.FormatBodyForDisplay(html, row.m_OutboundMessageID, false, archiveId, forComposer);
+    if (html) SanitizeMailBody(body, request, row.m_OutboundMessageID, forComposer, doc, el);
+    WriteBody(doc, body.str(), message.Attachments(), row.m_IsDeleted != 1 && archiveId == 0,
+              message.RepliedTo());
+    return el;
+}
+
+void AddAttachmentElements(CXMLDocument& doc, const std::vector<domain::CAttachment>& attachments) {
+    for (const domain::CAttachment& a : attachments) {
+        const domain::AttachmentRow& row = a.Row();
+        CORVString size;
+        size.FormatSize(row.FileSize);
+        CXMLScope attachment(doc, "Attachment");
+        attachment.Attr("ID", row.AttachmentID)
+            .Attr("FileExists", a.FileExists() ? "1" : "0")
+            .Attr("IsInfected", a.IsInfected() ? 1 : 0)
+            .Attr("VirusScanStateID", row.VirusScanStateID);
+        doc.AddElement("FileSize", size.c_str(), false, true);
+        doc.AddElement("FileName", row.FileName, false, true);
+        doc.AddElement("VirusName", row.VirusName, false, true);
+        doc.AddElement("State",
+                       a.IsInfected() || a.FileExists() ? "Ok" : "File not found on server", false,
+                       true);
+    }
+}
+
+void WritePostResults(CXMLDocument& doc, bool complete) {
+    CXMLScope results(doc, "postresults");
+    doc.AddElement("complete", complete ? "true" : "false", false, true);
+}
+
+long long TickCount() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void LogTiming(const char* what, long long begin) {
+    const long long end = TickCount();
+    CORVString line;
+    line.Format("%s Begin:%lld - End:%lld - Elapsed:%lld", what, begin, end, end - begin);
+    TheDebugLog().Write(line.c_str());
+}

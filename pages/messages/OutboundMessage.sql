@@ -1,1 +1,0 @@
--- form kNoteForm: NoteForm(std::string note @NOTE?)

@@ -1,0 +1,1 @@
+-- form kDomainField: DomainField(std::string domain @url:Domain?)

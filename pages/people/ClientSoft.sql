@@ -1,0 +1,1 @@
+-- form kActionField: ActionField(std::string action @form:ACTION?)

@@ -1,0 +1,3 @@
+-- form kActionForm: ActionForm(std::optional<std::string> formAction @form:Action?,
+--     std::string xmlAction @Action?)
+-- form kTestForm: TestForm(std::string pattern @form:regex?, std::string text @form:testtext?)

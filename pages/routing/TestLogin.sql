@@ -1,0 +1,6 @@
+-- form kIdField: IdField(int id = 0 @url:ID?)
+-- The server to try, in the order the page reads it; the password is posted.
+-- form kServerForm: ServerForm(std::string kind @url:qu, int port = 0 @url:pt,
+--     std::string host @url:ho, std::string user @url:un, std::string password @form:pw,
+--     int timeout = 0 @url:ct, int ssl = 0 @url:sl, int sslMode = 0 @url:sm?)
+-- form kApopField: ApopField(int apop = 0 @url:ap)

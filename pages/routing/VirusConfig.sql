@@ -1,0 +1,4 @@
+-- form kEnabledField: EnabledField(int enabled = 0 @IsEnabled)
+-- form kActionsForm: ActionsForm(int virusAction = 0 @VirusFoundAction,
+--     std::string folder @QuarantineFolder, int unscannable = 0 @UnscannableAction,
+--     int suspicious = 0 @SuspiciousAction)
