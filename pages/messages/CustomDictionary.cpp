@@ -47,9 +47,7 @@ void CCustomDictionary::Insert() {
 }
 
 void CCustomDictionary::Delete() {
-    std::string list;
-    m_request->GetXMLFormString("selectID", list, false);
-    const std::vector<int> ids = ParseFormIdList(list, "selectID");
+    const std::vector<int> ids = kDeleteForm.Read(*m_request).ids;
     CDbTransaction transaction(Db());
     for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
         const IdSpan batch(ids.data() + first, std::min(kIdBatchSize, ids.size() - first));

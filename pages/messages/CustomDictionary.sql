@@ -14,3 +14,5 @@ INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?);
 -- kDeleteWords "CustomDictionary.DeleteWords": void(int32_t, IdSpan)
 -- fill ids: ?
 DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids});
+
+-- form kDeleteForm: DeleteForm(std::vector<int> ids @selectID)

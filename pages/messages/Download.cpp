@@ -55,28 +55,23 @@ bool CanOpen(const std::string& path) {
 }  // namespace
 
 int CDownload::Run(PageEntry_t& entry) {
-    int archiveId = 0, messageId = 0, inbound = 0, attachmentId = 0;
-    std::string contentId, fileName, type;
-    m_request->GetURLInt("ARCHIVEID", archiveId, true);
-    const bool hasCid = m_request->GetURLString("CID", contentId, true);
-    const bool hasMsg = m_request->GetURLInt("MSGID", messageId, true);
-    const bool hasInbound = m_request->GetURLInt("INBOUND", inbound, true);
-    const bool hasFileName = m_request->GetURLString("FILENAME", fileName, true);
-
-    if (archiveId != 0) {
-        SendArchived(entry, archiveId);
+    const LinkForm link = kLinkForm.Read(*m_request);
+    if (link.archiveId != 0) {
+        SendArchived(entry, link.archiveId);
         return 0;
     }
+    int attachmentId = 0;
     bool note = false;
-    if (hasCid && hasMsg && hasInbound) {
-        attachmentId = FindByContentID(contentId, &messageId, inbound != 0);
-    } else if (hasFileName) {
-        attachmentId = FindInboundByLocation(fileName);
-    } else if (m_request->GetURLInt("ID", attachmentId, true)) {
-        note = m_request->GetURLString("TYPE", type, true) && type == "note";
+    if (link.contentId && link.messageId && link.inbound) {
+        int messageId = *link.messageId;
+        attachmentId = FindByContentID(*link.contentId, &messageId, *link.inbound != 0);
+    } else if (link.fileName) {
+        attachmentId = FindInboundByLocation(*link.fileName);
+    } else if (link.attachmentId) {
+        attachmentId = *link.attachmentId;
+        note = link.type == "note";
     } else {
-        m_request->GetURLString("CID", contentId, false);
-        attachmentId = FindByContentID(contentId, nullptr, false);
+        attachmentId = FindByContentID(kContentForm.Read(*m_request).contentId, nullptr, false);
     }
     SendAttachment(entry, attachmentId, note);
     return 0;
@@ -139,18 +134,19 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
     RequireArchiveRead(archiveId);
-    int attachmentId = 0, inbound = 0, messageId = 0;
-    std::string contentId, fileName;
-    const bool hasCid = m_request->GetURLString("CID", contentId, true);
-    const bool hasMsg = m_request->GetURLInt("MSGID", messageId, true);
-    const bool hasInbound = m_request->GetURLInt("INBOUND", inbound, true);
+    const LinkForm link = kLinkForm.Read(*m_request);
+    int attachmentId = 0;
+    const int inbound = link.inbound.value_or(0);
+    std::string contentId = link.contentId.value_or(""), fileName;
     int mode = 0;
-    if (hasCid && hasMsg && hasInbound)
+    if (link.contentId && link.messageId && link.inbound) {
         mode = 1;
-    else if (m_request->GetURLString("FILENAME", fileName, true))
+    } else if (link.fileName) {
         mode = 2;
-    else
-        m_request->GetURLInt("ID", attachmentId, false);
+        fileName = *link.fileName;
+    } else {
+        attachmentId = kAttachmentForm.Read(*m_request).attachmentId;
+    }
 
     std::string path, contentType, archivePath;
     CODBCQuery query(Db());
@@ -201,8 +197,7 @@ int CDownloadPlugin::Run(PageEntry_t& entry) {
     const std::string url = m_request->m_urlSubDir + m_installer;
     std::string path;
     const bool exists = CISAPIThread::MapURLToPath(m_request->Ecb(), url, path) && CanOpen(path);
-    std::string wanted;
-    if (exists && m_request->GetURLString("Download", wanted, true)) {
+    if (exists && kDownloadSwitch.Read(*m_request).wanted) {
         entry.SetFileDownload(path.c_str(), m_fileName);
         return 0;
     }

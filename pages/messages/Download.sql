@@ -34,3 +34,14 @@ SELECT InboundMessages.TicketID FROM InboundMessageAttachments
 -- kArchiveTickets "Download.ArchiveTickets": int32_t(int32_t, int32_t)
 SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT TicketID
     FROM OutboundMessages WHERE ArchiveID=?;
+
+-- What a download link may name: an archived message's file, a message's inline part by its
+-- content id, an inbound file by its stored name, or an attachment by its id.
+-- form kLinkForm: LinkForm(int archiveId = 0 @url:ARCHIVEID?, std::optional<std::string> contentId @url:CID?,
+--     std::optional<int> messageId @url:MSGID?, std::optional<int> inbound @url:INBOUND?,
+--     std::optional<std::string> fileName @url:FILENAME?, std::optional<int> attachmentId @url:ID?,
+--     std::string type @url:TYPE?)
+-- form kContentForm: ContentForm(std::string contentId @url:CID)
+-- form kAttachmentForm: AttachmentForm(int attachmentId = 0 @url:ID)
+
+-- form kDownloadSwitch: DownloadSwitch(std::optional<std::string> wanted @url:Download?)

@@ -24,7 +24,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/messages/MessageList.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -69,17 +68,16 @@ std::vector<Row> AsRows(const std::vector<From>& rows) {
 
 int CMessageList::Run(PageEntry_t&) {
     const std::string action = ReadAction();
-    int queue = 0;
-    if (m_request->GetURLInt("Queue", queue, true)) {
+    if (const std::optional<int> queue = kQueueSwitch.Read(*m_request).queue) {
         RequireAdmin();
-        ListQueue(RunQueueAction(queue, action));
+        ListQueue(RunQueueAction(*queue, action));
         return 0;
     }
 
     if (m_handedView != 0)
         m_tbv.m_TicketBoxViewID = m_handedView;
     else
-        m_request->GetURLInt("TicketBoxView", m_tbv.m_TicketBoxViewID, false);
+        m_tbv.m_TicketBoxViewID = kViewForm.Read(*m_request).viewId;
     m_tbv.Query(Db(), SessionAgentID());
     switch (m_tbv.m_TicketBoxViewTypeID) {
         case kViewOutbox:
@@ -97,18 +95,11 @@ int CMessageList::Run(PageEntry_t&) {
 }
 
 std::string CMessageList::ReadAction() {
-    std::string action;
-    if (m_request->IsXMLRequest())
-        m_request->GetXMLFormString("Action", action, true);
-    else
-        m_request->GetFormString("Action", action, true);
-    return action;
+    return (m_request->IsXMLRequest() ? kXmlActionForm : kActionForm).Read(*m_request).action;
 }
 
 std::vector<int> CMessageList::SelectedIds() {
-    std::string text;
-    m_request->GetXMLFormString("selectId", text, false);
-    return ParseFormIdList(text, "selectId");
+    return kSelectionForm.Read(*m_request).ids;
 }
 
 void CMessageList::AddRefresh() {
@@ -153,19 +144,13 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
 
 void CMessageList::RunViewAction(const std::string& action) {
     if (action == "sort") {
-        std::string sortBy;
-        m_request->GetXMLFormString("SortBy", sortBy, false);
-        unsigned char ascending = 0;
-        if (m_request->IsXMLRequest())
-            m_request->GetXMLFormByte("SortAscending", ascending, false);
-        else
-            m_request->GetFormByte("SortAscending", ascending, false);
-        m_tbv.m_SortField = GetSortColumnIndex(sortBy);
-        m_tbv.m_SortAscending = ascending ? 1 : 0;
+        const SortForm sort =
+            (m_request->IsXMLRequest() ? kXmlSortForm : kSortForm).Read(*m_request);
+        m_tbv.m_SortField = GetSortColumnIndex(sort.sortBy);
+        m_tbv.m_SortAscending = sort.ascending ? 1 : 0;
         kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
         return;
     }
-    // The approver's note is the optional XML-form field "NOTE".
     std::string note;
     std::function<void(domain::COutboundMessage&)> operation;
     if (action == "delete") {
@@ -173,7 +158,7 @@ void CMessageList::RunViewAction(const std::string& action) {
     } else if (action == "revoke") {
         operation = &domain::COutboundMessage::Revoke;
     } else if (action == "release" || action == "return") {
-        m_request->GetXMLFormString("NOTE", note, true);
+        note = kNoteForm.Read(*m_request).note;
         const bool release = action == "release";
         operation = [&note, release](domain::COutboundMessage& message) {
             if (release)

@@ -94,3 +94,20 @@ OutboundMessageID IN (SELECT ActualID FROM Approvals
         WHERE ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN
         (SELECT GroupID FROM AgentGroupings WHERE AgentID=?)))
     AND OutboundMessageStateID = 7
+
+-- A queue of the engine's is listed when the URL names one.
+-- form kQueueSwitch: QueueSwitch(std::optional<int> queue @url:Queue?)
+
+-- form kViewForm: ViewForm(int viewId = 0 @url:TicketBoxView)
+
+-- The action comes with the posted XML form, or with a plain form.
+-- form kXmlActionForm: ActionForm(std::string action @Action?)
+-- form kActionForm: ActionForm(action @form:Action?)
+
+-- form kSelectionForm: SelectionForm(std::vector<int> ids @selectId)
+
+-- form kXmlSortForm: SortForm(std::string sortBy @SortBy, unsigned char ascending = 0 @SortAscending)
+-- form kSortForm: SortForm(sortBy @SortBy, ascending @form:SortAscending)
+
+-- The approver's note on a release or a return.
+-- form kNoteForm: NoteForm(std::string note @NOTE?)

@@ -19,6 +19,7 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/messages/MessageXML.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -41,10 +42,10 @@ void WriteBody(CXMLDocument& doc, const std::string& body,
 void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId, bool forComposer,
                       CXMLDocument& doc, int element) {
     int held = 0, hidden = 0;
-    std::string asked;
     bool shown = false;
-    if (!forComposer && messageId != 0 && request.GetURLString("ShowImages", asked, true))
-        for (int id : ParseFormIdList(asked, "ShowImages")) shown = shown || id == messageId;
+    if (!forComposer && messageId != 0)
+        if (const std::optional<std::string> asked = kImagesForm.Read(request).asked)
+            for (int id : ParseFormIdList(*asked, "ShowImages")) shown = shown || id == messageId;
     // A reply or forward quotes the mail as it came, or the recipients would get placeholders
     // in place of its images.
     if (forComposer)

@@ -42,8 +42,7 @@ CUploadFrame::CUploadFrame(CISAPIData* request, FileFolder folder)
 
 int CUploadFrame::Run(PageEntry_t&) {
     ReadOwner();
-    std::string action;
-    m_request->GetFormString("ACTION", action, true);
+    const std::string action = kActionForm.Read(*m_request).action;
     std::exception_ptr failure;
     try {
         if (action == "add")
@@ -162,8 +161,7 @@ void CUploadFrame::AddAttachment() {
 }
 
 void CUploadFrame::DeleteAttachment() {
-    int attachmentId = 0;
-    m_request->GetFormInt("SelectID", attachmentId, false);
+    const int attachmentId = kDeleteForm.Read(*m_request).attachmentId;
     domain::CAttachment::Read(Db(), attachmentId);  // 771 without a row
     CheckAccess(kEdit);
     // Only a file of this owner goes; one linked elsewhere keeps its row and file.
@@ -176,10 +174,11 @@ void CUploadFrame::DeleteAttachment() {
 CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}
 
 void CMsgAttach::ReadOwner() {
-    m_request->GetURLInt("message", m_messageId, true);
-    m_request->GetURLInt("isinbound", m_isInbound, true);
-    m_request->GetURLInt("noteid", m_noteId, true);
-    m_request->GetURLInt("notetype", m_noteType, true);
+    const OwnerForm owner = kOwnerForm.Read(*m_request);
+    m_messageId = owner.messageId.value_or(m_messageId);
+    m_isInbound = owner.inbound.value_or(m_isInbound);
+    m_noteId = owner.noteId.value_or(m_noteId);
+    m_noteType = owner.noteType.value_or(m_noteType);
 }
 
 void CMsgAttach::CheckAccess(unsigned char level) {

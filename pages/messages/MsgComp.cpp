@@ -85,8 +85,7 @@ CMsgComp::CMsgComp(CISAPIData* request)
 
 int CMsgComp::Run(PageEntry_t&) {
     CISAPIData& r = *m_request;
-    std::string text;
-    if (r.GetURLString("ReleaseTicketLock", text, true)) {
+    if (kReleaseSwitch.Read(r).release) {
         ReleaseTicketLock();
         return 0;
     }
@@ -94,9 +93,9 @@ int CMsgComp::Run(PageEntry_t&) {
         m_action = kind->action;
         m_replyToAll = kind->replyToAll;
     }
-    if (r.GetURLInt("MSG", m_sourceId, true)) {
-        r.GetURLString("TYPE", text, false);
-        m_sourceInbound = text == "inbound";
+    if (const std::optional<int> source = kSourceForm.Read(r).sourceId) {
+        m_sourceId = *source;
+        m_sourceInbound = kSourceTypeForm.Read(r).type == "inbound";
     }
     if (!r.IsXMLRequest()) {
         Open();
@@ -130,9 +129,8 @@ void CMsgComp::Open() {
         LoadSource();
         m_ticket.Lock(true);
     } else {
-        int ticketId = 0;
-        if (r.GetURLInt("TICKETID", ticketId, true)) {
-            m_ticket.SetId(ticketId);
+        if (const std::optional<int> ticketId = kTicketSwitch.Read(r).ticketId) {
+            m_ticket.SetId(*ticketId);
             m_ticket.Query();
             m_ticket.Lock(true);
         } else {
@@ -177,7 +175,7 @@ void CMsgComp::LoadSource() {
         m_inbound.Row().m_InboundMessageID = m_sourceId;
     else
         m_outbound.Row().m_OutboundMessageID = m_sourceId;
-    m_request->GetURLInt("ArchiveID", m_archiveId, true);
+    m_archiveId = kArchiveForm.Read(*m_request).archiveId.value_or(m_archiveId);
     if (m_archiveId != 0) {
         LoadArchivedMessage(Db(), m_archiveId, m_sourceInbound, m_inbound, m_outbound, m_ticket);
     } else if (m_sourceInbound) {
@@ -307,8 +305,8 @@ void CMsgComp::GenerateXML() {
             message.Attr("ID", m_outbound.Row().m_OutboundMessageID).Attr("PriorityID", 3);
             WriteMessageAction(message.Element());
             if (m_newTicket) {
-                int contactId = 0;
-                if (r.GetURLInt("ContactID", contactId, true)) WriteContactTo(contactId);
+                if (const std::optional<int> contactId = kContactSwitch.Read(r).contactId)
+                    WriteContactTo(*contactId);
             } else {
                 WriteTicketContactsTo();
                 CXMLChild(doc, "Subject").Text(m_ticket.Row().Subject, true);
@@ -331,9 +329,10 @@ void CMsgComp::GenerateXML() {
         AddTicketElement(*this, doc, m_ticket);
     }
 
-    int box = m_ticket.Row().TicketBoxID, category = m_ticket.Row().TicketCategoryID, urlValue = 0;
-    if (box < 2 && r.GetURLInt("TicketBoxID", urlValue, true) && urlValue != 0) box = urlValue;
-    if (category == 0 && r.GetURLInt("TicketCategoryID", urlValue, true)) category = urlValue;
+    int box = m_ticket.Row().TicketBoxID, category = m_ticket.Row().TicketCategoryID;
+    const PlaceForm place = kPlaceForm.Read(r);
+    if (box < 2 && place.box.value_or(0) != 0) box = *place.box;
+    if (category == 0 && place.category) category = *place.category;
 
     CMsgCompLists lists(*this, r, doc, SessionAgentID());
     const int signature = m_action == kSendAgain || m_action == kSendDraft
@@ -370,10 +369,8 @@ void CMsgComp::ReadForm() {
     }
     if (f.ticketState == 0) f.ticketState = f.closeTicket == 1 ? kTicketClosed : kTicketOpen;
     if (f.useTickler != 0) {
-        std::string date;
-        if (!r.GetFormString("REOPEN_DATE", date, true))
-            r.GetXMLFormString("REOPEN_DATE", date, true);
-        CORVString parsed(date);
+        const TicklerForm tickler = kTicklerForm.Read(r);
+        CORVString parsed(tickler.formDate.value_or(tickler.xmlDate));
         parsed.GetDate(f.reopenDate);
         f.ticketState = kTicketClosed;
         if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;
@@ -382,8 +379,7 @@ void CMsgComp::ReadForm() {
     f.bareLineFeeds =
         browser == "Chrome" || browser == "Safari" || browser.find("iPad") != std::string::npos ||
         browser.find("iPhone") != std::string::npos || browser.find("iPod") != std::string::npos;
-    int urlTicket = 0;
-    m_newTicket = m_action == kNew && !r.GetURLInt("TICKETID", urlTicket, true);
+    m_newTicket = m_action == kNew && !kTicketSwitch.Read(r).ticketId;
 
     // The box's custom fields are named by their ids.
     for (int field : kBoxFieldIds.All(Db(), f.ticketBoxId)) {

@@ -42,3 +42,23 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
 -- What the window names when it closes without saving.
 -- form kCloseForm: CloseForm(int ticketId @url:ReleaseTicketLock?, int messageId @url:Message?,
 --     int noteId @url:Note?)
+
+-- form kReleaseSwitch: ReleaseSwitch(std::optional<std::string> release @url:ReleaseTicketLock?)
+
+-- The message answered or forwarded, and its kind.
+-- form kSourceForm: SourceForm(std::optional<int> sourceId @url:MSG?)
+-- form kSourceTypeForm: SourceTypeForm(std::string type @url:TYPE)
+
+-- form kTicketSwitch: TicketSwitch(std::optional<int> ticketId @url:TICKETID?)
+
+-- form kArchiveForm: ArchiveForm(std::optional<int> archiveId @url:ArchiveID?)
+
+-- form kContactSwitch: ContactSwitch(std::optional<int> contactId @url:ContactID?)
+
+-- The box and category a new ticket starts in, where the ticket has none yet.
+-- form kPlaceForm: PlaceForm(std::optional<int> box @url:TicketBoxID?,
+--     std::optional<int> category @url:TicketCategoryID?)
+
+-- A plain form's reopen date wins over the XML form's.
+-- form kTicklerForm: TicklerForm(std::optional<std::string> formDate @form:REOPEN_DATE?,
+--     std::string xmlDate @REOPEN_DATE?)

@@ -3,12 +3,13 @@
 
 #include "domain/Attachment.h"
 #include "pages/messages/MessageXML.h"
+#include "pages/messages/MsgCompAttach.sql.h"
 #include "runtime/ISAPIData.h"
 
 CMsgCompAttach::CMsgCompAttach(CISAPIData* request) : CMsgAttach(request) {}
 
 void CMsgCompAttach::ReadOwner() {
-    m_request->GetURLInt("message", m_messageId, false);
+    m_messageId = kOwnerForm.Read(*m_request).messageId;
 }
 
 void CMsgCompAttach::CheckAccess(unsigned char level) {
@@ -16,14 +17,11 @@ void CMsgCompAttach::CheckAccess(unsigned char level) {
 }
 
 const char* CMsgCompAttach::Disposition() {
-    std::string contentId;
-    return m_request->GetURLString("CONTENTID", contentId, true) ? "inline" : "attachment";
+    return kContentForm.Read(*m_request).contentId ? "inline" : "attachment";
 }
 
 std::string CMsgCompAttach::ContentID() {
-    std::string contentId;
-    m_request->GetURLString("CONTENTID", contentId, true);
-    return contentId;
+    return kContentForm.Read(*m_request).contentId.value_or("");
 }
 
 void CMsgCompAttach::InsertLink(int attachmentId) {

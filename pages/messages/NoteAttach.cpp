@@ -20,8 +20,9 @@ constexpr int kContactNote = 2;
 CNoteAttach::CNoteAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Note) {}
 
 void CNoteAttach::ReadOwner() {
-    m_request->GetURLInt("noteid", m_noteId, false);
-    m_request->GetURLInt("notetype", m_noteType, false);
+    const OwnerForm owner = kOwnerForm.Read(*m_request);
+    m_noteId = owner.noteId;
+    m_noteType = owner.noteType;
     if (m_noteType != kTicketNote && m_noteType != kContactNote) ThrowNoOwner();
 }
 

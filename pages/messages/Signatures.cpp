@@ -41,16 +41,14 @@ constexpr int kObjectNone = 0;
 }  // namespace
 
 int CSignatures::Run(PageEntry_t& entry) {
-    if (!m_request->GetURLInt("selectId", m_id, true)) {
-        std::string list;
-        if (m_request->GetXMLFormString("selectId", list, true)) {
-            // The first of the ticked signatures.
-            const std::vector<int> ids = ParseFormIdList(list, "selectId");
-            m_id = ids.empty() ? 0 : ids.front();
-        }
+    if (const std::optional<int> linked = kLinkForm.Read(*m_request).id) {
+        m_id = *linked;
+    } else if (const std::optional<std::string> list = kSelectionForm.Read(*m_request).list) {
+        // The first of the ticked signatures.
+        const std::vector<int> ids = ParseFormIdList(*list, "selectId");
+        m_id = ids.empty() ? 0 : ids.front();
     }
-    std::string action;
-    m_request->GetXMLFormString("Action", action, true);
+    const std::string action = kActionForm.Read(*m_request).action;
 
     if (strcasecmp(m_request->PageName().c_str(), "editsignaturepref") != 0) {
         if (action == "delete")
@@ -97,9 +95,8 @@ void CSignatures::ListTicketObjects() {
 }
 
 void CSignatures::List() {
-    int agentId = 0, groupId = 0;
-    m_request->GetURLInt("AgentID", agentId, true);
-    m_request->GetURLInt("GroupID", groupId, true);
+    const OwnerForm owner = kOwnerForm.Read(*m_request);
+    const int agentId = owner.agentId, groupId = owner.groupId;
 
     CXMLDocument& doc = PageDoc();
     {
@@ -146,12 +143,11 @@ void CSignatures::Show() {
         row = *stored;
         RequireOwnerAccess(row.agentId, row.groupId, 3);
     } else {
-        m_request->GetURLInt("AgentID", row.agentId, true);
-        m_request->GetURLInt("GroupID", row.groupId, true);
+        const OwnerForm owner = kOwnerForm.Read(*m_request);
+        row.agentId = owner.agentId;
+        row.groupId = owner.groupId;
     }
-    int askGroup = 0;
-    m_request->GetURLInt("Group", askGroup, true);
-    const bool group = row.groupId != 0 || askGroup != 0;
+    const bool group = row.groupId != 0 || kGroupSwitch.Read(*m_request).askGroup != 0;
 
     CXMLDocument& doc = PageDoc();
     const int ownerId = group ? row.groupId : row.agentId;
@@ -183,33 +179,27 @@ void CSignatures::Show() {
 
 void CSignatures::Save() {
     SignatureRow row;
-    std::string text;
-    m_request->GetXMLFormString("SignatureText", text, false);
-    CORVString stored(text);
+    const SaveForm form = kSaveForm.Read(*m_request);
+    CORVString stored(form.text);
     stored.ConvertTempIdImages(false);
     row.signature = stored.str();
-    form::ReadField(*m_request, FormSource::Xml, "Name", kRequired, kNameLimit, &row.name);
+    row.name = form.name;
 
-    std::string type;
-    m_request->GetXMLFormString("Type", type, false);
-    int ownerId = 0;
-    m_request->GetXMLFormInt("TypeID", ownerId, false);
-    if (type == "Group")
-        row.groupId = ownerId;
-    else if (type == "Agent")
-        row.agentId = ownerId;
+    if (form.type == "Group")
+        row.groupId = form.ownerId;
+    else if (form.type == "Agent")
+        row.agentId = form.ownerId;
     else
         FailMissing();
-    m_request->GetXMLFormInt("ID", row.id, false);
+    const PlaceForm place = kPlaceForm.Read(*m_request);
+    row.id = place.id;
 
-    std::string tbOrTc;
-    m_request->GetXMLFormString("TbOrTc", tbOrTc, false);
     int objectId = 0;
-    if (tbOrTc == "Tb") {
-        m_request->GetXMLFormInt("Tb", objectId, false);
+    if (place.tbOrTc == "Tb") {
+        objectId = kBoxForm.Read(*m_request).objectId;
         row.objectTypeId = kObjectTicketBox;
     } else {
-        m_request->GetXMLFormInt("Tc", objectId, false);
+        objectId = kCategoryForm.Read(*m_request).objectId;
         row.objectTypeId = kObjectTicketCategory;
     }
     if (objectId == 1)
@@ -223,14 +213,15 @@ void CSignatures::Save() {
     }
 
     const bool group = row.groupId != 0;
-    if (kNameTaken[group ? 1 : 0].One(Db(), row.name, row.id, ownerId))
+    if (kNameTaken[group ? 1 : 0].One(Db(), row.name, row.id, form.ownerId))
         FailInvalid("Signature names must be unique", "Name");
     if (row.objectTypeId > 0 && row.actualId > 0 &&
-        kDefaultTaken[group ? 1 : 0].One(Db(), row.id, row.objectTypeId, row.actualId, ownerId))
+        kDefaultTaken[group ? 1 : 0].One(Db(), row.id, row.objectTypeId, row.actualId,
+                                         form.ownerId))
         FailInvalid("Duplicate default signature detected", "Object");
 
     if (row.id == 0) {
-        if (ownerId == 0) FailMissing();
+        if (form.ownerId == 0) FailMissing();
         RequireOwnerAccess(row.agentId, row.groupId, 3);
         kInsert.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
                     row.signature);
@@ -238,7 +229,7 @@ void CSignatures::Save() {
         const std::optional<SignatureRow> before = kOne.One(Db(), row.id);
         if (!before) FailMissing();
         RequireOwnerAccess(before->agentId, before->groupId, 3);
-        if (ownerId == 0) FailMissing();
+        if (form.ownerId == 0) FailMissing();
         RequireOwnerAccess(row.agentId, row.groupId, 3);
         if (kUpdate.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
                         row.signature, row.id) != 1)

@@ -1,4 +1,3 @@
--- limit kNameLimit: Signatures.Name "Name"
 
 -- row SignatureRow(int32_t id = 0, int32_t agentId = 0, int32_t groupId = 0, int32_t objectTypeId = 0, int32_t actualId = 0, std::string name, std::string signature)
 -- kOfGroup "Signatures.OfGroup": SignatureRow(int32_t)
@@ -44,3 +43,22 @@ SELECT SignatureID FROM Signatures
 -- kDefaultTaken[] "Signatures.GroupDefaultTaken": int32_t(int32_t, int32_t, int32_t, int32_t)
 SELECT SignatureID FROM Signatures
     WHERE SignatureID<>? AND ObjectTypeID=? AND ActualID=? AND GroupID=?;
+
+-- The URL's single id wins over the form's list, of which the first id is the one meant.
+-- form kLinkForm: LinkForm(std::optional<int> id @url:selectId?)
+-- form kSelectionForm: SelectionForm(std::optional<std::string> list @selectId?)
+
+-- form kActionForm: ActionForm(std::string action @Action?)
+
+-- form kOwnerForm: OwnerForm(int agentId = 0 @url:AgentID?, int groupId = 0 @url:GroupID?)
+
+-- form kGroupSwitch: GroupSwitch(int askGroup = 0 @url:Group?)
+
+-- form kSaveForm: SaveForm(std::string text @SignatureText,
+--     std::string name @Name fits Signatures.Name "Name", std::string type @Type,
+--     int ownerId = 0 @TypeID)
+
+-- Where the signature is used by default: a ticket box ("Tb") or a ticket category.
+-- form kPlaceForm: PlaceForm(int id = 0 @ID, std::string tbOrTc @TbOrTc)
+-- form kBoxForm: ObjectForm(int objectId = 0 @Tb)
+-- form kCategoryForm: ObjectForm(objectId @Tc)

@@ -144,14 +144,10 @@ void CSpellCheck::AcceptNames(int ticketId) {
 }
 
 int CSpellCheck::Run(PageEntry_t&) {
-    std::string text;
-    m_request->GetFormString("BODYTEXT", text, false);
-    int html = 0;
-    m_request->GetFormInt("ishtml", html, true);
-    m_engine->SetOption(m_session, spell::kOptHtml, html != 0 ? 1 : 0);
-    int ticketId = 0;
-    m_request->GetFormInt("TicketID", ticketId, true);
-    AcceptNames(ticketId);
+    const CheckForm form = kCheckForm.Read(*m_request);
+    const std::string& text = form.text;
+    m_engine->SetOption(m_session, spell::kOptHtml, form.html != 0 ? 1 : 0);
+    AcceptNames(form.ticketId);
 
     CXMLDocument& doc = PageDoc();
     int32_t cursor = 0;

@@ -9,3 +9,6 @@ SELECT Contacts.Name, PersonalData.DataValue FROM TicketContacts
     INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID
     LEFT JOIN PersonalData ON PersonalData.ContactID = Contacts.ContactID AND PersonalData.PersonalDataTypeID = 1
     WHERE TicketContacts.TicketID=? AND Contacts.IsDeleted=0;
+
+-- form kCheckForm: CheckForm(std::string text @form:BODYTEXT, int html = 0 @form:ishtml?,
+--     int ticketId = 0 @form:TicketID?)

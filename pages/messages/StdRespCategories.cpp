@@ -34,10 +34,10 @@ int CStdRespCategories::Run(PageEntry_t&) {
         return 0;
     }
     m_level = RequireAccess(kObjectStdResponses, 0, 2);
-    if (!m_request->GetXMLFormString("Action", m_action, true))
-        m_request->GetFormString("Action", m_action, true);
-    if (!m_request->GetURLInt("selectId", m_id, true))
-        m_request->GetFormInt("selectId", m_id, true);
+    // The XML form's action wins over a plain form's; the URL's id over the form's.
+    const PageForm form = kPageForm.Read(*m_request);
+    m_action = form.xmlAction ? *form.xmlAction : form.formAction.value_or(m_action);
+    m_id = form.urlId ? *form.urlId : form.formId.value_or(m_id);
 
     // Every other key is a list page.
     static const CActionMap<CStdRespCategories> kPages{
@@ -119,10 +119,10 @@ void CStdRespCategories::Save() {
 
 void CStdRespCategories::Delete() {
     RequireAccess(kObjectStdResponses, 0, 4);
-    if (m_id == 0) m_request->GetXMLFormInt("selectId", m_id, false);
-    std::string option;
-    if (!m_request->GetFormString("opt", option, true))
-        m_request->GetXMLFormString("opt", option, false);
+    if (m_id == 0) m_id = kSelectionForm.Read(*m_request).id;
+    const OptionForm given = kOptionForm.Read(*m_request);
+    const std::string option =
+        given.formOption ? *given.formOption : kXmlOptionForm.Read(*m_request).option;
     if (m_id <= 1) FailMissing();
 
     // The responses and the category change together: a failed delete leaves the responses

@@ -22,3 +22,13 @@ UPDATE StandardResponses SET IsDeleted=1,StdResponseCatID=0,DeletedTime=?,Delete
 
 -- kUncategorize "StdRespCategories.Uncategorize": void(int32_t)
 UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?;
+
+-- form kPageForm: PageForm(std::optional<std::string> xmlAction @Action?,
+--     std::optional<std::string> formAction @form:Action?, std::optional<int> urlId @url:selectId?,
+--     std::optional<int> formId @form:selectId?)
+
+-- form kSelectionForm: SelectionForm(int id = 0 @selectId)
+
+-- What becomes of the category's responses: a plain form's choice, else the XML form's.
+-- form kOptionForm: OptionForm(std::optional<std::string> formOption @form:opt?)
+-- form kXmlOptionForm: XmlOptionForm(std::string option @opt)

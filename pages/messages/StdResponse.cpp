@@ -23,7 +23,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/Signatures.h"
@@ -83,25 +82,21 @@ int CStdResponse::Run(PageEntry_t& entry) {
         return 0;
     }
     const bool edit = strcasecmp(page.c_str(), "editstdresponse") == 0;
-    int id = 0;
-    if (m_request->GetURLInt("InsertResponse", id, true)) {
-        m_row.id = id;
-        int messageId = 0;
-        m_request->GetURLInt("MESSAGE", messageId, false);
+    if (const std::optional<int> inserted = kInsertSwitch.Read(*m_request).responseId) {
+        m_row.id = *inserted;
+        const int messageId = kInsertForm.Read(*m_request).messageId;
         RequireMessageEdit(messageId);
         Show(edit);
         InsertResponse(messageId);
         return 0;
     }
-    FieldRef_t used;
-    if (m_request->FindURLParam("UsedResponse", used)) return 0;
+    if (kUsedSwitch.Read(*m_request).used) return 0;
 
-    if (!m_request->GetURLInt("ID", id, true)) m_request->GetFormInt("ID", id, true);
-    m_row.id = id;
-    if (m_request->GetURLInt("CATEGORYID", m_listSelector, true)) m_row.category = m_listSelector;
-    std::string action;
-    if (!m_request->GetFormString("ACTION", action, true))
-        m_request->GetURLString("ACTION", action, true);
+    // The URL's id wins over the form's, the form's action over the URL's.
+    const PageForm form = kPageForm.Read(*m_request);
+    m_row.id = form.urlId ? *form.urlId : form.formId.value_or(0);
+    if (form.category) m_listSelector = m_row.category = *form.category;
+    const std::string action = form.formAction.value_or(form.urlAction);
 
     // After a change the response is shown, not edited.
     if (kActions.Run(*this, action)) {
@@ -115,11 +110,8 @@ int CStdResponse::Run(PageEntry_t& entry) {
 
 void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
     m_draftAccess = false;
-    int category = 0;
-    if (fromForm)
-        m_request->GetFormInt("CATEGORYID", category, false);
-    else
-        m_request->GetURLInt("CATEGORYID", category, true);
+    const int category =
+        (fromForm ? kFormCategoryForm : kUrlCategoryForm).Read(*m_request).category;
     m_level = RequireAccess(kObjectStdResponses, 0, category == kDrafts ? 2 : required);
     if (category != kDrafts || m_level >= 4) return;
     if (m_row.id != 0) {
@@ -137,7 +129,7 @@ void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
 
 void CStdResponse::ShowList() {
     m_level = RequireAccess(kObjectStdResponses, 0, 2);
-    m_request->GetURLInt("ID", m_listSelector, false);
+    m_listSelector = kListForm.Read(*m_request).selector;
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope category(doc, "Category");
@@ -161,12 +153,9 @@ void CStdResponse::ShowList() {
             return;
     }
 
-    int exact = 0;
-    m_request->GetFormInt("optSubject", exact, true);
-    std::string subject, content, note;
-    m_request->GetFormString("txtSubject", subject, true);
-    m_request->GetFormString("txtContent", content, true);
-    m_request->GetFormString("txtNote", note, true);
+    const SearchForm search = kSearchForm.Read(*m_request);
+    const int exact = search.exact;
+    const std::string &subject = search.subject, &content = search.content, &note = search.note;
     if (subject.empty() && content.empty() && note.empty()) return;
 
     auto pattern = [](const std::string& text, bool surround) {
@@ -241,8 +230,8 @@ void CStdResponse::ListByTicketBox(int ticketBoxId) {
 
 void CStdResponse::Show(bool edit) {
     CheckAccess(2);
-    int category = 0;
-    if (m_request->GetURLInt("category", category, true)) m_row.category = category;
+    if (const std::optional<int> category = kShowForm.Read(*m_request).category)
+        m_row.category = *category;
     if (m_row.id != 0) {
         const std::optional<Response> row = kLoad.One(Db(), m_row.id);
         if (!row) FailInvalidID();
@@ -336,8 +325,7 @@ void CStdResponse::GenerateXML(bool edit) {
 
 void CStdResponse::ReadForm() {
     const ResponseForm form = kResponseForm.Read(*m_request);
-    bool useKeywords = false;
-    m_request->HasFormField("chkKeywords", useKeywords);
+    const bool useKeywords = kKeywordsSwitch.Read(*m_request).useKeywords.has_value();
     m_row.category = form.category;
     m_row.subject = form.subject;
     m_row.body = form.body;
@@ -386,9 +374,7 @@ void CStdResponse::Update() {
 }
 
 void CStdResponse::RemoveUnkeptAttachments() {
-    std::string kept;
-    m_request->GetFormString("SAVEDATTACHMENT", kept, false);
-    const std::vector<int> list = ParseFormIdList(kept, "SAVEDATTACHMENT");
+    const std::vector<int> list = kKeptForm.Read(*m_request).ids;
     const std::set<int> keep(list.begin(), list.end());
 
     for (const domain::CAttachment& attachment :

@@ -116,3 +116,28 @@ SELECT StandardResponses.StandardResponseID,
 -- kLoad "StdResponse.Load": CStdResponse::Response(int32_t)
 SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,DateCreated,IsDeleted,
     Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE StandardResponseID=?;
+
+-- form kKeywordsSwitch: KeywordsSwitch(std::optional<std::string> useKeywords @form:chkKeywords?)
+
+-- A response put into a message being written.
+-- form kInsertSwitch: InsertSwitch(std::optional<int> responseId @url:InsertResponse?)
+-- form kInsertForm: InsertForm(int messageId = 0 @url:MESSAGE)
+
+-- form kUsedSwitch: UsedSwitch(std::optional<std::string> used @url:UsedResponse?)
+
+-- form kPageForm: PageForm(std::optional<int> urlId @url:ID?, std::optional<int> formId @form:ID?,
+--     std::optional<int> category @url:CATEGORYID?, std::optional<std::string> formAction @form:ACTION?,
+--     std::string urlAction @url:ACTION?)
+
+-- A save names the category in its form; a page shown names it in the URL, if at all.
+-- form kFormCategoryForm: CategoryForm(int category = 0 @form:CATEGORYID)
+-- form kUrlCategoryForm: CategoryForm(category @url:CATEGORYID?)
+
+-- form kListForm: ListForm(int selector = 0 @url:ID)
+
+-- form kSearchForm: SearchForm(int exact = 0 @form:optSubject?, std::string subject @form:txtSubject?,
+--     std::string content @form:txtContent?, std::string note @form:txtNote?)
+
+-- form kShowForm: ShowForm(std::optional<int> category @url:category?)
+
+-- form kKeptForm: KeptForm(std::vector<int> ids @form:SAVEDATTACHMENT)

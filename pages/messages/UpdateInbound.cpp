@@ -8,14 +8,15 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "pages/messages/MessageXML.h"
+#include "pages/messages/UpdateInbound.sql.h"
 #include "runtime/ISAPIData.h"
 
 int CUpdateInbound::Run(PageEntry_t&) {
     bool complete = false;
     try {
-        int messageId = 0, beenRead = 0;
-        m_request->GetURLInt("msgID", messageId, false);
-        m_request->GetURLInt("beenRead", beenRead, false);
+        const ReadMarkForm form = kReadMarkForm.Read(*m_request);
+        const int messageId = form.messageId;
+        const int beenRead = form.beenRead;
         // The message is loaded so that the flag is set only where the agent may read, and the
         // cut-off is judged on the message's own receipt date.
         domain::CInboundMessage message(Actor(), messageId);

@@ -12,6 +12,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageXML.h"
+#include "pages/messages/ViewMsg.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -42,14 +43,12 @@ void LoadArchivedMessage(CODBCConn& db, int archiveId, bool inbound,
 }
 
 void CViewMsg::ReadParams() {
-    std::string text;
-    if (m_request->GetURLString("ARCHIVEID", text, true)) m_archiveId = std::atoi(text.c_str());
-    if (m_request->GetURLString("MSG", text, true)) {
-        std::string type;
-        m_request->GetURLString("TYPE", type, false);
-        m_isInbound = type == "inbound";
+    const MessageForm form = kMessageForm.Read(*m_request);
+    if (form.archiveId) m_archiveId = std::atoi(form.archiveId->c_str());
+    if (form.messages) {
+        m_isInbound = kTypeForm.Read(*m_request).type == "inbound";
         // The view shows the first message of a list.
-        const std::vector<int> ids = ParseFormIdList(text, "MSG");
+        const std::vector<int> ids = ParseFormIdList(*form.messages, "MSG");
         const int id = ids.empty() ? 0 : ids.front();
         if (m_isInbound)
             m_inbound.Row().m_InboundMessageID = id;
@@ -63,9 +62,7 @@ void CViewMsg::WriteRefresh() {
 }
 
 std::string CViewMsg::ApproverNote() {
-    std::string note;
-    m_request->GetXMLFormString("NOTE", note, true);
-    return note;
+    return kNoteForm.Read(*m_request).note;
 }
 
 void CViewMsg::Delete() {
@@ -94,8 +91,8 @@ void CViewMsg::Return() {
 void CViewMsg::MarkRead() {
     m_done = true;
     if (!m_isInbound) return;
-    std::string value;
-    if (m_request->GetXMLFormString("beenread", value, true)) m_beenRead = std::atoi(value.c_str());
+    if (const std::optional<std::string> value = kReadForm.Read(*m_request).beenRead)
+        m_beenRead = std::atoi(value->c_str());
     if (m_beenRead != 0) {
         m_inbound.LoadRow();
         const InboundMessageRow& row = m_inbound.Row();
@@ -109,12 +106,11 @@ void CViewMsg::MarkRead() {
 
 int CViewMsg::Run(PageEntry_t&) {
     ReadParams();
-    std::string action;
-    if (!m_request->GetFormString("Action", action, true))
-        m_request->GetXMLFormString("Action", action, true);
-    kActions.Run(*this, action);
+    // A plain form's action wins over the XML form's.
+    const ActionForm form = kActionForm.Read(*m_request);
+    kActions.Run(*this, form.formAction.value_or(form.xmlAction));
     if (m_done) return 0;
-    m_request->GetURLInt("tsresult", m_tsResult, true);
+    m_tsResult = kResultForm.Read(*m_request).result.value_or(m_tsResult);
     ViewMsg();
     GenerateXML();
     return 0;
@@ -155,7 +151,6 @@ void CViewMsg::GenerateXML() {
     begin = TickCount();
     AddTicketElement(*this, doc, m_ticket);
     LogTiming("CViewMsg::GenerateXML - Generate Ticket XML", begin);
-    int view = 0;
-    if (m_request->GetURLInt("TicketBoxView", view, true))
-        CXMLChild(doc, "TicketBoxView").Attr("ID", view);
+    if (const std::optional<int> view = kViewForm.Read(*m_request).viewId)
+        CXMLChild(doc, "TicketBoxView").Attr("ID", *view);
 }

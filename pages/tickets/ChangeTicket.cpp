@@ -58,13 +58,11 @@ void CChangeTicket::SetMessage(int messageId, bool inbound) {
 int CChangeTicket::Run(PageEntry_t& entry) {
     if (!m_request->IsXMLRequest()) {
         // The page's own title names its other dialog, the move of a message.
-        std::string tickets;
-        if (m_request->GetURLString("ticketID", tickets, true)) entry.title = "Merge Tickets";
+        if (kDialogForm.Read(*m_request).tickets) entry.title = "Merge Tickets";
         ShowDialog();
         return 0;
     }
-    std::string mergeIds;
-    if (m_request->GetURLString("MergeID", mergeIds, true))
+    if (kMergeSwitch.Read(*m_request).mergeIds)
         Merge();
     else
         Move();
@@ -94,8 +92,8 @@ void CChangeTicket::ReadMessageParameters() {
 
 void CChangeTicket::ShowDialog() {
     CXMLDocument& doc = PageDoc();
-    std::string tickets;
-    if (m_request->GetURLString("ticketID", tickets, true)) {
+    if (const std::optional<std::string> given = kDialogForm.Read(*m_request).tickets) {
+        const std::string& tickets = *given;
         CXMLScope source(doc, "srcTicket");
         source.Attr("ID", tickets)
             .Attr("ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
@@ -215,12 +213,7 @@ void CChangeTicket::CopyMessage() {
 void CChangeTicket::Move() {
     ReadMessageParameters();
     m_destTicketId = ReadInt("DestTicketID");
-    std::string showDest;
-    int view = 0;
-    m_request->GetURLString("ChangeTicketShowDest", showDest, false);
-    m_request->GetURLInt("ChangeTicketBoxView", view, false);
-    int confirmed = 0;
-    m_request->GetURLInt("ConfirmTrash", confirmed, true);
+    const MoveForm form = kMoveForm.Read(*m_request);
     FindSourceTicket();
     m_source.RequireDelete(true);
     m_source.Lock(false);
@@ -229,7 +222,7 @@ void CChangeTicket::Move() {
     CollectThread();
     // A ticket left with nothing goes to the trash: never without the agent's word for it.
     const bool trashes = !LeavesAMessage() && m_source.GetNoteCount() == 0;
-    if (trashes && confirmed != 1) {
+    if (trashes && form.confirmed != 1) {
         m_source.Unlock(false);
         CORVString text;
         text.Format(
@@ -244,14 +237,15 @@ void CChangeTicket::Move() {
 
     CXMLChild(PageDoc(), "SourceTicket").Attr("ID", m_source.Id()).Attr("Trashed", trashes ? 1 : 0);
     CXMLChild(PageDoc(), "DestTicket").Attr("ID", m_destTicketId);
-    GenerateViewXML(m_destTicketId, view, showDest == "true");
+    GenerateViewXML(m_destTicketId, form.view, form.showDest == "true");
 }
 
 void CChangeTicket::Merge() {
-    std::string action;
-    if (!m_request->GetURLString("Action", action, true)) return;
-    std::string text;
-    m_request->GetURLString("MergeID", text, false);
+    // Run comes here only when the URL names the tickets to merge.
+    const MergeForm form = kMergeForm.Read(*m_request);
+    if (!form.action) return;
+    const std::string& action = *form.action;
+    const std::string& text = form.mergeIds;
     std::vector<int> ids;
     for (int id : ParseFormIdList(text, "MergeID"))
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
@@ -264,8 +258,7 @@ void CChangeTicket::Merge() {
         destination = ReadInt("destTicketId");
     }
     if (destination <= 0) ORV_THROW(kTicketFailure, "Destination TicketID not defined!", 0, "");
-    int view = 0;
-    m_request->GetURLInt("ChangeTicketBoxView", view, false);
+    const int view = kViewForm.Read(*m_request).view;
 
     domain::CTicket(Actor(), destination).RequireEdit(true);
     // A merged ticket leaves the lists as a deleted one does: it takes the right to delete it.

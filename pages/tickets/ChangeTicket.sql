@@ -56,3 +56,16 @@ UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids});
 -- kMoveOutbound "ChangeTicket.MoveOutbound": void(int32_t, IdSpan)
 -- fill ids: ?
 UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids});
+
+-- The tickets the merge dialog starts from.
+-- form kDialogForm: DialogForm(std::optional<std::string> tickets @url:ticketID?)
+
+-- form kMergeSwitch: MergeSwitch(std::optional<std::string> mergeIds @url:MergeID?)
+
+-- form kMoveForm: MoveForm(std::string showDest @url:ChangeTicketShowDest,
+--     int view = 0 @url:ChangeTicketBoxView, int confirmed = 0 @url:ConfirmTrash?)
+
+-- form kMergeForm: MergeForm(std::optional<std::string> action @url:Action?,
+--     std::string mergeIds @url:MergeID)
+
+-- form kViewForm: ViewForm(int view = 0 @url:ChangeTicketBoxView)

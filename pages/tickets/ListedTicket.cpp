@@ -9,8 +9,8 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/tickets/ListedTicket.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -63,9 +63,7 @@ void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes) {
 }
 
 std::vector<int> ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change) {
-    std::string text;
-    request->GetXMLFormString("selectId", text, false);
-    const std::vector<int> ids = ParseFormIdList(text, "selectId");
+    const std::vector<int> ids = kSelectionForm.Read(*request).ids;
     for (int id : ids) {
         domain::CTicket ticket(actor, id);
         switch (change) {

@@ -41,23 +41,21 @@ namespace {
 
 int CNewTicket::Run(PageEntry_t&) {
     if (m_request->PageName() == "selectcontact") {
-        m_request->GetURLString("Name", m_name, false);
+        m_name = kContactNameForm.Read(*m_request).name;
         ListContactsByName(true);
         return 0;
     }
     if (m_request->IsXMLRequest()) {
-        int messageId = 0;
-        if (m_request->GetURLInt("MessageID", messageId, true))
+        if (kMessageSwitch.Read(*m_request).messageId)
             CreateFromMessage();
         else
             CreateFromScratch();
         return 0;
     }
 
-    std::string type;
-    if (m_request->GetURLString("type", type, true) && type == "phone") m_phone = 1;
-    int copy = 0;
-    if (m_request->GetURLInt("copy", copy, true) && copy == 1) m_copy = 1;
+    const DialogForm dialog = kDialogForm.Read(*m_request);
+    if (dialog.type == "phone") m_phone = 1;
+    if (dialog.copy == 1) m_copy = 1;
     GenerateDefaults();
 
     CXMLDocument& doc = PageDoc();
@@ -89,11 +87,10 @@ void CNewTicket::ListCategories() {
 
 void CNewTicket::GenerateDefaults() {
     CXMLDocument& doc = PageDoc();
-    int messageId = 0;
-    if (m_request->GetURLInt("MessageID", messageId, true)) {
+    if (const std::optional<int> messageId = kMessageSwitch.Read(*m_request).messageId) {
         const std::string type = kDefaultsForm.Read(*m_request).messageType;
         const std::optional<std::optional<int32_t>> ticketId =
-            (type == "inbound" ? kInboundTicket : kOutboundTicket).One(Db(), messageId);
+            (type == "inbound" ? kInboundTicket : kOutboundTicket).One(Db(), *messageId);
         if (!ticketId || !*ticketId)
             ORV_THROW(kTicketFailure, "The message no longer exists", 1, "");
         m_ticket.SetId(**ticketId);
@@ -110,9 +107,8 @@ void CNewTicket::GenerateDefaults() {
         m_ticket.SetId(0);
     } else {
         ViewRow view;
-        int viewId = 0;
-        if (m_request->GetURLInt("TicketBoxView", viewId, true) && viewId > 0)
-            view = kView.One(Db(), viewId).value_or(ViewRow());
+        const int viewId = kViewSwitch.Read(*m_request).viewId.value_or(0);
+        if (viewId > 0) view = kView.One(Db(), viewId).value_or(ViewRow());
         CXMLChild(doc, "Default")
             .Attr("TicketBox", view.ticketBoxId)
             .Attr("Owner", view.agentBoxId)
@@ -217,8 +213,9 @@ void CNewTicket::WriteNote() {
 }
 
 void CNewTicket::AddRefresh() {
-    int viewId = 0;
-    if (!m_request->GetURLInt("TicketBoxView", viewId, true)) return;
+    const std::optional<int> given = kViewSwitch.Read(*m_request).viewId;
+    if (!given) return;
+    const int viewId = *given;
     ViewRow view;
     if (viewId >= 1) {
         const std::optional<ViewRow> stored = kView.One(Db(), viewId);
@@ -281,17 +278,11 @@ int CNewTicket::ListContactsByName(bool writeXml) {
 }
 
 void CNewTicket::CreateFromMessage() {
-    int messageId = 0;
-    std::string type, showDest;
-    int viewId = 0;
-    m_request->GetURLInt("MessageID", messageId, false);
-    m_request->GetURLString("MessageType", type, true);
-    m_request->GetURLInt("TicketBoxView", viewId, false);
-    m_request->GetURLString("ShowDest", showDest, false);
+    const MessageForm message = kMessageForm.Read(*m_request);
 
     // The object holds the source ticket first: the new ticket keeps its dates.
     CChangeTicket change(m_request);
-    change.SetMessage(messageId, type == "inbound");
+    change.SetMessage(message.messageId, message.type == "inbound");
     const int sourceId = change.FindSourceTicket();
     m_ticket.SetId(sourceId);
     m_ticket.Query();
@@ -329,7 +320,7 @@ void CNewTicket::CreateFromMessage() {
         note.text = m_noteText;
         domain::CTicketNote::Add(Actor(), m_ticket, note);
     }
-    change.GenerateViewXML(m_ticket.Id(), viewId, showDest == "true");
+    change.GenerateViewXML(m_ticket.Id(), message.viewId, message.showDest == "true");
 }
 
 void CNewTicket::SaveTicket() {

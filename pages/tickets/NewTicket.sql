@@ -42,3 +42,15 @@ SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews
 --     int priority = 0 @PRIORITY, int closeTicket = 0 @CLOSETICKET,
 --     int useTickler = 0 @chkUseTickler?, int contact = 0 @CONTACTID?, int phone = 0 @IsPhoneNote,
 --     int copy = 0 @IsCopy)
+
+-- form kContactNameForm: ContactNameForm(std::string name @url:Name)
+
+-- A ticket is made from a message when the URL names one.
+-- form kMessageSwitch: MessageSwitch(std::optional<int> messageId @url:MessageID?)
+
+-- form kViewSwitch: ViewSwitch(std::optional<int> viewId @url:TicketBoxView?)
+
+-- form kDialogForm: DialogForm(std::string type @url:type?, int copy = 0 @url:copy?)
+
+-- form kMessageForm: MessageForm(int messageId = 0 @url:MessageID, std::string type @url:MessageType?,
+--     int viewId = 0 @url:TicketBoxView, std::string showDest @url:ShowDest)

@@ -34,8 +34,9 @@ std::vector<int> ParseSubscriptionIds(const std::string& text) {
 }
 
 int CSubscriptionPage::Run(PageEntry_t&) {
-    m_agentID = SessionAgentID();
-    m_request->GetURLInt("selectID", m_agentID, !m_kind.selectIdRequired);
+    AgentForm agent{SessionAgentID()};
+    (m_kind.selectIdRequired ? kAgentForm : kOwnAgentForm).ReadInto(*m_request, agent);
+    m_agentID = agent.agentId;
     RequireAccess(kObjectAgent, m_agentID, 3);
     if (m_request->IsXMLRequest())
         Save();
@@ -69,9 +70,8 @@ void CSubscriptionPage::List() {
 }
 
 void CSubscriptionPage::Save() {
-    std::string collection;
-    m_request->GetXMLFormString("IDCollection", collection, false);
-    const std::vector<int> wanted = ParseSubscriptionIds(collection);
+    const std::vector<int> wanted =
+        ParseSubscriptionIds(kSubscriptionForm.Read(*m_request).collection);
     std::vector<int> current = m_kind.subscribed(Db(), m_agentID);
     std::vector<int> offered;
     for (const Offer& offer : Offered()) offered.push_back(offer.id);

@@ -7,3 +7,9 @@ SELECT AgentID, LoginName,Name,(SELECT COUNT(*) FROM Ticketboxviews WHERE Ticket
 SELECT DISTINCT AgentBoxID,Agents.Name FROM TicketBoxViews INNER JOIN Agents ON
     TicketBoxViews.AgentBoxID = Agents.AgentID WHERE TicketBoxViews.AgentID = ? AND AgentBoxID <> 0
     ORDER BY Agents.Name;
+
+-- The agent whose subscriptions are shown: the session's own unless the kind of page requires one.
+-- form kAgentForm: AgentForm(int agentId = 0 @url:selectID)
+-- form kOwnAgentForm: AgentForm(agentId @url:selectID?)
+
+-- form kSubscriptionForm: SubscriptionForm(std::string collection @IDCollection)

@@ -69,9 +69,7 @@ const char* ReadWord(int wasRead) {
 }  // namespace
 
 int CTicketActions::Run(PageEntry_t&) {
-    int ticketId = 0;
-    m_request->GetURLInt("ID", ticketId, false);
-    GenerateXML(ticketId);
+    GenerateXML(kTicketForm.Read(*m_request).ticketId);
     return 0;
 }
 

@@ -6,3 +6,5 @@ SELECT RuleDescrip FROM RoutingRules WHERE RoutingRuleID=?;
 -- kHistory "TicketActions.History": HistoryRow(int32_t)
 SELECT DateTime,AgentID,TicketActionID,ID1,ID2 FROM TicketHistory WHERE TicketID=?
     ORDER BY TicketHistoryID DESC;
+
+-- form kTicketForm: TicketForm(int ticketId = 0 @url:ID)

@@ -17,7 +17,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/tickets/TicketBoxTextPage.sql.h"
 #include "runtime/ISAPIData.h"
@@ -58,15 +57,13 @@ CSqlBuilder CTicketBoxTextPage::Slots() const {
 int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     // The URL's single id wins over the form's list, of which the first id is the one meant.
     int id = 0;
-    if (!m_request->GetURLInt("selectId", id, true)) {
-        std::string selection;
-        if (m_request->GetXMLFormString("selectId", selection, true)) {
-            const std::vector<int> ids = ParseFormIdList(selection, "selectId");
-            if (!ids.empty()) id = ids.front();
-        }
+    if (const std::optional<int> linked = kLinkForm.Read(*m_request).id) {
+        id = *linked;
+    } else {
+        const std::vector<int> ids = kSelectionForm.Read(*m_request).ids;
+        if (!ids.empty()) id = ids.front();
     }
-    std::string action;
-    m_request->GetXMLFormString("Action", action, true);
+    const std::string action = kActionForm.Read(*m_request).action;
 
     if (strcasecmp(m_request->PageName().c_str(), ("editticketbox" + m_word).c_str()) != 0) {
         if (action == "delete")

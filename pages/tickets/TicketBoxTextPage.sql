@@ -41,3 +41,7 @@ UPDATE {table} SET IsDeleted=1 WHERE {id}=?;
 -- kRepoint "TicketBoxText.Repoint": void(int32_t, int32_t)
 -- fill id: HeaderID
 UPDATE TicketBoxes SET {id}=? WHERE {id}=?;
+
+-- form kLinkForm: LinkForm(std::optional<int> id @url:selectId?)
+-- form kSelectionForm: SelectionForm(std::vector<int> ids @selectId?)
+-- form kActionForm: ActionForm(std::string action @Action?)

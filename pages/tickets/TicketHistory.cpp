@@ -48,10 +48,8 @@ int CTicketHistory::Run(PageEntry_t&) {
     IsDeleted = form.isDeleted;
     MaxMsgThreads = form.maxMsgThreads;
     MaxNoteThreads = form.maxNoteThreads;
-    std::string id;
-    if (!m_request->GetURLString("ID", id, true))
-        ORV_THROW(kErrMissingUrlParameter, "Missing required parameter ID", 1, "ID");
-    GenerateXML(std::atoi(id.c_str()));
+    if (!form.id) ORV_THROW(kErrMissingUrlParameter, "Missing required parameter ID", 1, "ID");
+    GenerateXML(std::atoi(form.id->c_str()));
     return 0;
 }
 

@@ -1,4 +1,4 @@
 -- form kHistoryForm: HistoryForm(int showTicketDetails = 0 @url:ShowTicketDetails?,
 --     int threaded = 0 @url:Threaded?, int showBodies = 0 @url:ShowBodies?,
 --     int isDeleted = 0 @url:IsDeleted?, int maxMsgThreads = 0 @url:MaxMsgThreads?,
---     int maxNoteThreads = 0 @url:MaxNoteThreads?)
+--     int maxNoteThreads = 0 @url:MaxNoteThreads?, std::optional<std::string> id @url:ID?)

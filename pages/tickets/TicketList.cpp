@@ -90,16 +90,15 @@ int CTicketList::Run(PageEntry_t& entry) {
         ReadMarks(true);
         return 0;
     }
-    std::string present;
-    if (m_request->GetURLString("ticketread", present, true)) {
+    if (kMarkSwitchForm.Read(*m_request).marks) {
         ReadMarks(false);
         return 0;
     }
-    std::string action;
-    if (!m_request->GetURLString("Action", action, true))
-        m_request->GetXMLFormString("Action", action, true);
+    const ListForm form = kListForm.Read(*m_request);
+    const std::string action = form.urlAction.value_or(form.formAction);
 
-    if (m_request->GetURLInt("TicketBoxView", m_viewID, true)) {
+    if (form.viewId) {
+        m_viewID = *form.viewId;
         RunAction(action);
         if (m_viewID < 0)
             ListTicketBox(-m_viewID);
@@ -107,7 +106,7 @@ int CTicketList::Run(PageEntry_t& entry) {
             ListTicketBoxView(entry);
         return 0;
     }
-    m_request->GetURLInt("CustomTicketBoxView", m_folderID, false);
+    m_folderID = kFolderForm.Read(*m_request).folderId;
     if (action == "delete" || action == "sort") RunAction(action);
     if (m_folderID < 0)
         ListTicketBox(0);
@@ -117,9 +116,9 @@ int CTicketList::Run(PageEntry_t& entry) {
 }
 
 int CTicketList::ResolveFolderView() {
-    int agent = SessionAgentID();
-    m_request->GetURLInt("AgentID", agent, true);
-    const std::optional<int32_t> parent = kFolderParent.One(Db(), m_folderID, agent);
+    AgentForm agent{SessionAgentID()};
+    kAgentForm.ReadInto(*m_request, agent);
+    const std::optional<int32_t> parent = kFolderParent.One(Db(), m_folderID, agent.agentId);
     if (!parent) FailChanged();
     return *parent;
 }
@@ -375,13 +374,12 @@ void CTicketList::List() {
 }
 
 void CTicketList::FindTicketPage() {
-    std::string ticketText, page;
-    if (m_request->GetURLString("CurrentPage", page, true)) return;
-    if (!m_request->GetURLString("Ticket", ticketText, true) &&
-        !m_request->GetURLString("TicketID", ticketText, true))
-        return;
+    const FindForm find = kFindForm.Read(*m_request);
+    if (find.page) return;
+    const std::optional<std::string>& ticketText = find.ticket ? find.ticket : find.ticketId;
+    if (!ticketText) return;
     const auto start = Clock::now();
-    const std::vector<int> tickets = ParseFormIdList(ticketText, "TicketID");
+    const std::vector<int> tickets = ParseFormIdList(*ticketText, "TicketID");
     const int ticket = tickets.empty() ? 0 : tickets.front();
 
     const int position = TicketPosition(ticket, BuildFilter());

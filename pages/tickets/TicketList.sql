@@ -128,3 +128,17 @@ SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, 
 -- fill ids: ?, ?
 SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID IN ({ids})
     ORDER BY TicketID, TicketFieldsTicketID;
+
+-- form kMarkSwitchForm: MarkSwitch(std::optional<std::string> marks @url:ticketread?)
+
+-- The URL's action wins over the form's.
+-- form kListForm: ListForm(std::optional<std::string> urlAction @url:Action?,
+--     std::string formAction @Action?, std::optional<int> viewId @url:TicketBoxView?)
+
+-- form kFolderForm: FolderForm(int folderId = 0 @url:CustomTicketBoxView)
+
+-- form kAgentForm: AgentForm(int agentId = 0 @url:AgentID?)
+
+-- The page of a ticket is looked for unless a page is asked for; "Ticket" wins over "TicketID".
+-- form kFindForm: FindForm(std::optional<std::string> page @url:CurrentPage?,
+--     std::optional<std::string> ticket @url:Ticket?, std::optional<std::string> ticketId @url:TicketID?)

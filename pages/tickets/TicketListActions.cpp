@@ -83,17 +83,14 @@ void CTicketList::SetSort() {
     int view = m_viewID;
     if (view <= 0 && m_folderID > 0) view = ResolveFolderView();
     if (view <= 0) return;
-    std::string sortBy;
-    bool ascending = false;
-    m_request->GetURLString("SortBy", sortBy, false);
-    m_request->GetURLBool("SortAscending", ascending, false);
+    const SortForm sort = kSortForm.Read(*m_request);
 
     CTBVInfo stored;
     stored.m_TicketBoxViewID = view;
     stored.Query(Db(), SessionAgentID());
     RequireViewChange(stored.m_AgentID);
 
-    kSetSort.Run(Db(), GetSortColumnIndex(sortBy), ascending, view);
+    kSetSort.Run(Db(), GetSortColumnIndex(sort.sortBy), sort.ascending, view);
 }
 
 void CTicketList::GetOldest() {
@@ -108,8 +105,7 @@ void CTicketList::GetOldest() {
     }
     RequireAccess(kObjectAgent, SessionAgentID(), kAccessAssign);
     RequireAccess(kObjectTicketBox, box, kAccessChange);
-    int wanted = 0;
-    m_request->GetXMLFormInt("SelectID", wanted, false);
+    const int wanted = kOldestForm.Read(*m_request).wanted;
     if (wanted <= 0) return;
 
     const CSqlFragment readable = ReadableTickets(WithinBox(SessionReader(), box));
@@ -122,10 +118,9 @@ void CTicketList::GetOldest() {
 }
 
 void CTicketList::ReadMarks(bool logIt) {
-    int ticketId = 0, read = 0;
-    if (!m_request->GetXMLFormInt("ticketID", ticketId, true))
-        m_request->GetURLInt("ticketID", ticketId, true);
-    if (!m_request->GetXMLFormInt("action", read, true)) m_request->GetURLInt("action", read, true);
+    const ReadMarkForm form = kReadMarkForm.Read(*m_request);
+    const int ticketId = form.formTicketId.value_or(form.urlTicketId.value_or(0));
+    const int read = form.formRead.value_or(form.urlRead.value_or(0));
     if (logIt)
         ListLog("CTicketList::Run TicketRead TicketID [%d] Read/Unread [%d]", ticketId, read);
     if (ticketId == 0) return;

@@ -33,3 +33,12 @@ SELECT TicketNotes.TicketNoteID FROM TicketNotes
     INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
     WHERE (Tickets.TicketID = ?) AND (TicketNotes.DateCreated > ?);
 
+
+-- form kSortForm: SortForm(std::string sortBy @url:SortBy, bool ascending = false @url:SortAscending)
+
+-- form kOldestForm: OldestForm(int wanted = 0 @SelectID)
+
+-- The posted form's values win over the URL's.
+-- form kReadMarkForm: ReadMarkForm(std::optional<int> formTicketId @ticketID?,
+--     std::optional<int> urlTicketId @url:ticketID?, std::optional<int> formRead @action?,
+--     std::optional<int> urlRead @url:action?)

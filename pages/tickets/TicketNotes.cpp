@@ -122,31 +122,27 @@ std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
 }
 
 int CTicketNotes::ReadTicketId() {
-    int id = 0;
-    if (!m_request->GetURLInt("TICKETID", id, true) && !m_request->GetURLInt("TICKET", id, true)) {
-        std::string text;
-        if (m_request->GetXMLFormString("TICKETID", text, true)) id = FirstId(text, "TICKETID");
-    }
-    return id;
+    // The URL's id wins over the form's list, of which the first id is the one meant.
+    const TicketForm form = kTicketForm.Read(*m_request);
+    if (form.urlTicketId) return *form.urlTicketId;
+    if (form.urlTicket) return *form.urlTicket;
+    return form.formTicketId ? FirstId(*form.formTicketId, "TICKETID") : 0;
 }
 
 int CTicketNotes::Run(PageEntry_t& entry) {
     m_phone = 0;
     m_ticketId = ReadTicketId();
-    std::string selected;
-    const bool haveSelected = m_request->GetXMLFormString("SELECTID", selected, true) ||
-                              m_request->GetURLString("SELECTID", selected, true);
-    if (haveSelected) m_noteId = FirstId(selected, "SELECTID");
+    // The form's values win over the URL's.
+    const PageForm form = kPageForm.Read(*m_request);
+    const std::optional<std::string>& selected =
+        form.formSelected ? form.formSelected : form.urlSelected;
+    if (selected) m_noteId = FirstId(*selected, "SELECTID");
     entry.title = "Ticket Note";
 
-    std::string action, type;
-    if (!m_request->GetXMLFormString("action", action, true)) {
-        if (strcasecmp(m_request->PageName().c_str(), "updateticketnote") == 0)
-            action = "updateread";
-    }
-    if (!m_request->GetXMLFormString("type", type, true))
-        m_request->GetURLString("type", type, true);
-    if (type == "phone") m_phone = 1;
+    std::string action = form.action.value_or("");
+    if (!form.action && strcasecmp(m_request->PageName().c_str(), "updateticketnote") == 0)
+        action = "updateread";
+    if (form.formType.value_or(form.urlType) == "phone") m_phone = 1;
 
     if (action == "insert") {
         InsertNote();
@@ -161,7 +157,7 @@ int CTicketNotes::Run(PageEntry_t& entry) {
         ORV_THROW(kErrRequiredValue, "Unknown action", 1, "action");
     } else if (m_noteId > 0) {
         ViewNote();
-    } else if (haveSelected && selected == "0") {
+    } else if (selected == "0") {
         m_display = "New";
         entry.title = "New Ticket Note";
         CreateNote();
@@ -224,9 +220,8 @@ void CTicketNotes::ReadPostedNote(bool forUpdate) {
         m_note.stop = ParseCallTime(call.stop, "timestop");
         elapsed = CContactNotes::ElapsedText(m_note.start, m_note.stop);
         if (!forUpdate) {
-            int contact = 0;
-            if (!m_request->GetXMLFormInt("ContactID", contact, true))
-                m_request->GetURLInt("ContactID", contact, true);
+            const ContactForm given = kContactForm.Read(*m_request);
+            const int contact = given.formContact.value_or(given.urlContact.value_or(0));
             m_note.contactId = contact < 1 ? 0 : contact;
         }
     } else {
@@ -283,9 +278,7 @@ void CTicketNotes::CreateNote() {
 }
 
 void CTicketNotes::ViewNote() {
-    int edit = 0;
-    m_request->GetURLInt("EDIT", edit, true);
-    m_display = edit != 0 ? "Edit" : "View";
+    m_display = kViewForm.Read(*m_request).edit != 0 ? "Edit" : "View";
     LoadNote(m_noteId);
     GetReadState();
     domain::CTicket(Actor(), m_note.ticketId).RequireRead(true);
@@ -297,9 +290,8 @@ void CTicketNotes::ViewNote() {
 
 void CTicketNotes::ListNotes() {
     if (m_ticketId == 0) {
-        int message = 0;
-        if (!m_request->GetURLInt("OMSG", message, true))
-            m_request->GetXMLFormInt("OMSG", message, true);
+        const MessageForm given = kMessageForm.Read(*m_request);
+        const int message = given.urlMessage.value_or(given.formMessage.value_or(0));
         const std::optional<int32_t> ticket =
             message != 0 ? kTicketOfMessage.One(Db(), message) : std::nullopt;
         if (!ticket) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
@@ -339,8 +331,7 @@ void CTicketNotes::GenerateNoteXML() {
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "Ticket").Attr("ID", m_ticketId).Attr("Display", m_display);
 
-    int contact = m_note.contactId;
-    m_request->GetURLInt("ContactID", contact, true);
+    const int contact = kContactForm.Read(*m_request).urlContact.value_or(m_note.contactId);
     CORVString created;
     GetDateTimeString(m_note.created, &created, true, true);
     int access = LevelOnAuthor(m_note.agentId);

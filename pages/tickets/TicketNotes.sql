@@ -13,6 +13,21 @@ SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?;
 
 -- form kDeleteForm: PostedNote(selection @selectId)
 
+-- form kTicketForm: TicketForm(std::optional<int> urlTicketId @url:TICKETID?,
+--     std::optional<int> urlTicket @url:TICKET?, std::optional<std::string> formTicketId @TICKETID?)
+
+-- form kPageForm: PageForm(std::optional<std::string> formSelected @SELECTID?,
+--     std::optional<std::string> urlSelected @url:SELECTID?, std::optional<std::string> action @action?,
+--     std::optional<std::string> formType @type?, std::string urlType @url:type?)
+
+-- form kContactForm: ContactForm(std::optional<int> formContact @ContactID?,
+--     std::optional<int> urlContact @url:ContactID?)
+
+-- form kViewForm: ViewForm(int edit = 0 @url:EDIT?)
+
+-- form kMessageForm: MessageForm(std::optional<int> urlMessage @url:OMSG?,
+--     std::optional<int> formMessage @OMSG?)
+
 -- kNote "TicketNotes.Note": CTicketNotes::Note_t(int32_t)
 SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE
     NoteAttachments.NoteID=TicketNotes.TicketNoteID AND

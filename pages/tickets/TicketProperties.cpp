@@ -46,9 +46,9 @@ CTicketProperties::CTicketProperties(CISAPIData* request)
     : CXMLDataClass(request), m_ticket(Actor(), 0) {}
 
 int CTicketProperties::Run(PageEntry_t& entry) {
-    std::string ids;
-    m_request->GetURLString("TicketID", ids, false);
-    m_request->GetURLInt("alertId", m_alertId, true);
+    const TicketsForm tickets = kTicketsForm.Read(*m_request);
+    const std::string& ids = tickets.ids;
+    m_alertId = tickets.alertId.value_or(m_alertId);
     // Only the agent's own alert is marked: the id comes from the URL.
     if (m_alertId > 0) kAlertViewed.Run(Db(), m_alertId, SessionAgentID());
 
@@ -67,8 +67,7 @@ int CTicketProperties::Run(PageEntry_t& entry) {
         Save();
         return 0;
     }
-    std::string method;
-    m_request->GetURLString("Method", method, true);
+    const std::string method = kMethodForm.Read(*m_request).method;
     if (method == "owner")
         entry.title = "Reassign Ticket";
     else if (method == "close")
@@ -93,29 +92,24 @@ void CTicketProperties::ReadForm() {
         v.reopen = m_ticket.Row().TicklerDateToReopen;
     }
 
-    std::string action;
-    r.GetXMLFormString("Action", action, true);
-    m_escalate = action == "escalate";
+    const PropertiesForm form = kPropertiesForm.Read(r);
+    m_escalate = form.action == "escalate";
 
-    r.GetXMLFormInt("TICKETBOXID", v.ticketBoxId, true);
-    r.GetXMLFormInt("PRIORITYID", v.priorityId, true);
-    r.GetXMLFormInt("TICKETCATEGORYID", v.categoryId, true);
-    int flag = 0;
+    v.ticketBoxId = form.ticketBoxId.value_or(v.ticketBoxId);
+    v.priorityId = form.priorityId.value_or(v.priorityId);
+    v.categoryId = form.categoryId.value_or(v.categoryId);
     // An absent check box means no reopen date is asked for, one ticket or several: the
     // loaded one would turn every quick action into a close.
-    if (r.GetXMLFormInt("chkUseTickler", flag, true)) v.useTickler = flag != 0 ? 1 : 0;
-    m_hasSubject =
-        form::ReadField(r, FormSource::Xml, "txtSubject", kOptional, kSubjectLimit, &m_subject);
-    flag = 0;
-    r.GetXMLFormInt("chkSubject", flag, true);
-    m_subjectToMessages = flag != 0;
+    if (form.useTickler) v.useTickler = *form.useTickler != 0 ? 1 : 0;
+    m_hasSubject = form.subject.has_value();
+    if (form.subject) m_subject = *form.subject;
+    m_subjectToMessages = form.subjectToMessages != 0;
 
     m_fields.clear();
     if (v.useTickler != 0) {
-        std::string date;
-        if (r.GetXMLFormString("REOPEN_DATE", date, true)) {
+        if (form.reopen) {
             TIMESTAMP_STRUCT at{};
-            CORVString(date).GetDate(at);
+            CORVString(*form.reopen).GetDate(at);
             v.reopen = at;
         } else {
             v.reopen.reset();
@@ -123,7 +117,7 @@ void CTicketProperties::ReadForm() {
             v.clearTickler = true;
         }
         v.stateId = kTicketClosed;
-        r.GetXMLFormInt("OWNERID", v.ownerId, true);
+        v.ownerId = form.ownerId.value_or(v.ownerId);
         m_values = v;
         return;
     }
@@ -132,11 +126,9 @@ void CTicketProperties::ReadForm() {
         v.stateId = kTicketEscalated;
         v.folderId = 0;
     } else {
-        r.GetXMLFormInt("STATEID", v.stateId, true);
-        r.GetXMLFormInt("OWNERID", v.ownerId, true);
-        r.GetXMLFormInt("FOLDERID", v.folderId, true);
-        r.GetXMLFormInt("TICKETBOXID", v.ticketBoxId, true);
-        r.GetXMLFormInt("PRIORITYID", v.priorityId, true);
+        v.stateId = form.stateId.value_or(v.stateId);
+        v.ownerId = form.ownerId.value_or(v.ownerId);
+        v.folderId = form.folderId.value_or(v.folderId);
     }
     m_values = v;
     if (v.ticketBoxId == -1) return;
@@ -154,11 +146,11 @@ void CTicketProperties::ReadForm() {
 // Saving -----------------------------------------------------------------------------------------
 
 void CTicketProperties::Save() {
-    std::string method, ids, note;
-    m_request->GetURLString("Method", method, false);
-    m_request->GetURLString("TicketID", ids, false);
+    const SaveForm save = kSaveForm.Read(*m_request);
+    const std::string& method = save.method;
+    const std::string& ids = save.ids;
     ReadForm();
-    m_request->GetXMLFormString("NOTE", note, true);
+    const std::string note = kNoteForm.Read(*m_request).note;
 
     // The ticket object passes over states it cannot set; a save must not report those done.
     const int state = m_values.stateId;

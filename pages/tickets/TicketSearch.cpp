@@ -17,7 +17,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
@@ -47,21 +46,21 @@ const CActionMap<CTicketSearch> kSelectedActions{
 }  // namespace
 
 int CTicketSearch::Run(PageEntry_t&) {
-    if (!m_request->GetFormInt("MsgID", m_msgID, true))
-        m_request->GetURLInt("MsgID", m_msgID, true);
+    // The form's values win over the URL's.
+    const SearchForm form = kSearchForm.Read(*m_request);
+    m_msgID = form.formMsgId.value_or(form.urlMsgId.value_or(m_msgID));
     if (m_msgID > 0) {
-        if (!m_request->GetFormString("MsgType", m_msgType, true))
-            m_request->GetURLString("MsgType", m_msgType, false);
+        const std::optional<std::string> type = kMessageTypeForm.Read(*m_request).type;
+        m_msgType = type ? *type : kUrlMessageTypeForm.Read(*m_request).type;
         m_inbound = m_msgType == "inbound";
     }
-    m_hasMergeID = m_request->GetFormString("MergeID", m_mergeID, true) ||
-                   m_request->GetURLString("MergeID", m_mergeID, true);
+    const std::optional<std::string>& mergeId =
+        form.formMergeId ? form.formMergeId : form.urlMergeId;
+    m_hasMergeID = mergeId.has_value();
+    if (mergeId) m_mergeID = *mergeId;
 
-    std::string action;
-    if (!m_request->XMLForm().empty())
-        m_request->GetXMLFormString("ACTION", action, true);
-    else
-        m_request->GetURLString("ACTION", action, true);
+    // A posted XML form carries the action; otherwise the URL does.
+    const std::string action = !m_request->XMLForm().empty() ? form.xmlAction : form.urlAction;
 
     CXMLDocument& doc = PageDoc();
     if (action == "search") {
@@ -115,14 +114,14 @@ void CTicketSearch::ReadCriteria() {
         m_criteria.ownerID = std::atoi(allowed.c_str()) == 0 ? SessionAgentID() : -1;
     }
     m_maxLines = ReadMaxLines(true, m_maxLines);
-    r.GetURLInt("SORTBY", m_sortBy, true);
-    r.GetURLInt("SORTASCENDING", m_sortAscending, true);
+    const SortForm sort = kSortForm.Read(r);
+    m_sortBy = sort.sortBy.value_or(m_sortBy);
+    m_sortAscending = sort.ascending.value_or(m_sortAscending);
     // The configured time-out is the longest a search may run: the URL may only shorten it, so
     // no request can hold a worker and the database on an endless LIKE scan.
     m_timeout = LoadTimeout();
-    int asked = 0;
-    if (r.GetURLInt("ODBC_TIMEOUT", asked, true) && asked >= 1 && asked < m_timeout)
-        m_timeout = asked;
+    const int asked = sort.timeout;
+    if (asked >= 1 && asked < m_timeout) m_timeout = asked;
 }
 
 int CTicketSearch::LoadTimeout() {
@@ -233,10 +232,8 @@ void CTicketSearch::UnlockTickets() {
 }
 
 void CTicketSearch::RestoreTickets() {
-    std::string selected;
-    m_request->GetXMLFormString("selectId", selected, false);
     // Only the trash has anything to bring back; the others are passed over.
-    for (int id : ParseFormIdList(selected, "selectId")) domain::CTicket(Actor(), id).Restore();
+    for (int id : kSelectionForm.Read(*m_request).ids) domain::CTicket(Actor(), id).Restore();
 }
 
 void CTicketSearch::ShowForm() {

@@ -68,3 +68,17 @@ CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 T
 --     msgSubjectExact @url:MSGSUBJECT_EXACT?, messageBody @url:MESSAGE_BODY?,
 --     messageType @url:MESSAGETYPE?, messageID @url:MESSAGEID?, ticketNote @url:TICKET_NOTE?,
 --     quick @url:QUICK?)
+
+-- form kSearchForm: SearchForm(std::optional<int> formMsgId @form:MsgID?,
+--     std::optional<int> urlMsgId @url:MsgID?, std::optional<std::string> formMergeId @form:MergeID?,
+--     std::optional<std::string> urlMergeId @url:MergeID?, std::string xmlAction @ACTION?,
+--     std::string urlAction @url:ACTION?)
+
+-- The type of the message being moved: the form's, else the URL's, which must then name it.
+-- form kMessageTypeForm: MessageTypeForm(std::optional<std::string> type @form:MsgType?)
+-- form kUrlMessageTypeForm: UrlMessageTypeForm(std::string type @url:MsgType)
+
+-- form kSortForm: SortForm(std::optional<int> sortBy @url:SORTBY?,
+--     std::optional<int> ascending @url:SORTASCENDING?, int timeout = 0 @url:ODBC_TIMEOUT?)
+
+-- form kSelectionForm: SelectionForm(std::vector<int> ids @selectId)

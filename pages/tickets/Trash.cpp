@@ -101,21 +101,19 @@ void DestroyAll(CODBCConn& db, int kind, int agentFilter) {
 }  // namespace
 
 int CTrash::Run(PageEntry_t&) {
-    m_request->GetURLInt("VIEW", m_kind, true);
-    m_request->GetFormInt("VIEW", m_kind, true);
-    m_request->GetFormInt("AGENTFILTER", m_agentFilter, true);
-    m_request->GetURLInt("AGENTFILTER", m_agentFilter, true);
+    // The form's kind wins over the URL's, the URL's agent over the form's.
+    const ViewForm view = kViewForm.Read(*m_request);
+    m_kind = view.formKind.value_or(view.urlKind.value_or(m_kind));
+    m_agentFilter = view.urlAgent.value_or(view.formAgent.value_or(m_agentFilter));
     if (m_kind < 1 || m_kind > kKindLast) {
         CORVString text;
         text.Format("The ItemType (%d) is invalid", m_kind);
         ORV_THROW(kErrInvalid, text, 1, "");
     }
 
-    std::string action;
-    m_request->GetFormString("ACTION", action, true);
+    const std::string action = kActionForm.Read(*m_request).action;
     if (action == "restore_selected" || action == "destroy_selected") {
-        std::string ids;
-        m_request->GetFormString("IDCOLLECTION", ids, false);
+        const std::string ids = kSelectionForm.Read(*m_request).ids;
         // A damaged list is refused whole before anything is restored or destroyed.
         ParseFormIdList(ids, "IDCOLLECTION");
         if (action == "restore_selected")

@@ -57,3 +57,10 @@ SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?);
 SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table}
     WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?)
     ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first};
+
+-- form kViewForm: ViewForm(std::optional<int> urlKind @url:VIEW?, std::optional<int> formKind @form:VIEW?,
+--     std::optional<int> formAgent @form:AGENTFILTER?, std::optional<int> urlAgent @url:AGENTFILTER?)
+
+-- form kActionForm: ActionForm(std::string action @form:ACTION?)
+
+-- form kSelectionForm: SelectionForm(std::string ids @form:IDCOLLECTION)

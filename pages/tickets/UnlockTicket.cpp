@@ -7,15 +7,13 @@
 
 #include "domain/Ticket.h"
 #include "foundation/XMLDocument.h"
+#include "pages/tickets/UnlockTicket.sql.h"
 #include "runtime/ISAPIData.h"
 
 int CUnlockTicket::Run(PageEntry_t&) {
-    std::string action;
-    m_request->GetFormString("action", action, true);
-    if (strcasecmp(action.c_str(), "unlock") != 0) return 0;
+    if (strcasecmp(kActionForm.Read(*m_request).action.c_str(), "unlock") != 0) return 0;
 
-    int ticketId = 0;
-    m_request->GetFormInt("txtTicketID", ticketId, true);
+    const int ticketId = kUnlockForm.Read(*m_request).ticketId;
     const bool released = ticketId > 0 && domain::CTicket(Actor(), ticketId).ForceUnlock() == 0;
 
     CXMLDocument& doc = PageDoc();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FakeRequest.h"
@@ -522,4 +523,35 @@ TEST(UrlParametersXml, QueryWithoutCredentials) {
         EXPECT_EQ(CURLDecoder::QueryWithoutCredentials(c.query, false), c.dropped) << c.query;
         EXPECT_EQ(CURLDecoder::QueryWithoutCredentials(c.query, true), c.masked) << c.query;
     }
+}
+
+// An optional field read into std::optional says whether it was given: a missing one keeps what it
+// held (empty unless set before), an empty value counts as given, and a text keeps its limit.
+TEST(FormFields, OptionalMembersTellAMissingValueFromAnEmptyOne) {
+    struct Form {
+        std::optional<int> number = 7;
+        std::optional<std::string> given;
+        std::optional<std::string> absent = std::string("kept");
+        std::optional<std::string> limited;
+    };
+    const CFormFields<Form> fields{
+        {"n", FormSource::Url, &Form::number, kOptional},
+        {"e", FormSource::Url, &Form::given, kOptional},
+        {"x", FormSource::Url, &Form::absent, kOptional},
+        {"t", FormSource::Url, &Form::limited, kOptional, CutTo(2)},
+    };
+    FakeRequest fake("GET", "/page.orv", "n=12&e=&t=abc");
+    Parsed parsed(fake);
+    const Form form = fields.Read(parsed.data);
+    EXPECT_EQ(form.number, 12);
+    EXPECT_EQ(form.given, std::string());
+    EXPECT_EQ(form.absent, std::string("kept"));
+    EXPECT_EQ(form.limited, std::string("ab"));
+
+    FakeRequest bare("GET", "/page.orv", "");
+    Parsed none(bare);
+    const Form missing = fields.Read(none.data);
+    EXPECT_EQ(missing.number, 7);
+    EXPECT_EQ(missing.given, std::nullopt);
+    EXPECT_EQ(missing.limited, std::nullopt);
 }

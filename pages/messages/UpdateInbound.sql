@@ -1,0 +1,1 @@
+-- form kReadMarkForm: ReadMarkForm(int messageId = 0 @url:msgID, int beenRead = 0 @url:beenRead)

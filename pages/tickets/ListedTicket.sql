@@ -1,0 +1,1 @@
+-- form kSelectionForm: SelectionForm(std::vector<int> ids @selectId)
