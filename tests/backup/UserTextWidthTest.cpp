@@ -56,6 +56,7 @@
 #include "pages/tickets/TicketBoxHeaders.h"
 #include "pages/tickets/TicketCategories.h"
 #include "pages/tickets/TicketFields.h"
+#include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
 #include "tests/backup/BackupWorld.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -376,20 +377,22 @@ Write SaveStdResponse(const std::string& field) {
 }
 const Show kShowStdResponse = Open<CStdResponse>("/editstdresponse.orv", "ID={key}&CATEGORYID=0");
 
-// A new ticket: the form opened (which reserves the ticket) and saved with the text in field.
-Write SaveNewTicket(const char* field) {
+// A new ticket: the form opened (which reserves the ticket) and saved with the text in field;
+// changes are set in the form first.
+Write SaveNewTicket(const std::string& field, const Fields& changes = {}) {
     const Write save = Post<CNewTicket>("/newticket.orv", "POSTXML=1",
-                                        {{"TicketID", "{key}"},
-                                         {"SUBJECT", "New"},
-                                         {"TICKETBOX", "7"},
-                                         {"TICKETCATEGORY", "1"},
-                                         {"OWNER", "0"},
-                                         {"PRIORITY", "3"},
-                                         {"CLOSETICKET", "0"},
-                                         {"IsPhoneNote", "0"},
-                                         {"IsCopy", "0"},
-                                         {"NAME", ""},
-                                         {"EMAIL", "new{n}@x.test"}},
+                                        With({{"TicketID", "{key}"},
+                                              {"SUBJECT", "New"},
+                                              {"TICKETBOX", "7"},
+                                              {"TICKETCATEGORY", "1"},
+                                              {"OWNER", "0"},
+                                              {"PRIORITY", "3"},
+                                              {"CLOSETICKET", "0"},
+                                              {"IsPhoneNote", "0"},
+                                              {"IsCopy", "0"},
+                                              {"NAME", ""},
+                                              {"EMAIL", "new{n}@x.test"}},
+                                             changes),
                                         field);
     return [=](Road& r, const std::string& text) {
         const std::string opened = r.Run<CNewTicket>("/newticket.orv", "");
@@ -400,6 +403,32 @@ Write SaveNewTicket(const char* field) {
 }
 const Show kShowTicket =
     Open<CTicketProperties>("/ticketproperties.orv", "TicketID={key}&Method=props");
+
+// The properties page hands the ticket's field values to its script, not in its document.
+const Show kShowTicketFields = [](Road& r) {
+    const std::string document = kShowTicket(r);
+    return document + r.request.m_scriptDoc.Text();
+};
+
+// The ticket's call note, opened by its id.
+const Show kShowCallNote = [](Road& r) {
+    const int note =
+        r.Count(Fill(r, "SELECT MAX(TicketNoteID) FROM TicketNotes WHERE TicketID={key}"));
+    return Open<CTicketNotes>("/ticketnotes.orv",
+                              "TICKETID={key}&SELECTID=" + std::to_string(note))(r);
+};
+
+// A new ticket's value of a field made for box 7, posted as "input<field id>".
+const Write kSaveNewTicketField =
+    After({"INSERT INTO TicketFields (Description) VALUES ('Serial{n}')"},
+          "SELECT MAX(TicketFieldID) FROM TicketFields", [](Road& r, const std::string& text) {
+              const std::string field = std::to_string(r.key);
+              r.db.Exec(("INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,"
+                         "IsViewed,SetDefault,DefaultValue) VALUES (7," +
+                         field + ",0,1,0,'')")
+                            .c_str());
+              return SaveNewTicket("input" + field)(r, text);
+          });
 
 // The custom settings, every field posted; the text goes into a setting kept as text.
 Fields CustomSettings() {
@@ -532,6 +561,10 @@ const std::vector<UserPath>& Paths() {
                                        "txtSubject")),
          Open<CTicketProperties>("/ticketproperties.orv", "TicketID={key}&Method=props")},
         {"Tickets", "Subject", SaveNewTicket("SUBJECT"), kShowTicket},
+        // The length of a call noted with a new ticket.
+        {"TicketNotes", "ElapsedTime", SaveNewTicket("timetextarea", {{"IsPhoneNote", "1"}}),
+         kShowCallNote},
+        {"TicketFieldsTicket", "DataValue", kSaveNewTicketField, kShowTicketFields},
         // The ticket's list of contact names, rebuilt when a contact joins it.
         {"Tickets", "Contacts",
          [](Road& r, const std::string& text) {
@@ -612,6 +645,11 @@ const std::vector<UserPath>& Paths() {
          Open<CCustomDictionary>("/customdictionary.orv", "AgentID=1")},
         {"Agents", "LoginName", SaveAgent("Username"), kShowAgent},
         {"Agents", "Name", SaveAgent("FirstName"), kShowAgent},
+        // Only a domain login keeps the domain it is typed with.
+        {"Agents", "NTDomain",
+         Post<CAgents>("/editagent.orv", "POSTXML=1", With(kAgent, {{"UserType", "1"}}), "Domain",
+                       "SELECT MAX(AgentID) FROM Agents"),
+         kShowAgent},
         {"Groups", "GroupName",
          Post<CGroups>("/editgroup.orv", "POSTXML=1&ID=0",
                        {{"Action", "insert"},
@@ -645,6 +683,14 @@ const std::vector<UserPath>& Paths() {
         {"ContactNotes", "Subject", SaveContactNote("subject"), kShowContactNote},
         {"PersonalData", "DataValue", SaveContact("DEFAULTEMAIL"), kShowContact, Shape::kAddress},
         {"PersonalData", "DataValue", SaveAgent("DefaultEmail"), kShowAgent, Shape::kAddress},
+        // A ticket box's own row of personal data (type 2 is not an address).
+        {"PersonalData", "DataValue",
+         Post<CTicketBox>("/editticketbox.orv", "POSTXML=1",
+                          With(kBox, {{"PersonalDataMaxID", "2"},
+                                      {"PersonalDataIDCollection", "1"},
+                                      {"PersonalDataType1", "2"}}),
+                          "PersonalData1", "SELECT MAX(TicketBoxID) FROM TicketBoxes"),
+         kShowBox},
         {"PersonalDataTypes", "TypeName",
          Post<CPersonalDataTypes>("/editpersonaldatatype.orv", "ID=0&POSTXML=1",
                                   {{"Action", "update"}}, "Description",
@@ -657,6 +703,15 @@ const std::vector<UserPath>& Paths() {
         {"RoutingRules", "ForwardFromEmail", SaveRoutingRule("ForwardFromEmail"), kShowRoutingRule,
          Shape::kAddress},
         {"RoutingRules", "ForwardFromName", SaveRoutingRule("ForwardFromName"), kShowRoutingRule},
+        // One address in each of the rule's lists.
+        {"MatchFromAddresses", "EmailAddress", SaveRoutingRule("MatchFromAddressCollection"),
+         kShowRoutingRule, Shape::kAddress},
+        {"MatchToAddresses", "EmailAddress", SaveRoutingRule("MatchToAddressCollection"),
+         kShowRoutingRule, Shape::kAddress},
+        {"ForwardToAddresses", "EmailAddress", SaveRoutingRule("ForwardToAddressCollection"),
+         kShowRoutingRule, Shape::kAddress},
+        {"ForwardCCAddresses", "EmailAddress", SaveRoutingRule("ForwardCcAddressCollection"),
+         kShowRoutingRule, Shape::kAddress},
         {"ProcessingRules", "RuleDescrip",
          Post<CProcessingRules>("/processingrule.orv", "POSTXML=1", kProcessingRule, "RuleDescrip",
                                 "SELECT MAX(ProcessingRuleID) FROM ProcessingRules"),
