@@ -8,8 +8,10 @@
 // servers' passwords hold hashes or ciphertext), the names of the built-in reference tables
 // (states, priorities, object, action, event and report types, log kinds) that no page edits, or
 // what the system writes for itself (attachment locations and media types, spool, temp and
-// archive paths, report result files and rows, log and history texts, UIDL markers): those
-// columns have no row here. Every column goes through its typed row
+// archive paths, report result files and rows, log and history texts, UIDL markers), nor
+// PersonalData.Note, which no form offers: those columns have no row here. A reply's subject is
+// typed in the composer, whose own tests take it to its width and one beyond; the sent copy is
+// cut to leave room for the ticket tag, by design. Every column goes through its typed row
 // (records/CatalogueRoundTripTest) and through a backup filled to its width (RoundTripTest).
 #include <gtest/gtest.h>
 

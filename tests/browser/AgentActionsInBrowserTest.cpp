@@ -213,15 +213,16 @@ TEST_F(AgentActionsInBrowser, NarrowWindowsKeepTheBoxesLogOutAndTheWritingArea) 
     b.Click("article.message.inbound button.reply");
     ASSERT_TRUE(EnterPane(b));
     ASSERT_TRUE(b.WaitFor("document.getElementById('composer') !== null")) << PageText();
-    const std::string width = b.Script(
-        "return String(Math.round(document.getElementById('BODYFRAME').getBoundingClientRect()"
-        ".width));");
-    EXPECT_GE(std::stoi(width), 500);
-    EXPECT_GE(std::stoi(width) * 3,
-              2 * std::stoi(b.Script("return String(document.getElementById('composer')"
-                                     ".clientWidth);")));
-    EXPECT_EQ(b.Script("return getComputedStyle(document.getElementById('composerSide')).display;"),
-              "none");
+    // The composer lays itself out after it appears: each measure is awaited, not taken once.
+    const std::string measures =
+        "JSON.stringify({body:Math.round(document.getElementById('BODYFRAME')"
+        ".getBoundingClientRect().width),composer:document.getElementById('composer').clientWidth,"
+        "side:getComputedStyle(document.getElementById('composerSide')).display})";
+    EXPECT_TRUE(b.WaitFor(
+        "(function(){var w=document.getElementById('BODYFRAME').getBoundingClientRect().width,"
+        "c=document.getElementById('composer').clientWidth;return w>=500&&w*3>=2*c&&"
+        "getComputedStyle(document.getElementById('composerSide')).display==='none';})()"))
+        << b.Script("return " + measures + ";");
     b.Click("#sideToggle");
     EXPECT_TRUE(b.WaitFor("document.getElementById('SIGNATURE').getBoundingClientRect().width>0"));
     EXPECT_EQ(b.Script("return document.getElementById('sideToggle').getAttribute("
