@@ -182,7 +182,7 @@ def folders_of(root, rule):
         return rule["folders"]
     return sorted(name for name in os.listdir(root)
                   if os.path.isdir(os.path.join(root, name)) and not name.startswith(".")
-                  and name not in rule["skip"])
+                  and name not in rule["skip"] and not name.startswith("build"))
 
 
 def offenders(root, rule):
