@@ -14,19 +14,17 @@ off the list, without failing, so that converting a file never breaks the build 
 has not seen the list change.
 
 Usage: check-one-way.py [source folder]"""
-import importlib.util
 import os
 import re
+import runpy
 import sys
+import types
 
 
 def load_hand_sql():
     """The hand-written database access check, whose patterns one rule below uses."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-hand-sql.py")
-    spec = importlib.util.spec_from_file_location("check_hand_sql", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(path))
 
 
 HAND_SQL = load_hand_sql()
