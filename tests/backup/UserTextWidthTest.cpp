@@ -101,18 +101,6 @@ struct Road : PageWorld {
     int serial = 0;
 };
 
-// Every byte but letters and digits as %XX.
-std::string UrlEncode(const std::string& text) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text)
-        if (std::isalnum(c))
-            out += char(c);
-        else
-            out += std::string("%") + kHex[c >> 4] + kHex[c & 15];
-    return out;
-}
-
 // Stores a text: "" or the refusal.
 using Write = std::function<std::string(Road&, const std::string& text)>;
 // What the user is shown of it: the page's document (or the reader's text).
@@ -369,8 +357,8 @@ Write SaveStdResponse(const std::string& field) {
     return [=](Road& r, const std::string& text) {
         std::string body =
             "ID=0&ACTION=update&CATEGORYID=0&BODY=Body&NOTES=&SAVEDATTACHMENT=&chkKeywords=on";
-        body += "&SUBJECT=" + (field == "SUBJECT" ? UrlEncode(text) : "Subject" + Fill(r, "{n}"));
-        body += "&keywords=" + (field == "keywords" ? UrlEncode(text) : std::string("word"));
+        body += "&SUBJECT=" + (field == "SUBJECT" ? UrlEncoded(text) : "Subject" + Fill(r, "{n}"));
+        body += "&keywords=" + (field == "keywords" ? UrlEncoded(text) : std::string("word"));
         const std::string failure = r.RunForm<CStdResponse>("/editstdresponse.orv", "", body);
         if (failure.empty())
             r.key = r.Count("SELECT MAX(StandardResponseID) FROM StandardResponses");

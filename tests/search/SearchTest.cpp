@@ -11,6 +11,7 @@
 #include "pages/tickets/TicketSearch.h"
 #include "pages/tickets/UnlockTicket.h"
 #include "tests/support/Golden.h"
+#include "tests/support/PostedForms.h"
 #include "tests/ticketlist/TicketListFixture.h"
 
 namespace {
@@ -181,21 +182,6 @@ const CStatement<int32_t(std::string, std::string, std::string)> kPlainContact{
     "Contacts.ContactID=TicketContacts.ContactID WHERE Contacts.Name LIKE ? AND (? = '%' OR "
     "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 AND "
     "DataValue LIKE ?))) ORDER BY TicketID"};
-
-std::string UrlEncoded(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 // A term as the plain statements and the URL take it: escaped for LIKE, as a pattern that
 // finds it anywhere, and encoded.

@@ -2,11 +2,28 @@
 // field in the order the browser sends them; tests change single fields of them.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
 using PostedForm = std::vector<std::pair<std::string, std::string>>;
+
+// A value as an url-encoded form or query carries it: every byte but letters and digits as %XX.
+inline std::string UrlEncoded(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 // A new routing rule that an insert accepts: assigns to agent 2 and ticket box 7.
 inline const PostedForm& RoutingRuleFields() {
