@@ -422,7 +422,7 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
     // The backup names the key its secrets are enciphered with; without a key file there is
     // nothing to name, and a restore will treat its secrets as another key's.
     try {
-        RecordKeyFingerprint(q, ReadCipherKey());
+        RecordKeyFingerprint(connection, ReadCipherKey());
     } catch (const CORVException&) {
     }
     auto archive = std::make_unique<CArchiveFile>(&q);
@@ -495,8 +495,9 @@ MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool res
     archive.SetClearedTarget(true);
     CRowCounter counter(progress, kStepData, "Restoring", RecordCount(archive));
     SecretsOutcome_t secrets;
-    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress,
-                        [&](CODBCQuery& q) { secrets = ReconcileSecrets(q, target, sourceKey); });
+    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress, [&](CODBCQuery& q) {
+        secrets = ReconcileSecrets(*q.GetConnection(), target, sourceKey);
+    });
     if (report.outcome == kMaintOk) report.secrets = std::move(secrets);
     if (report.outcome == kMaintOk && restoreRegistry) {
         archive.SetRestoreRegistry(true);
