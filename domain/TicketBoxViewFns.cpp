@@ -89,10 +89,10 @@ int CountItemsInView(CODBCConn& db, int viewTypeID, int agentID, const TicketRea
     std::optional<int32_t> count;
     switch (viewTypeID) {
         case kViewOutbox:
-            count = kSentCount.One(db, agentID);
+            count = kOutboxCount.One(db, agentID);
             break;
         case kViewSentItems:
-            count = kUnsentCount.One(db, agentID);
+            count = kSentItemsCount.One(db, agentID);
             break;
         case kViewDrafts:
             count = kDraftCount.One(db, agentID);
