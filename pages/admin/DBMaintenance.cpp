@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"

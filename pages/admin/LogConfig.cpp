@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <map>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "OrvVersion.h"
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
 #include "foundation/CsvText.h"
@@ -84,7 +84,6 @@ CReportSysConfig::~CReportSysConfig() {
 
 int CReportSysConfig::Run(PageEntry_t& entry) {
     const std::optional<std::string> action = kActionForm.Read(*m_request).action;
-    const bool hasAction = action.has_value();
     const std::string& page = m_request->PageName();
     if (page == "reportsysconfig") {
         if (action == "download") {
@@ -105,7 +104,7 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             throw;
         }
     } else if (page == "effectiverights") {
-        if (!hasAction) {
+        if (!action) {
             m_AgentGroup = 0;
             m_ObjectID = 0;
             m_LevelShown = false;

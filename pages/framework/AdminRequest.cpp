@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "pages/framework/AdminRequest.sql.h"
 #include "pages/framework/FormIdList.h"
@@ -16,8 +15,7 @@ AdminTarget_t ReadAdminTarget(const CISAPIData& request) {
         target.id = *id;
     } else if (const std::optional<std::string>& list =
                    form.formList ? form.formList : form.xmlList) {
-        const std::vector<int> ids = ParseFormIdList(*list, "selectId");
-        if (!ids.empty()) target.id = ids.front();
+        target.id = FirstFormId(*list, "selectId");
     }
     target.action = form.formAction.value_or(form.xmlAction.value_or("list"));
     return target;

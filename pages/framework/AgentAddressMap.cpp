@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AgentAddressMap.sql.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "pages/framework/AgentCategories.sql.h"
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "pages/framework/AgentSignatureMap.sql.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "pages/framework/BoxViews.sql.h"
 

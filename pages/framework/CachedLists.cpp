@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "db/ODBCQuery.h"
 #include "foundation/BaseUtils.h"
 
 CFragment::CFragment(const char* root) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"

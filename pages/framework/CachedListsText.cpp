@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "foundation/ORVString.h"
 #include "foundation/Utf8.h"

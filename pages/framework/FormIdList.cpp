@@ -49,6 +49,11 @@ std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName)
     return ids;
 }
 
+int FirstFormId(const std::string& text, const char* fieldName) {
+    const std::vector<int> ids = ParseFormIdList(text, fieldName);
+    return ids.empty() ? 0 : ids.front();
+}
+
 std::vector<int> ParseTypedIdList(const std::string& text) {
     std::vector<int> ids;
     size_t begin = 0;

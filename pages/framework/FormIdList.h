@@ -13,6 +13,8 @@ bool ParseFormId(std::string_view text, int& out);
 // The integers of "3, 5,12" in order; an empty text is an empty list. An item that is not a
 // decimal integer (also an empty item) throws CORVException 771 naming the field.
 std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName);
+// The first integer of such a list, 0 for an empty one: the item a page opens from a selection.
+int FirstFormId(const std::string& text, const char* fieldName);
 
 // The integers of a list a person typed as a search criterion ("12, abc,14"): items that are
 // not decimal integers are dropped, since a typo there narrows a search and damages nothing.

@@ -1,7 +1,7 @@
 // Reload of a cached id list.
 #include "pages/framework/RefIdList.h"
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 
 void CRefIdList::Reload(CODBCConn& db) {
     CListWriteLock lock(m_Lock);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <memory>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/TicketReadRule.h"

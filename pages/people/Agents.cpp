@@ -55,8 +55,7 @@ AdminTarget_t CAgents::ReadTarget() {
         target.id = *id;
     } else if (form.formList) {
         // The first of the chosen agents counts; a damaged list is refused whole.
-        const std::vector<int> ids = ParseFormIdList(*form.formList, "selectId");
-        target.id = ids.empty() ? 0 : ids.front();
+        target.id = FirstFormId(*form.formList, "selectId");
     }
     m_agent.id = target.id;
     return target;

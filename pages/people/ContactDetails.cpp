@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/ContactFns.h"
 #include "foundation/ErrorCodes.h"

@@ -3,14 +3,11 @@
 // note those on contacts, an agent's own note those on that agent.
 #include "pages/people/ContactNotes.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "domain/ContactNote.h"
@@ -128,8 +125,7 @@ std::string CContactNotes::SelectedIds() {
 
 // The first of the posted ids (0 when none): the pages post the one note they act on.
 int CContactNotes::FirstSelectedId() {
-    const std::vector<int> ids = ParseFormIdList(SelectedIds(), "selectId");
-    return ids.empty() ? 0 : ids.front();
+    return FirstFormId(SelectedIds(), "selectId");
 }
 
 void CContactNotes::List() {

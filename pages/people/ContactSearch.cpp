@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "foundation/ErrorCodes.h"

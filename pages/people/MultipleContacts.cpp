@@ -13,29 +13,17 @@
 #include "pages/people/MultipleContacts.sql.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-// The first id of a list parameter (0 for an empty list); false when the parameter is absent.
-bool FirstInt(CISAPIData& request, const char* name, int& out) {
-    std::string text;
-    if (!request.GetURLString(name, text, true)) return false;
-    const std::vector<int> ids = ParseFormIdList(text, name);
-    out = ids.empty() ? 0 : ids.front();
-    return true;
-}
-
-}  // namespace
-
 int CMultipleContacts::Run(PageEntry_t&) {
     domain::CContact::Require(Actor(), kAccessView);
     const std::optional<int> view = kViewField.Read(*m_request).view;
     m_hasTicketBoxView = view.has_value();
     if (view) m_ticketBoxView = *view;
-    int id = 0;
-    if (FirstInt(*m_request, "TicketID", id))
-        ListTicketContacts(id);
-    else if (FirstInt(*m_request, "OutboundMsgID", id))
-        ListMessageContacts(id);
+    // Of a list of ids, the first counts.
+    const OwnerForm owner = kOwnerForm.Read(*m_request);
+    if (owner.ticketIds)
+        ListTicketContacts(FirstFormId(*owner.ticketIds, "TicketID"));
+    else if (owner.messageIds)
+        ListMessageContacts(FirstFormId(*owner.messageIds, "OutboundMsgID"));
     else
         ORV_THROW(kErrInvalid, "Error - A TicketID or OutboundMsgID URL parameter is required\n", 1,
                   "");

@@ -6,3 +6,5 @@ SELECT DISTINCT OutboundMessageContacts.ContactID, Contacts.Name, DataValue FROM
     Contacts.IsDeleted=0 ORDER BY 1,2;
 
 -- form kViewField: ViewField(std::optional<int> view @url:TicketBoxView?)
+-- form kOwnerForm: OwnerForm(std::optional<std::string> ticketIds @url:TicketID?,
+--     std::optional<std::string> messageIds @url:OutboundMsgID?)

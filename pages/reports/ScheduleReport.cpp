@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"

@@ -23,21 +23,18 @@ int CAlert::Run(PageEntry_t& entry) {
     (void)entry;
     // A list of ids opens its first.
     const OpenForm form = kOpenForm.Read(*m_request);
-    const std::vector<int> list = ParseFormIdList(form.ids, "ID");
-    m_id = list.empty() ? 0 : list.front();
+    m_id = FirstFormId(form.ids, "ID");
 
-    const std::optional<std::string> given = form.formAction ? form.formAction : form.xmlAction;
-    const bool hasAction = given.has_value();
-    const std::string action = given.value_or("");
+    const std::optional<std::string>& action = form.formAction ? form.formAction : form.xmlAction;
     // Any other action writes the empty alert.
     AlertMessage row;
-    if (!hasAction || action == "delete") {
+    if (!action || *action == "delete") {
         const CSqlFragment readable = ReadableAlerts(SessionReader());
         const std::optional<AlertMessage> stored = kMessage.One(
             Db(), CSqlBuilder().Fragment("readable", readable), m_id, readable.Values());
         if (!stored) ThrowInvalid();
         row = *stored;
-        if (hasAction)
+        if (action)
             Delete(row.agentId);
         else
             View(row.agentId);

@@ -27,9 +27,7 @@ bool IsBoxlessEvent(int eventId) {
 // The first id of the URL list "SelectID", 0 when absent.
 int SelectedId(const CISAPIData& request) {
     const std::optional<std::string> text = kSelectedField.Read(request).text;
-    if (!text) return 0;
-    const std::vector<int> ids = ParseFormIdList(*text, "SelectID");
-    return ids.empty() ? 0 : ids.front();
+    return text ? FirstFormId(*text, "SelectID") : 0;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"

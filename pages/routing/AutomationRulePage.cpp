@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "db/ODBCQuery.h"
 #include "db/rows/Rows.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"

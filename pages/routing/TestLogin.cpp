@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ActionMap.h"

@@ -58,12 +58,13 @@ void CChangeTicket::SetMessage(int messageId, bool inbound) {
 int CChangeTicket::Run(PageEntry_t& entry) {
     if (!m_request->IsXMLRequest()) {
         // The page's own title names its other dialog, the move of a message.
-        if (kDialogForm.Read(*m_request).tickets) entry.title = "Merge Tickets";
-        ShowDialog();
+        const std::optional<std::string> tickets = kDialogForm.Read(*m_request).tickets;
+        if (tickets) entry.title = "Merge Tickets";
+        ShowDialog(tickets);
         return 0;
     }
-    if (kMergeSwitch.Read(*m_request).mergeIds)
-        Merge();
+    if (const std::optional<std::string> merged = kMergeSwitch.Read(*m_request).mergeIds)
+        Merge(*merged);
     else
         Move();
     return 0;
@@ -90,10 +91,10 @@ void CChangeTicket::ReadMessageParameters() {
     m_inbound = ReadText("MsgType") == "inbound";
 }
 
-void CChangeTicket::ShowDialog() {
+void CChangeTicket::ShowDialog(const std::optional<std::string>& merged) {
     CXMLDocument& doc = PageDoc();
-    if (const std::optional<std::string> given = kDialogForm.Read(*m_request).tickets) {
-        const std::string& tickets = *given;
+    if (merged) {
+        const std::string& tickets = *merged;
         CXMLScope source(doc, "srcTicket");
         source.Attr("ID", tickets)
             .Attr("ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
@@ -240,12 +241,10 @@ void CChangeTicket::Move() {
     GenerateViewXML(m_destTicketId, form.view, form.showDest == "true");
 }
 
-void CChangeTicket::Merge() {
-    // Run comes here only when the URL names the tickets to merge.
-    const MergeForm form = kMergeForm.Read(*m_request);
-    if (!form.action) return;
-    const std::string& action = *form.action;
-    const std::string& text = form.mergeIds;
+void CChangeTicket::Merge(const std::string& text) {
+    const std::optional<std::string> given = kMergeForm.Read(*m_request).action;
+    if (!given) return;
+    const std::string& action = *given;
     std::vector<int> ids;
     for (int id : ParseFormIdList(text, "MergeID"))
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);

@@ -3,6 +3,8 @@
 // uses the same object to move or copy a message into the ticket it has just created.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/Ticket.h"
@@ -40,9 +42,11 @@ public:
     void GenerateViewXML(int destTicketId, int currentViewId, bool showDest);
 
 private:
-    void ShowDialog();
+    // merged: the URL's "ticketID", the tickets the merge dialog starts from; none for a move.
+    void ShowDialog(const std::optional<std::string>& merged);
     void Move();
-    void Merge();
+    // text: the URL's "MergeID", the tickets to merge.
+    void Merge(const std::string& text);
     // A parameter from the URL, else the posted form (XML or ordinary); required in the form.
     int ReadInt(const char* name);
     std::string ReadText(const char* name);

@@ -65,7 +65,6 @@ UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids});
 -- form kMoveForm: MoveForm(std::string showDest @url:ChangeTicketShowDest,
 --     int view = 0 @url:ChangeTicketBoxView, int confirmed = 0 @url:ConfirmTrash?)
 
--- form kMergeForm: MergeForm(std::optional<std::string> action @url:Action?,
---     std::string mergeIds @url:MergeID)
+-- form kMergeForm: MergeForm(std::optional<std::string> action @url:Action?)
 
 -- form kViewForm: ViewForm(int view = 0 @url:ChangeTicketBoxView)

@@ -7,7 +7,6 @@
 #include <optional>
 #include <tuple>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"

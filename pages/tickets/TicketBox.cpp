@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Access.h"
 #include "domain/Actor.h"

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "domain/TBVInfo.h"

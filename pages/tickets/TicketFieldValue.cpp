@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"

@@ -379,8 +379,7 @@ void CTicketList::FindTicketPage() {
     const std::optional<std::string>& ticketText = find.ticket ? find.ticket : find.ticketId;
     if (!ticketText) return;
     const auto start = Clock::now();
-    const std::vector<int> tickets = ParseFormIdList(*ticketText, "TicketID");
-    const int ticket = tickets.empty() ? 0 : tickets.front();
+    const int ticket = FirstFormId(*ticketText, "TicketID");
 
     const int position = TicketPosition(ticket, BuildFilter());
     if (position > 0) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "domain/ReadMarks.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/Attachment.h"
 #include "domain/ReadMarks.h"
@@ -84,12 +84,6 @@ domain::TicketNoteRow RowOf(const Note& note) {
     return row;
 }
 
-// The first id of a posted list (0 for none).
-int FirstId(const std::string& list, const char* field) {
-    const std::vector<int> ids = ParseFormIdList(list, field);
-    return ids.empty() ? 0 : ids.front();
-}
-
 }  // namespace
 
 std::vector<CTicketNotes::ListedNote_t> CTicketNotes::NotesOf(CODBCConn& db, int ticketId) {
@@ -126,7 +120,7 @@ int CTicketNotes::ReadTicketId() {
     const TicketForm form = kTicketForm.Read(*m_request);
     if (form.urlTicketId) return *form.urlTicketId;
     if (form.urlTicket) return *form.urlTicket;
-    return form.formTicketId ? FirstId(*form.formTicketId, "TICKETID") : 0;
+    return form.formTicketId ? FirstFormId(*form.formTicketId, "TICKETID") : 0;
 }
 
 int CTicketNotes::Run(PageEntry_t& entry) {
@@ -136,7 +130,7 @@ int CTicketNotes::Run(PageEntry_t& entry) {
     const PageForm form = kPageForm.Read(*m_request);
     const std::optional<std::string>& selected =
         form.formSelected ? form.formSelected : form.urlSelected;
-    if (selected) m_noteId = FirstId(*selected, "SELECTID");
+    if (selected) m_noteId = FirstFormId(*selected, "SELECTID");
     entry.title = "Ticket Note";
 
     std::string action = form.action.value_or("");

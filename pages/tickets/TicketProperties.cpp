@@ -64,7 +64,7 @@ int CTicketProperties::Run(PageEntry_t& entry) {
     }
 
     if (m_request->IsXMLRequest()) {
-        Save();
+        Save(ids);
         return 0;
     }
     const std::string method = kMethodForm.Read(*m_request).method;
@@ -145,10 +145,8 @@ void CTicketProperties::ReadForm() {
 
 // Saving -----------------------------------------------------------------------------------------
 
-void CTicketProperties::Save() {
-    const SaveForm save = kSaveForm.Read(*m_request);
-    const std::string& method = save.method;
-    const std::string& ids = save.ids;
+void CTicketProperties::Save(const std::string& ids) {
+    const std::string method = kSaveForm.Read(*m_request).method;
     ReadForm();
     const std::string note = kNoteForm.Read(*m_request).note;
 

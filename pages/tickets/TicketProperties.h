@@ -38,8 +38,8 @@ public:
 
     // Reads the posted form into the requested values, the flags and the field values.
     void ReadForm();
-    // Applies the posted form to every ticket of the "TicketID" list.
-    void Save();
+    // Applies the posted form to every ticket of ids, the URL's "TicketID" list.
+    void Save(const std::string& ids);
     // The properties form of the page document and the field settings of the second one.
     void GenerateXML();
 

@@ -33,7 +33,7 @@ SELECT v.TicketFieldID, v.DataValue, f.Description FROM TicketFieldsTicket v
 
 -- form kMethodForm: MethodForm(std::string method @url:Method?)
 
--- form kSaveForm: SaveForm(std::string method @url:Method, std::string ids @url:TicketID)
+-- form kSaveForm: SaveForm(std::string method @url:Method)
 
 -- What the form leaves out stays as loaded (one ticket) or unchanged (several). The reopen date,
 -- state and folder count only for the kinds of save that ask for them.
