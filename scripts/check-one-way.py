@@ -140,6 +140,15 @@ RULES = [
         "still": [],
     },
     {
+        # Every page loads orv.js in its head; its escapeXml and field make the XML of a form.
+        "what": "escapes XML text itself instead of through orv.js",
+        "pattern": re.compile(r"&(?:amp|lt|gt|quot|apos);"),
+        "folders": ["web/scripts"],
+        "files": re.compile(r"\.js$"),
+        "except": ["web/scripts/orv.js"],
+        "still": [],
+    },
+    {
         "what": "runs on the connection's shared statement or takes a raw query (StatementQuery(), "
                 "CODBCQuery& or CODBCQuery*) instead of the connection",
         "pattern": re.compile(r"\bStatementQuery\s*\(|\bCODBCQuery\s*[&*]"),
