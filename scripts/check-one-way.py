@@ -80,7 +80,7 @@ RULES = [
     },
     {
         "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
-        "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
+        "pattern": re.compile(r"\b(?:ORV_THROW\(|MakeODBCError\(|FillODBCError\(\s*\w+,)\s*\d"),
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
                     "platform", "runtime", "extension", "setup"],
         "except": [],
