@@ -199,7 +199,7 @@ CODBCConn::~CODBCConn() {
 void CODBCConn::ReadDBSettings(CORVString& connectionString) {
     std::string stored;
     if (!ReadSetting("DBLogin", stored))
-        ThrowNumbered(514, kTextLoginMissing, kFallbackLoginMissing);
+        ThrowNumbered(kErrDbNoConnectionString, kTextLoginMissing, kFallbackLoginMissing);
     connectionString = stored;
     connectionString.Decrypt();
     ReadDatabaseType();
@@ -216,7 +216,7 @@ void CODBCConn::ReadDatabaseType() {
     else if (strcasecmp(type.c_str(), "PGSQL") == 0)
         m_databaseType = DBTYPE_PGSQL;
     if (m_databaseType == DBTYPE_UNKNOWN)
-        ThrowNumbered(526, kTextTypeUnsupported, kFallbackTypeUnsupported);
+        ThrowNumbered(kErrDbType, kTextTypeUnsupported, kFallbackTypeUnsupported);
 }
 
 // A "DBLogin" written by hand holds the plain connection string and no "DbUseWIA" exists yet:
@@ -231,7 +231,7 @@ void CODBCConn::UpgradePlainLogin(CORVString& connectionString) {
         return;
     }
     if (!ReadSetting("DBLogin", stored))
-        ThrowNumbered(514, kTextLoginMissing, kFallbackLoginMissing);
+        ThrowNumbered(kErrDbNoConnectionString, kTextLoginMissing, kFallbackLoginMissing);
     ReadDatabaseType();
     CORVString enciphered(stored);
     enciphered.Encrypt();
@@ -297,12 +297,12 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
     }
 
     SQLHANDLE env = SQL_NULL_HANDLE;
-    if (!SQL_SUCCEEDED(m_env.Allocate(SQL_NULL_HANDLE))) throw MakeODBCError(515, "");
+    if (!SQL_SUCCEEDED(m_env.Allocate(SQL_NULL_HANDLE))) throw MakeODBCError(kErrDbHandle, "");
     env = m_env.Get();
     if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
                                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
-        Fail(516, SQL_HANDLE_ENV, env);
-    if (!SQL_SUCCEEDED(m_dbc.Allocate(env))) Fail(515, SQL_HANDLE_ENV, env);
+        Fail(kErrDbEnvironment, SQL_HANDLE_ENV, env);
+    if (!SQL_SUCCEEDED(m_dbc.Allocate(env))) Fail(kErrDbHandle, SQL_HANDLE_ENV, env);
     // The read-only access-mode hint is left alone: writes share this connection.
 
     if (m_databaseType == DBTYPE_SQLITE) TurnOffSqliteMemoryStatistics();
@@ -311,7 +311,7 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
     SQLRETURN rc = SQLDriverConnect(
         m_dbc.Get(), nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
         static_cast<SQLSMALLINT>(text.size()), out, sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) Fail(512, SQL_HANDLE_DBC, m_dbc.Get());
+    if (!SQL_SUCCEEDED(rc)) Fail(kErrDbConnect, SQL_HANDLE_DBC, m_dbc.Get());
     m_dbc.SetConnected(true);
     m_rowLimit = 0;
 
@@ -406,13 +406,13 @@ void RunSessionText(CODBCConn& connection, const char* sql) {
     if (!SQL_SUCCEEDED(stmt.Allocate(connection.GetHandle()))) {
         ODBCError_t error;
         connection.GetDiagnostics(error);
-        error.m_code = 513;
+        error.m_code = kErrDbStatement;
         throw error;
     }
     SQLRETURN rc = SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ODBCError_t error;
-        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        FillODBCError(error, kErrDbStatement, SQL_HANDLE_STMT, stmt.Get());
         throw error;
     }
     // Read results to their end so that the statement leaves no cursor open.

@@ -23,7 +23,7 @@ CODBCQuery::CODBCQuery(CODBCConn* connection) : m_connection(connection) {}
 
 CODBCQuery::CODBCQuery() {
     CODBCConn* connection = new (std::nothrow) CODBCConn();
-    if (!connection) throw MakeODBCError(515, "");
+    if (!connection) throw MakeODBCError(kErrDbHandle, "");
     try {
         connection->Connect();
     } catch (...) {
@@ -86,7 +86,7 @@ void CODBCQuery::Initialize(int rowArraySize, int bindType) {
         m_generation = m_connection->Generation();
         if (!SQL_SUCCEEDED(m_stmt.Allocate(m_connection->GetHandle()))) {
             ODBCError_t error;
-            error.m_code = 515;
+            error.m_code = kErrDbHandle;
             m_connection->GetDiagnostics(error);
             throw error;
         }
@@ -102,7 +102,7 @@ void CODBCQuery::Initialize(int rowArraySize, int bindType) {
         if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
                                           reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
                                           0)))
-            Fail(518, m_stmt.Get());
+            Fail(kErrDbStatementOption, m_stmt.Get());
         m_scrollable = false;
     }
     m_atEnd = false;
@@ -130,7 +130,7 @@ void CODBCQuery::BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferL
     if (m_active) {
         if (!SQL_SUCCEEDED(
                 SQLBindCol(m_active, m_nextColumn, cType, buffer, bufferLength, indicator)))
-            Fail(513);
+            Fail(kErrDbStatement);
         (m_prepared && m_active == m_prepared->handle.Get() ? m_prepared->state : m_stmtState)
             .columnsBound = true;
     }
@@ -139,7 +139,8 @@ void CODBCQuery::BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferL
 
 void CODBCQuery::ApplyTo(SQLHSTMT handle, CStatementState& state) {
     auto set = [&](SQLINTEGER attribute, SQLPOINTER value) {
-        if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle, attribute, value, 0))) Fail(518, handle);
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle, attribute, value, 0)))
+            Fail(kErrDbStatementOption, handle);
     };
     if (state.rowArraySize != m_rowArraySize) {
         set(SQL_ATTR_ROW_ARRAY_SIZE,
@@ -164,11 +165,11 @@ void CODBCQuery::ApplyTo(SQLHSTMT handle, CStatementState& state) {
         state.maxRows = limit;
     }
     if (state.paramsBound) {
-        if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_RESET_PARAMS))) Fail(521, handle);
+        if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_RESET_PARAMS))) Fail(kErrDbFree, handle);
         state.paramsBound = false;
     }
     if (state.columnsBound) {
-        if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_UNBIND))) Fail(521, handle);
+        if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_UNBIND))) Fail(kErrDbFree, handle);
         state.columnsBound = false;
     }
     SQLUSMALLINT number = 1;
@@ -176,14 +177,14 @@ void CODBCQuery::ApplyTo(SQLHSTMT handle, CStatementState& state) {
         if (!SQL_SUCCEEDED(SQLBindParameter(handle, number++, SQL_PARAM_INPUT, p.cType, p.sqlType,
                                             p.columnSize, p.decimalDigits, p.value, p.bufferLength,
                                             p.indicator)))
-            Fail(513, handle);
+            Fail(kErrDbStatement, handle);
         state.paramsBound = true;
     }
     number = 1;
     for (const ColumnBinding& c : m_columns) {
         if (!SQL_SUCCEEDED(
                 SQLBindCol(handle, number++, c.cType, c.buffer, c.bufferLength, c.indicator)))
-            Fail(513, handle);
+            Fail(kErrDbStatement, handle);
         state.columnsBound = true;
     }
 }
@@ -192,7 +193,7 @@ void CODBCQuery::TakePrepared(const std::string& text) {
     if (m_prepared && m_prepared->text == text) {
         // The same text again without Initialize: only the last run's cursor goes.
         if (!SQL_SUCCEEDED(SQLFreeStmt(m_prepared->handle.Get(), SQL_CLOSE)))
-            Fail(521, m_prepared->handle.Get());
+            Fail(kErrDbFree, m_prepared->handle.Get());
         return;
     }
     GiveBackPrepared();
@@ -203,14 +204,14 @@ void CODBCQuery::TakePrepared(const std::string& text) {
     fresh->generation = m_connection->Generation();
     if (!SQL_SUCCEEDED(fresh->handle.Allocate(m_connection->GetHandle()))) {
         ODBCError_t error;
-        error.m_code = 515;
+        error.m_code = kErrDbHandle;
         m_connection->GetDiagnostics(error);
         throw error;
     }
     if (!SQL_SUCCEEDED(SQLPrepare(fresh->handle.Get(),
                                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
                                   SQL_NTS)))
-        Fail(513, fresh->handle.Get());
+        Fail(kErrDbStatement, fresh->handle.Get());
     m_prepared = std::move(fresh);
 }
 
@@ -319,7 +320,7 @@ void CODBCQuery::BindCol(TIMESTAMP_STRUCT& value, SQLLEN* indicator) {
 void CODBCQuery::RunSide(const std::string& sql) {
     if (!m_side && !SQL_SUCCEEDED(m_side.Allocate(m_connection->GetHandle()))) {
         ODBCError_t error;
-        error.m_code = 515;
+        error.m_code = kErrDbHandle;
         m_connection->GetDiagnostics(error);
         throw error;
     }
@@ -327,7 +328,7 @@ void CODBCQuery::RunSide(const std::string& sql) {
         m_side.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         ODBCError_t error;
-        FillODBCError(error, 513, SQL_HANDLE_STMT, m_side.Get());
+        FillODBCError(error, kErrDbStatement, SQL_HANDLE_STMT, m_side.Get());
         SQLFreeStmt(m_side.Get(), SQL_CLOSE);
         throw error;
     }
@@ -337,7 +338,7 @@ void CODBCQuery::RunSide(const std::string& sql) {
 int CODBCQuery::Execute(const char* sql) {
     EnsureStatement();
     const TranslatedSql& translated = m_connection->Translator().Translate(sql);
-    if (!translated.error.empty()) throw MakeODBCError(513, translated.error.c_str());
+    if (!translated.error.empty()) throw MakeODBCError(kErrDbStatement, translated.error.c_str());
     if (translated.rowLimit >= 0) m_connection->SetRowLimit(translated.rowLimit);
     for (const std::string& text : translated.before) RunSide(text);
 
@@ -374,7 +375,7 @@ int CODBCQuery::Execute(const char* sql) {
             result = SQL_NO_DATA;
         } else if (!SQL_SUCCEEDED(rc)) {
             ODBCError_t error;
-            FillODBCError(error, 513, SQL_HANDLE_STMT, handle);
+            FillODBCError(error, kErrDbStatement, SQL_HANDLE_STMT, handle);
             // A handle that failed is not kept: the next run prepares the text afresh.
             if (prepared) {
                 m_prepared.reset();
@@ -418,7 +419,7 @@ void CODBCQuery::AfterFetch() {
 }
 
 int CODBCQuery::Fetch() {
-    if (!Active()) Fail(513);
+    if (!Active()) Fail(kErrDbStatement);
     if (m_atEnd) {
         m_rowsFetched = 0;
         return 1;
@@ -429,7 +430,7 @@ int CODBCQuery::Fetch() {
         m_atEnd = true;
         return 1;
     }
-    if (!SQL_SUCCEEDED(rc)) Fail(513);
+    if (!SQL_SUCCEEDED(rc)) Fail(kErrDbStatement);
     AfterFetch();
     return 0;
 }
@@ -437,14 +438,14 @@ int CODBCQuery::Fetch() {
 int CODBCQuery::FetchScroll(SQLSMALLINT orientation, SQLLEN offset) {
     if (!m_scrollable) {
         m_rowsFetched = 0;
-        throw MakeODBCError(513, kNoScrollMessage);
+        throw MakeODBCError(kErrDbStatement, kNoScrollMessage);
     }
     SQLRETURN rc = SQLFetchScroll(Active(), orientation, offset);
     if (rc == SQL_NO_DATA) {
         m_rowsFetched = 0;
         return 1;
     }
-    if (!SQL_SUCCEEDED(rc)) Fail(513);
+    if (!SQL_SUCCEEDED(rc)) Fail(kErrDbStatement);
     m_atEnd = false;
     AfterFetch();
     return 0;
@@ -452,16 +453,16 @@ int CODBCQuery::FetchScroll(SQLSMALLINT orientation, SQLLEN offset) {
 
 void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLEN* indicator) {
     SQLHSTMT handle = Active();
-    if (!handle) Fail(520);
+    if (!handle) Fail(kErrDbLongData);
     if (!*buffer) {
         *buffer = static_cast<char*>(std::calloc(1024, 1));
-        if (!*buffer) throw MakeODBCError(520, "Out of memory");
+        if (!*buffer) throw MakeODBCError(kErrDbLongData, "Out of memory");
         *allocated = 1024;
     }
     // Character data ends in a terminator that the next piece overwrites.
     const SQLLEN terminator = (cType == SQL_C_CHAR) ? 1 : 0;
     SQLRETURN rc = SQLGetData(handle, m_dataColumn, cType, *buffer, *allocated, indicator);
-    if (!SQL_SUCCEEDED(rc)) Fail(520);
+    if (!SQL_SUCCEEDED(rc)) Fail(kErrDbLongData);
     while (rc == SQL_SUCCESS_WITH_INFO && *indicator != SQL_NULL_DATA &&
            (*indicator == SQL_NO_TOTAL || *indicator > *allocated - terminator)) {
         const SQLLEN held = *allocated - terminator;
@@ -476,13 +477,13 @@ void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLE
             readLength = newSize - held;
         }
         char* grown = static_cast<char*>(std::calloc(static_cast<size_t>(newSize), 1));
-        if (!grown) throw MakeODBCError(520, "Out of memory");
+        if (!grown) throw MakeODBCError(kErrDbLongData, "Out of memory");
         std::memcpy(grown, *buffer, static_cast<size_t>(*allocated));
         std::free(*buffer);
         *buffer = grown;
         *allocated = static_cast<int>(newSize);
         rc = SQLGetData(handle, m_dataColumn, cType, *buffer + held, readLength, indicator);
-        if (!SQL_SUCCEEDED(rc)) Fail(520);
+        if (!SQL_SUCCEEDED(rc)) Fail(kErrDbLongData);
         if (*indicator >= 0) *indicator += held;
     }
     ++m_dataColumn;
@@ -497,17 +498,18 @@ void CODBCQuery::Reset(bool unbind) {
     m_active = nullptr;
     if (m_stmt) {
         SQLHSTMT stmt = m_stmt.Get();
-        if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_CLOSE))) Fail(521, stmt);
+        if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_CLOSE))) Fail(kErrDbFree, stmt);
         if (m_timeoutSet) {
-            if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, 0))) Fail(517, stmt);
+            if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, 0)))
+                Fail(kErrDbOption, stmt);
             m_timeoutSet = false;
         }
         if (unbind && m_stmtState.columnsBound) {
-            if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_UNBIND))) Fail(521, stmt);
+            if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_UNBIND))) Fail(kErrDbFree, stmt);
             m_stmtState.columnsBound = false;
         }
         if (unbind && m_stmtState.paramsBound) {
-            if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_RESET_PARAMS))) Fail(521, stmt);
+            if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_RESET_PARAMS))) Fail(kErrDbFree, stmt);
             m_stmtState.paramsBound = false;
         }
     }
@@ -523,9 +525,9 @@ void CODBCQuery::Reset(bool unbind) {
 
 SQLLEN CODBCQuery::GetRowCount() {
     if (m_savedRowCount != -2) return m_savedRowCount;
-    if (!Active()) Fail(523);
+    if (!Active()) Fail(kErrDbRowCount);
     SQLLEN rows = 0;
-    if (!SQL_SUCCEEDED(SQLRowCount(Active(), &rows))) Fail(523);
+    if (!SQL_SUCCEEDED(SQLRowCount(Active(), &rows))) Fail(kErrDbRowCount);
     return rows;
 }
 
@@ -534,7 +536,7 @@ void CODBCQuery::EnableScrollableCursor() {
     // Only a plain success counts: a driver that substitutes another cursor type fails here.
     if (SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0) != SQL_SUCCESS)
-        Fail(518, m_stmt.Get());
+        Fail(kErrDbStatementOption, m_stmt.Get());
     m_scrollable = true;
 }
 
@@ -543,7 +545,7 @@ void CODBCQuery::SetQueryTimeout(int seconds) {
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_QUERY_TIMEOUT,
                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
                                       0)))
-        Fail(517, m_stmt.Get());
+        Fail(kErrDbOption, m_stmt.Get());
     m_timeoutSet = true;
 }
 
@@ -552,7 +554,7 @@ int CODBCQuery::GetLastInsertID() {
     int32_t id = 0;
     BindColumn(SQL_C_LONG, &id, sizeof(id), nullptr);
     Execute("SELECT @@identity");
-    if (Fetch() != 0) Fail(513);
+    if (Fetch() != 0) Fail(kErrDbStatement);
     return id;
 }
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <optional>
 
-#include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

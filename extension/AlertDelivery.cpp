@@ -22,7 +22,6 @@
 #include "extension/AlertDelivery.sql.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
-#include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 #include "platform/EngineService.h"
 

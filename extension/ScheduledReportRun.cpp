@@ -21,7 +21,6 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
-#include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/ReportResults.h"

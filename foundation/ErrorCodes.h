@@ -33,6 +33,7 @@ enum ErrCode : int {
     kErrTextResource = 774,    // the numbered texts could not be loaded
     kErrLogin = 775,           // the login was abandoned
     kErrLibrary = 797,         // a library failure (configuration helpers, C++ library)
+    kErrTransform = 796,       // a stylesheet could not be read or could not transform a page
 
     // Files, attachments and virus scans.
     kErrVirusFound = 1030,    // an infected file was refused
@@ -40,6 +41,7 @@ enum ErrCode : int {
     kErrUpload = 1032,        // an uploaded file could not be stored
     kErrNoFolder = 1033,      // a configured folder is missing
     kErrNoAttachment = 1034,  // an attachment's file cannot be found
+    kErrDiskFull = 1035,      // an uploaded file did not fit on the disk
 
     // Messages.
     kErrMessageDecided = 1041,  // the message was sent or returned already
@@ -62,4 +64,5 @@ enum ErrCode : int {
 
     // Tickets.
     kErrTicketLocked = 1795,  // another agent holds the ticket's edit lock
+    kErrMerge = 777,          // merging tickets failed for no known reason
 };

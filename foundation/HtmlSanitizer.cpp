@@ -150,9 +150,7 @@ std::string CheckedStyle(const std::string& decoded) {
             if (value.find(word) != std::string::npos) bad = true;
         if (bad) continue;
         if (!out.empty()) out += "; ";
-        size_t ob = original.find_first_not_of(" \t\r\n");
-        size_t oe = original.find_last_not_of(" \t\r\n");
-        out += original.substr(ob, oe - ob + 1);
+        out += TrimmedText(original);
     }
     return out;
 }

@@ -15,7 +15,6 @@
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/Registry.h"
-#include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 
 namespace {

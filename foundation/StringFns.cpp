@@ -59,20 +59,6 @@ void RemoveTags(std::string& subject, DWORD useParentheses, DWORD useTicketNo) {
 
 }  // namespace
 
-std::string TrimmedText(std::string_view text) {
-    constexpr const char* kWhiteSpace = " \t\n\v\f\r";
-    const size_t begin = text.find_first_not_of(kWhiteSpace);
-    if (begin == std::string_view::npos) return {};
-    return std::string(text.substr(begin, text.find_last_not_of(kWhiteSpace) - begin + 1));
-}
-
-std::string OneLine(std::string_view text, char stand) {
-    std::string line(text);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = stand;
-    return line;
-}
-
 void IPToString(DWORD address, char* out) {
     std::snprintf(out, 16, "%u.%u.%u.%u", unsigned(address >> 24) & 0xFF,
                   unsigned(address >> 16) & 0xFF, unsigned(address >> 8) & 0xFF,

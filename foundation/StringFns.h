@@ -3,16 +3,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/WinTypes.h"
-
-// The text without white space (blanks, tabs, line ends, vertical tabs and form feeds) at either
-// end: a stored address or subject as typed, a line of a file.
-std::string TrimmedText(std::string_view text);
-// The text as one line of a log, an error or a mail header: every control character (line ends
-// above all) becomes stand.
-std::string OneLine(std::string_view text, char stand);
 
 // "%d.%d.%d.%d", highest byte first; out holds at least 16 bytes.
 void IPToString(DWORD address, char* out);

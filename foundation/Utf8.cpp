@@ -95,6 +95,29 @@ std::string Utf8Lower(std::string_view text) {
     return out;
 }
 
+std::string TrimmedText(std::string_view text) {
+    // White space is ASCII, and an ASCII byte is always a whole character of UTF-8: cutting
+    // bytes here never splits a character.
+    constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+    const size_t begin = text.find_first_not_of(kWhiteSpace);
+    if (begin == std::string_view::npos) return {};
+    return std::string(text.substr(begin, text.find_last_not_of(kWhiteSpace) - begin + 1));
+}
+
+std::string OneLine(std::string_view text, char stand) {
+    std::string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = NextUtf8(text, i);
+        if (c.valid && (c.cp < 0x20 || (c.cp >= 0x7F && c.cp <= 0x9F)))
+            line += stand;
+        else
+            line.append(text.substr(i, c.length));
+        i += c.length;
+    }
+    return line;
+}
+
 namespace {
 
 bool ConvertToWide(const char* text, std::wstring& out, bool strict) {

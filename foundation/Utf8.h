@@ -54,6 +54,13 @@ void CopyUtf8(char* field, size_t size, std::string_view text);
 // so its case-insensitive text compare in a UTF-8 database); ill-formed bytes stay as they are.
 std::string Utf8Lower(std::string_view text);
 
+// The text without white space (blanks, tabs, line ends, vertical tabs and form feeds) at either
+// end: a stored address or subject as typed, a line of a file.
+std::string TrimmedText(std::string_view text);
+// The text as one line of a log, an error or a mail header: every control character (C0, DEL
+// and C1, line ends above all) becomes one stand; ill-formed bytes stay as they are.
+std::string OneLine(std::string_view text, char stand);
+
 // Wide text holds one character per wchar_t. Bytes that are not UTF-8 become U+FFFD; the strict
 // form answers false instead.
 std::string WideToString(const wchar_t* text);

@@ -92,13 +92,6 @@ std::string NormalizeKey(const std::string& key) {
     return out;
 }
 
-std::string TrimBlanks(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -124,7 +117,7 @@ std::unique_ptr<Document> Parse(const std::string& text) {
         Line line;
         line.raw = text.substr(start, end - start);
         start = end + 1;
-        std::string t = TrimBlanks(line.raw);
+        std::string t = TrimmedText(line.raw);
         if (t.empty() || t[0] == '#' || t[0] == ';') {
         } else if (t[0] == '[' && t.back() == ']') {
             line.kind = Line::Section;
@@ -140,15 +133,16 @@ std::unique_ptr<Document> Parse(const std::string& text) {
             }
         } else if (size_t eq = t.find('='); inSection && eq != std::string::npos) {
             std::string name;
-            std::string rest = TrimBlanks(t.substr(eq + 1));
+            std::string rest = TrimmedText(t.substr(eq + 1));
             size_t colon = rest.find(':');
-            std::string type = LowerAscii(TrimBlanks(rest.substr(0, colon)));
-            bool ok = colon != std::string::npos && UnescapeText(TrimBlanks(t.substr(0, eq)), name);
+            std::string type = LowerAscii(TrimmedText(rest.substr(0, colon)));
+            bool ok =
+                colon != std::string::npos && UnescapeText(TrimmedText(t.substr(0, eq)), name);
             if (ok && type == "sz") {
                 line.value.type = ValueType::String;
                 ok = UnescapeText(rest.substr(colon + 1), line.value.text);
             } else if (ok && type == "dword") {
-                std::string num = TrimBlanks(rest.substr(colon + 1));
+                std::string num = TrimmedText(rest.substr(colon + 1));
                 char* endp = nullptr;
                 errno = 0;
                 unsigned long long v = std::strtoull(num.c_str(), &endp, 0);
@@ -298,7 +292,7 @@ long Modify(Edit edit) {
 size_t EnsureSection(Document& doc, const std::string& key, const std::string& keyNorm) {
     auto it = doc.sections.find(keyNorm);
     if (it == doc.sections.end()) {
-        if (!doc.lines.empty() && !TrimBlanks(doc.lines.back().raw).empty())
+        if (!doc.lines.empty() && !TrimmedText(doc.lines.back().raw).empty())
             doc.lines.push_back(Line{});
         Line section;
         section.kind = Line::Section;
@@ -310,7 +304,7 @@ size_t EnsureSection(Document& doc, const std::string& key, const std::string& k
     }
     size_t last = it->second;
     for (size_t i = last + 1; i < doc.lines.size() && doc.lines[i].kind != Line::Section; ++i)
-        if (!TrimBlanks(doc.lines[i].raw).empty()) last = i;
+        if (!TrimmedText(doc.lines[i].raw).empty()) last = i;
     return last;
 }
 

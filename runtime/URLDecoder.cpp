@@ -378,9 +378,9 @@ int CURLDecoder::GetFormFile(const char* name, std::string& fileName, std::strin
     COutboundAttachmentMutex mutex;
     size = 0;
     const FieldRef_t* field = FindForm(name, true);
-    if (!field) return 1537;
+    if (!field) return kErrMissingField;
     if (m_urlEncoded) return 0;
-    if (field->fileName.empty()) return 1537;
+    if (field->fileName.empty()) return kErrMissingField;
     fileName = field->fileName;
     path = fileName;
     SplitContentType(field->contentType, typeMajor, typeMinor);
@@ -406,7 +406,7 @@ int CURLDecoder::StoreFile(const FieldRef_t& field, const std::string& fileName,
             const int error = n < 0 ? errno : ENOSPC;
             close(fd);
             unlink(path.c_str());
-            if (error == ENOSPC || error == EDQUOT) return 1035;
+            if (error == ENOSPC || error == EDQUOT) return kErrDiskFull;
             ThrowStoreFailure(250, fileName, error);
         }
         written += static_cast<int>(n);
@@ -414,7 +414,7 @@ int CURLDecoder::StoreFile(const FieldRef_t& field, const std::string& fileName,
     if (close(fd) != 0) {
         const int error = errno;
         unlink(path.c_str());
-        if (error == ENOSPC || error == EDQUOT) return 1035;
+        if (error == ENOSPC || error == EDQUOT) return kErrDiskFull;
         ThrowStoreFailure(250, fileName, error);
     }
     size = written;
@@ -426,10 +426,10 @@ int CURLDecoder::GetFormNoteFile(const char* name, std::string& fileName, std::s
     COutboundAttachmentMutex mutex;
     size = 0;
     const FieldRef_t* field = FindForm(name, true);
-    if (!field) return 1537;
+    if (!field) return kErrMissingField;
     CMessageIO io;
     if (!m_urlEncoded) {
-        if (field->fileName.empty()) return 1537;
+        if (field->fileName.empty()) return kErrMissingField;
         fileName = field->fileName;
         path = fileName;
         SplitContentType(field->contentType, typeMajor, typeMinor);
@@ -442,15 +442,15 @@ int CURLDecoder::GetFormNoteFile(const char* name, std::string& fileName, std::s
     const std::string base = name;
     std::string source, clientName, type;
     int length = 0;
-    if (!GetFormString(name, source, true)) return 1537;
+    if (!GetFormString(name, source, true)) return kErrMissingField;
     std::string folder;
     RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "UploadTempFolder", folder);
-    if (!IsTakeableUpload(folder, source)) return 1537;
-    if (!GetFormString((base + "_NAME").c_str(), clientName, true)) return 1537;
+    if (!IsTakeableUpload(folder, source)) return kErrMissingField;
+    if (!GetFormString((base + "_NAME").c_str(), clientName, true)) return kErrMissingField;
     clientName = StripClientFolder(clientName);
-    if (clientName.empty()) return 1537;
-    if (!GetFormString((base + "_TYPE").c_str(), type, true)) return 1537;
-    if (!GetFormInt((base + "_SIZE").c_str(), length, true)) return 1537;
+    if (clientName.empty()) return kErrMissingField;
+    if (!GetFormString((base + "_TYPE").c_str(), type, true)) return kErrMissingField;
+    if (!GetFormInt((base + "_SIZE").c_str(), length, true)) return kErrMissingField;
     fileName = clientName;
     path = fileName;
     SplitContentType(type, typeMajor, typeMinor);

@@ -27,14 +27,12 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
-#include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/XMLTreeBuilder.h"
 
 namespace {
 
-constexpr int kXslError = 796;
 constexpr size_t kMaxWhat = 259;
 
 // --- owners of libxml2/libxslt objects -------------------------------------------------------
@@ -126,21 +124,21 @@ std::string LineOf(const std::string& text, int line) {
     return Utf8Prefix(result, kMaxWhat);
 }
 
-[[noreturn]] void Throw796(const std::string& message) {
-    ORV_THROW(kXslError, CORVString(message), 1, "");
+[[noreturn]] void ThrowTransformError(const std::string& message) {
+    ORV_THROW(kErrTransform, CORVString(message), 1, "");
 }
 
 // The parse error of a document load: what was being done, the reason, where, and the line.
 [[noreturn]] void ReportParseError(const ErrorSink& sink, const std::string& what,
                                    const std::string& sourceText) {
     if (sink.reason.empty() && sink.xsltText.empty())
-        Throw796("XSL Translation Error - Unable to retrieve error information");
+        ThrowTransformError("XSL Translation Error - Unable to retrieve error information");
     std::string reason = !sink.reason.empty() ? sink.reason : ReasonLine(sink.xsltText);
     if (reason.empty()) reason = "No reason was given";
     std::string source = sourceText.empty() ? "Does not contain source text" : sourceText;
     char head[64];
     std::snprintf(head, sizeof(head), "\" Line: %d, Position: %d. ", sink.line, sink.column);
-    Throw796("Error while (" + what + "): Reason: \"" + reason + head + source);
+    ThrowTransformError("Error while (" + what + "): Reason: \"" + reason + head + source);
 }
 
 // --- process-wide set-up ---------------------------------------------------------------------
@@ -497,21 +495,21 @@ void CXSLTranslator::Transform(std::string& out) {
     }
     const TransformCtxPtr& ctxt = parts.ctxt;
     DocPtr& result = parts.result;
-    if (!ctxt) Throw796("Unknown error transforming XML");
+    if (!ctxt) ThrowTransformError("Unknown error transforming XML");
     xsltSetCtxtSecurityPrefs(g_securityPrefs, ctxt.get());
     result.reset(
         xsltApplyStylesheetUser(style, m_impl->xml.get(), nullptr, nullptr, nullptr, ctxt.get()));
     if (!result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED) {
         std::string description = ReasonLine(!scope.sink().xsltText.empty() ? scope.sink().xsltText
                                                                             : scope.sink().reason);
-        if (description.empty()) Throw796("Unknown error transforming XML");
-        Throw796("Error transforming XML: " + description);
+        if (description.empty()) ThrowTransformError("Unknown error transforming XML");
+        ThrowTransformError("Error transforming XML: " + description);
     }
     // Always UTF-8 bytes, whatever encoding the stylesheet declares; the declaration itself is
     // mended below. The result tree holds UTF-8 already: a buffer without an encoder keeps the
     // serializer's bytes as they are instead of passing each write through a copying converter.
     OutputBufferPtr buffer(xmlAllocOutputBuffer(nullptr));
-    if (!buffer) Throw796("Unknown error transforming XML");
+    if (!buffer) ThrowTransformError("Unknown error transforming XML");
     xsltSaveResultTo(buffer.get(), result.get(), style);
     xmlOutputBufferFlush(buffer.get());
     xmlBufPtr content = buffer->conv ? buffer->conv : buffer->buffer;

@@ -82,7 +82,7 @@ RULES = [
     },
     {
         "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
-        "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
+        "pattern": re.compile(r"\b(?:ORV_THROW\(|MakeODBCError\(|FillODBCError\(\s*\w+,)\s*\d"),
         "folders": PRODUCT,
         "except": [],
         "still": [],
@@ -138,6 +138,15 @@ RULES = [
         "pattern": re.compile(r'^\s*#\s*include\s*"pages/', re.M),
         "folders": ["runtime"],
         "except": [],
+        "still": [],
+    },
+    {
+        # Every page loads orv.js in its head; its escapeXml and field make the XML of a form.
+        "what": "escapes XML text itself instead of through orv.js",
+        "pattern": re.compile(r"&(?:amp|lt|gt|quot|apos);"),
+        "folders": ["web/scripts"],
+        "files": re.compile(r"\.js$"),
+        "except": ["web/scripts/orv.js"],
         "still": [],
     },
     {

@@ -225,7 +225,7 @@ void InstallPgFunctions(CODBCConn& db) {
     while (SQL_SUCCEEDED(rc)) rc = SQLMoreResults(stmt.Get());
     if (rc != SQL_NO_DATA) {
         ODBCError_t error;
-        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        FillODBCError(error, kErrDbStatement, SQL_HANDLE_STMT, stmt.Get());
         throw error;
     }
 }

@@ -31,12 +31,12 @@ void Run(CODBCQuery& q, const std::string& sql) {
 
 void RunUnchanged(CODBCConn& conn, const char* sql) {
     COdbcStmt stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
+    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(kErrDbHandle, "");
     SQLRETURN rc = SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS);
     while (SQL_SUCCEEDED(rc)) rc = SQLMoreResults(stmt.Get());
     if (rc != SQL_NO_DATA) {
         ODBCError_t error;
-        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        FillODBCError(error, kErrDbStatement, SQL_HANDLE_STMT, stmt.Get());
         throw error;
     }
 }
@@ -89,14 +89,14 @@ std::vector<std::pair<std::string, std::string>> Definitions(CODBCConn& conn, co
                                                              const char* argument) {
     std::vector<std::pair<std::string, std::string>> found;
     COdbcStmt stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
+    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(kErrDbHandle, "");
     SQLLEN argumentLength = SQL_NTS;
     if (argument)
         SQLBindParameter(stmt.Get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0,
                          const_cast<char*>(argument), 0, &argumentLength);
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS))) {
         ODBCError_t error;
-        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        FillODBCError(error, kErrDbStatement, SQL_HANDLE_STMT, stmt.Get());
         throw error;
     }
     while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
@@ -119,7 +119,7 @@ void RunAll(CODBCConn& conn, const std::vector<std::string>& statements) {
 std::string PragmaValue(CODBCConn& conn, const char* name) {
     const std::string sql = std::string("SELECT '") + name + "', * FROM pragma_" + name + "()";
     const auto rows = Definitions(conn, sql.c_str(), nullptr);
-    if (rows.empty()) throw MakeODBCError(513, sql.c_str());
+    if (rows.empty()) throw MakeODBCError(kErrDbStatement, sql.c_str());
     return rows.front().second;
 }
 

@@ -85,7 +85,7 @@ int CMessageList::Run(PageEntry_t&) {
         case kViewApprovals:
             break;
         default:
-            Fail(771, 5);
+            Fail(kErrInvalid, 5);
     }
     RequirePersonalViews(m_tbv.m_AgentID);
     RunViewAction(action);

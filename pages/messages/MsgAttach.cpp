@@ -104,8 +104,8 @@ void CUploadFrame::AddAttachment() {
     std::string fileName, path, major, minor;
     int size = 0;
     const int stored = StoreFile(fileName, path, major, minor, size);
-    if (stored == 1537 || path.empty()) return;  // no file was posted
-    if (stored == 1035) {
+    if (stored == kErrMissingField || path.empty()) return;  // no file was posted
+    if (stored == kErrDiskFull) {
         RaiseDiskFullAlert(path.c_str());
         CORVString text;
         text.Format("Unable to save attachment (%s). The disk is full.", fileName.c_str());

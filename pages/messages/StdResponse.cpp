@@ -394,8 +394,8 @@ void CStdResponse::SaveUploads() {
         int size = 0;
         const int rc =
             m_request->GetFormFile(name.c_str(), fileName, path, major, minor, size, false);
-        if (rc == 1537) continue;
-        if (rc == 1035) {
+        if (rc == kErrMissingField) continue;
+        if (rc == kErrDiskFull) {
             RaiseDiskFullAlert(fileName.c_str());
             CORVString message;
             message.Format("Unable to save attachment (%s). The disk is full.", fileName.c_str());

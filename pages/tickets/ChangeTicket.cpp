@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kMergeFailure = 777;
-
 // Runs move over the ids in batches.
 void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
                    const std::vector<int32_t>& ids) {
@@ -270,7 +268,7 @@ void CChangeTicket::Merge(const std::string& text) {
         if (id == destination) continue;
         domain::CTicket ticket(Actor(), id);
         if (!ticket.Merge(destination, true))
-            ORV_THROW(kMergeFailure, "Ticket Merge operation failed with unknown error!", 1, "");
+            ORV_THROW(kErrMerge, "Ticket Merge operation failed with unknown error!", 1, "");
     }
 
     CXMLChild(PageDoc(), "DestTicket").Attr("ID", destination);

@@ -1,5 +1,5 @@
 // The one UTF-8 module: what counts as a character, counting and cutting by characters, lower
-// case and the wide and UTF-16LE conversions.
+// case, trimming and one-line text, and the wide and UTF-16LE conversions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +81,27 @@ TEST(Utf8, LowerCaseOfEveryScript) {
                  {"МИР Ёж", "мир ёж"}, {"ΣΟΦΙΑ", "σοφια"}, {"ĞİŞ", "ğiş"},
                  {"ԱՐԱՐԱՏ", "արարատ"}, {"×€😀", "×€😀"},     {"\xff", "\xff"}};
     for (const auto& c : cases) EXPECT_EQ(Utf8Lower(c.in), c.out) << c.in;
+}
+
+// A control character becomes one stand however many bytes it takes; a byte of 0x80-0x9F that
+// carries on a character (Ж is D0 96) is no control character.
+TEST(Utf8, TrimAndOneLineWorkOnCharacters) {
+    const struct {
+        std::string in;
+        std::string trimmed;
+        std::string line;
+    } cases[] = {
+        {"", "", ""},
+        {" \t\r\n\v\f", "", " ?????"},
+        {"\t Ж€ x\r\n", "Ж€ x", "? Ж€ x??"},
+        {"x\x7Fy\xC2\x85z\xC2\x9Fw", "x\x7Fy\xC2\x85z\xC2\x9Fw", "x?y?z?w"},  // DEL, C1
+        {"\xC2\xA0Ж\xC2\xA0", "\xC2\xA0Ж\xC2\xA0", "\xC2\xA0Ж\xC2\xA0"},  // no-break spaces stay
+        {"x\xFF\x85y", "x\xFF\x85y", "x\xFF\x85y"},  // ill-formed bytes stay as they are
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimmedText(c.in), c.trimmed) << c.in;
+        EXPECT_EQ(OneLine(c.in, '?'), c.line) << c.in;
+    }
 }
 
 TEST(Utf8, WideAndUtf16Conversions) {

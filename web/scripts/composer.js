@@ -26,12 +26,6 @@
     return frame && frame.contentDocument;
   }
 
-  function escapeHtml(text) {
-    return String(text).replace(/[<>&"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", '"': "&quot;" }[c];
-    });
-  }
-
   // Texts that arrive escaped for script strings ("\n", "\'") read as written.
   function unescapeScript(text) {
     return String(text).replace(/\\(.)/g, function (_, c) {
@@ -101,7 +95,8 @@
     })[0];
     if (!found) return "";
     var text = found.textContent;
-    return /<[a-z][\s\S]*>/i.test(text) ? text : escapeHtml(text).replace(/\r?\n|\r/g, "<br>");
+    if (/<[a-z][\s\S]*>/i.test(text)) return text;
+    return window.orv.escapeXml(text).replace(/\r?\n|\r/g, "<br>");
   }
 
   function placeSignature() {
@@ -368,7 +363,8 @@
   // The word is kept as written and never reported again to this agent.
   function addToDictionary(finding) {
     var url = "customdictionary.orv?AgentID=" + encodeURIComponent(composer().dataset.agent);
-    T.postXML(url, T.field("action", "insert") + T.field("WORD", finding.word), function (error) {
+    var fields = window.orv.field("action", "insert") + window.orv.field("WORD", finding.word);
+    T.postXML(url, fields, function (error) {
       if (error) {
         T.say("\u201c" + finding.word + "\u201d was not added to your dictionary: " + error, true);
         return;
@@ -481,7 +477,7 @@
 
   function post(action) {
     var form = composer();
-    var F = T.field;
+    var F = window.orv.field;
     var value = function (id) { var e = byId(id); return e ? e.value : ""; };
     var missing = Array.prototype.filter.call(document.querySelectorAll("input.ticket-field"),
       function (i) { return i.required && !i.value.trim(); });

@@ -13,16 +13,6 @@
     return found;
   }
 
-  function escapeXml(text) {
-    return String(text == null ? "" : text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value) + "</" + name + ">";
-  }
-
   // Posts fields (an XML text of elements) as an XML form and resolves with the answer
   // document; rejects with the server's message when it refused (read by orv.js, which every
   // page that posts loads first).
@@ -117,8 +107,6 @@
 
   window.orvDialog = {
     param: param,
-    escapeXml: escapeXml,
-    field: field,
     postXml: postXml,
     text: text,
     openerElement: openerElement,

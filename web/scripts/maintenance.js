@@ -4,12 +4,6 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
   function element(xml, name) {
     return xml ? xml.getElementsByTagName(name)[0] : null;
   }
@@ -31,10 +25,10 @@
         return;
       }
       var value = control.type === "checkbox" ? (control.checked ? "1" : "0") : control.value;
-      xml += "<" + control.name + ">" + escapeXml(value) + "</" + control.name + ">";
+      xml += window.orv.field(control.name, value);
     });
     if (form.querySelector("[name=SELECTID]"))
-      xml += "<SELECTID>" + escapeXml(selected.length ? selected.join(",") : "0") + "</SELECTID>";
+      xml += window.orv.field("SELECTID", selected.length ? selected.join(",") : "0");
     return { xml: xml, selected: selected.length };
   }
 
@@ -69,8 +63,8 @@
       if (status) status.textContent = "Not done: " + window.orv.refusalText(request);
     };
     request.onerror = function () { if (status) status.textContent = "Not done: the server did not answer."; };
-    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form><Action>' + escapeXml(action) +
-        "</Action>" + fields.xml + "</Form></root>");
+    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' +
+        window.orv.field("Action", action) + fields.xml + "</Form></root>");
   }
 
   // The progress page: the engine's status once a second until the operation has ended.

@@ -3,12 +3,6 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
   function post(list, fields) {
     var status = document.getElementById("listStatus");
     var request = new XMLHttpRequest();
@@ -23,7 +17,7 @@
     };
     var body = "";
     Object.keys(fields).forEach(function (name) {
-      body += "<" + name + ">" + escapeXml(fields[name]) + "</" + name + ">";
+      body += window.orv.field(name, fields[name]);
     });
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + body + "</Form></root>");
   }

@@ -3,17 +3,11 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
   function post(action) {
-    var fields = "<Action>" + escapeXml(action) + "</Action>";
+    var fields = window.orv.field("Action", action);
     if (action === "update") fields += "<beenread>1</beenread>";
     var note = document.getElementById("decisionNote");
-    if (note && note.value) fields += "<NOTE>" + escapeXml(note.value) + "</NOTE>";
+    if (note && note.value) fields += window.orv.field("NOTE", note.value);
     var request = new XMLHttpRequest();
     var url = location.pathname + location.search;
     request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");

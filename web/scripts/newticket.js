@@ -3,12 +3,7 @@
 (function () {
   "use strict";
   var form = document.getElementById("newTicketForm");
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-  function field(name, value) { return "<" + name + ">" + escapeXml(value) + "</" + name + ">"; }
+  var field = window.orv.field;
   function island(name) {
     var doc = window.orv && window.orv.readDocXML();
     return doc ? Array.prototype.slice.call(doc.getElementsByTagName(name)) : [];

@@ -4,6 +4,7 @@
 (function () {
   "use strict";
   var T = window.orvTickets;
+  var field = window.orv.field;
 
   function withParams(page, changes, drop) {
     var params = new URLSearchParams(location.search);
@@ -28,7 +29,7 @@
       if (refusal) return T.say(refusal, true);
     }
     if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
-    T.postXML("ticketsearch.orv", T.field("ACTION", action) + T.field("selectId", ids.join(",")),
+    T.postXML("ticketsearch.orv", field("ACTION", action) + field("selectId", ids.join(",")),
               function (error, answer) {
                 if (error) {
                   T.say(error, true);

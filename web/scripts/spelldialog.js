@@ -139,7 +139,7 @@
     } else if (action === "add") {
       var agent = $("spellDialog").dataset.agent;
       d.postXml("customdictionary.orv?AgentID=" + encodeURIComponent(agent),
-                d.field("action", "insert") + d.field("WORD", problem.word))
+                window.orv.field("action", "insert") + window.orv.field("WORD", problem.word))
         .catch(function (error) { status("The word was not added: " + error.message); });
       ignored[problem.word] = true;
     }

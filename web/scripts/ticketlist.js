@@ -7,6 +7,7 @@
 (function () {
   "use strict";
   var T = window.orvTickets;
+  var field = window.orv.field;
 
   function list() { return document.getElementById("ticketList"); }
 
@@ -40,7 +41,7 @@
   function markRead(ids, read) {
     var next = ids.shift();
     if (next === undefined) return done("");
-    T.postXML("ticketread.orv", T.field("ticketID", next) + T.field("action", read ? 1 : 0),
+    T.postXML("ticketread.orv", field("ticketID", next) + field("action", read ? 1 : 0),
               function (error) {
                 if (error) return done(error);
                 markRead(ids, read);
@@ -51,7 +52,7 @@
   function takeOldest() {
     var element = list();
     var count = document.getElementById("oldestCount").value || "1";
-    T.postXML(element.dataset.base + "&Action=getoldest", T.field("SelectID", count),
+    T.postXML(element.dataset.base + "&Action=getoldest", field("SelectID", count),
               function (error, answer) {
                 if (error) return T.say(error, true);
                 T.refreshCounts();
@@ -87,7 +88,7 @@
       if (refusal) return T.say(refusal, true);
       if (!confirm("Delete " + ids.length + " ticket(s)?")) return;
     }
-    T.postXML(element.dataset.base + "&Action=" + action, T.field("selectId", ids.join(",")),
+    T.postXML(element.dataset.base + "&Action=" + action, field("selectId", ids.join(",")),
               action === "takeownership" ? function (error, answer) {
                 if (error) return done(error);
                 T.refreshCounts();

@@ -5,6 +5,7 @@
 (function () {
   "use strict";
   var T = window.orvTickets;
+  var field = window.orv.field;
   var focusKey = "orv.ticketFocus";
 
   function page() { return document.getElementById("ticketPage"); }
@@ -42,8 +43,8 @@
   }
 
   function markRead(read, done) {
-    T.postXML("ticketread.orv", T.field("ticketID", page().dataset.ticket) +
-              T.field("action", read ? 1 : 0), done);
+    T.postXML("ticketread.orv", field("ticketID", page().dataset.ticket) +
+              field("action", read ? 1 : 0), done);
   }
 
   // The header's lists go through the properties page's save; only changed lists are sent, so
@@ -71,7 +72,7 @@
     var fields = "";
     var said = [];
     changed.forEach(function (select) {
-      fields += T.field(select.name, select.value);
+      fields += field(select.name, select.value);
       said.push(fieldName(select) + " " + select.options[select.selectedIndex].textContent.trim());
     });
     document.getElementById("saveHeader").disabled = true;
@@ -86,7 +87,7 @@
       return;
     }
     T.postXML("ticketnotes.orv?TICKETID=" + page().dataset.ticket,
-              T.field("action", "insert") + T.field("NOTE", text) + T.field("IsVoipNote", 0),
+              field("action", "insert") + field("NOTE", text) + field("IsVoipNote", 0),
               function (error) { reloadAfter(error, "The note was added.", "newestNote"); });
   }
 
@@ -153,10 +154,10 @@
                 function (error) { reloadAfter(error, "The ticket was closed."); });
     });
     on("reopenTicket", function () {
-      saveProperties(T.field("STATEID", element.dataset.openState), "The ticket was reopened.");
+      saveProperties(field("STATEID", element.dataset.openState), "The ticket was reopened.");
     });
     on("escalateTicket", function () {
-      T.postXML("ticketsearch.orv", T.field("ACTION", "escalate") + T.field("selectId", ticket),
+      T.postXML("ticketsearch.orv", field("ACTION", "escalate") + field("selectId", ticket),
                 function (error) {
                   if (error) return T.say(error, true);
                   // The ticket may now lie outside what the agent sees: back to the list.
@@ -167,7 +168,7 @@
     });
     on("deleteTicket", function () {
       if (!confirm("Move ticket " + ticket + " to the trash?")) return;
-      T.postXML("ticketsearch.orv", T.field("ACTION", "delete") + T.field("selectId", ticket),
+      T.postXML("ticketsearch.orv", field("ACTION", "delete") + field("selectId", ticket),
                 function (error) {
                   if (error) return T.say(error, true);
                   T.refreshCounts();

@@ -2,16 +2,7 @@
 // form as XML; a list left as it was is sent as -1 so that the server leaves it alone.
 (function () {
   "use strict";
-
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value == null ? "" : value) + "</" + name + ">";
-  }
+  var field = window.orv.field;
 
   function param(name) {
     return new URLSearchParams(location.search).get(name) || "";

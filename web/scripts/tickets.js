@@ -5,18 +5,7 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  // One form field of an XML form.
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value == null ? "" : value) + "</" + name + ">";
-  }
-
-  // Posts the fields (text of field() calls) as an XML form; done(error, document).
+  // Posts the fields (text of orv.js field() calls) as an XML form; done(error, document).
   function postXML(url, fields, done) {
     var request = new XMLHttpRequest();
     request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
@@ -105,8 +94,6 @@
   }
 
   window.orvTickets = {
-    escapeXml: escapeXml,
-    field: field,
     postXML: postXML,
     refreshCounts: refreshCounts,
     say: say,

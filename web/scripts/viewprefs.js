@@ -1,10 +1,7 @@
 // View preference forms (columns, folders, subscriptions): each form marked data-xmlform posts
 // its fields as an XML form to the page's own address and reloads on success, saying "Saved.".
 (function () {
-  function esc(text) {
-    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-  }
-  function field(name, value) { return "<" + name + ">" + esc(value) + "</" + name + ">"; }
+  var field = window.orv.field;
 
   function post(form, extra) {
     var status = form.querySelector("[role=status]");

@@ -5,6 +5,7 @@
 
   document.addEventListener("DOMContentLoaded", function () {
     var d = window.orvDialog;
+    var field = window.orv.field;
     var status = document.getElementById("callStatus");
     if (!status) return;
     var ticket = d.param("ticket"), contact = d.param("contact");
@@ -17,11 +18,11 @@
       return;
     }
     status.textContent = "Calling " + number + "...";
-    var fields = d.field("Action", "dial");
+    var fields = field("Action", "dial");
     ["Extension", "Number", "DialingCode", "Contact"].forEach(function (name) {
-      fields += d.field(name, d.param(name) || "0");
+      fields += field(name, d.param(name) || "0");
     });
-    fields += d.field("numToDial", number);
+    fields += field("numToDial", number);
     d.postXml("voipcall.orv?" + target, fields)
       .then(function () {
         status.textContent = "Your telephone is ringing: pick it up to be connected with " + number + ".";
