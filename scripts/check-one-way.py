@@ -119,15 +119,26 @@ RULES = [
     {
         # A field whose name is fixed is read through the page's declared form
         # (pages/framework/FormReader.h); names put together at run time and uploaded files
-        # are read by hand.
+        # are read by hand. Caught: a literal name given to one of the request's getters, to a
+        # page helper that reads one (HasURLParam, ReadIdCollection, any Read...), or to any
+        # function together with the request.
         "what": "reads a fixed-name form or URL field by hand",
         "pattern": re.compile(r'\b(?:GetURL(?:String|Buffer|Int|Bool)|GetForm(?:String|Buffer|Alloc|Int|Byte)'
                               r'|GetXMLForm(?:String|Buffer|Alloc|Int|Byte)|FindURLParam|FindFormParam'
-                              r'|HasFormField)\s*\(\s*"'),
+                              r'|HasFormField|HasURLParam|ReadIdCollection|Read\w*)\s*\(\s*"'
+                              r'|\b(?!IsPage\b)\w+\s*\(\s*(?:\*m_request|\*request|r)\s*,\s*"'),
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/people/ContactNotes.cpp",
+            "pages/people/Agents.cpp", "pages/people/ContactNotes.cpp",
+            "pages/people/MultipleContacts.cpp", "pages/reports/AgentAudit.cpp",
+            "pages/reports/KindPeriodReport.cpp", "pages/reports/ReportCompare.cpp",
+            "pages/reports/ReportHistory.cpp", "pages/reports/ReportStdResp.cpp",
+            "pages/reports/ReportStdUsage.cpp", "pages/reports/ReportTicketBoxDetails.cpp",
+            "pages/reports/ReportTicketCountSum.cpp", "pages/reports/ReportTicketDisp.cpp",
+            "pages/reports/ReportTicketDist.cpp", "pages/reports/ReportTicketsOpen.cpp",
+            "pages/routing/MyAlerts.cpp", "pages/tickets/ChangeTicket.cpp",
+            "pages/tickets/TicketSearch.cpp",
         ],
     },
     {
