@@ -120,25 +120,25 @@ RULES = [
         # A field whose name is fixed is read through the page's declared form
         # (pages/framework/FormReader.h); names put together at run time and uploaded files
         # are read by hand. Caught: a literal name given to one of the request's getters, to a
-        # page helper that reads one (HasURLParam, ReadIdCollection, any Read...), or to any
-        # function together with the request.
+        # page helper that reads one (HasURLParam, ReadIdCollection, any Read...), to any
+        # function together with the request, or to the form reader's own ReadField.
         "what": "reads a fixed-name form or URL field by hand",
         "pattern": re.compile(r'\b(?:GetURL(?:String|Buffer|Int|Bool)|GetForm(?:String|Buffer|Alloc|Int|Byte)'
                               r'|GetXMLForm(?:String|Buffer|Alloc|Int|Byte)|FindURLParam|FindFormParam'
                               r'|HasFormField|HasURLParam|ReadIdCollection|Read\w*)\s*\(\s*"'
-                              r'|\b(?!IsPage\b)\w+\s*\(\s*(?:\*m_request|\*request|r)\s*,\s*"'),
+                              r'|\b(?!IsPage\b)\w+\s*\(\s*(?:\*m_request|\*request|r)\s*,\s*"'
+                              r'|\bReadField\s*\([^,;]*,[^,;]*,\s*"'),
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/people/Agents.cpp", "pages/people/ContactNotes.cpp",
-            "pages/people/MultipleContacts.cpp", "pages/reports/AgentAudit.cpp",
-            "pages/reports/KindPeriodReport.cpp", "pages/reports/ReportCompare.cpp",
-            "pages/reports/ReportHistory.cpp", "pages/reports/ReportStdResp.cpp",
-            "pages/reports/ReportStdUsage.cpp", "pages/reports/ReportTicketBoxDetails.cpp",
-            "pages/reports/ReportTicketCountSum.cpp", "pages/reports/ReportTicketDisp.cpp",
-            "pages/reports/ReportTicketDist.cpp", "pages/reports/ReportTicketsOpen.cpp",
-            "pages/routing/MyAlerts.cpp", "pages/tickets/ChangeTicket.cpp",
-            "pages/tickets/TicketSearch.cpp",
+            "pages/admin/DBMaintenance.cpp", "pages/admin/LogConfig.cpp", "pages/admin/Servers.cpp",
+            "pages/messages/CustomDictionary.cpp", "pages/messages/StdRespCategories.cpp",
+            "pages/messages/SystemEmailAddress.cpp", "pages/people/Agents.cpp",
+            "pages/people/AgentsPreferences.cpp", "pages/people/ContactNotes.cpp",
+            "pages/people/MultipleContacts.cpp", "pages/routing/AlertConfig.cpp",
+            "pages/routing/AlertList.cpp", "pages/routing/MessageDestinations.cpp",
+            "pages/routing/MyAlerts.cpp", "pages/routing/ProcessingRules.cpp",
+            "pages/routing/RoutingRuleSave.cpp", "pages/tickets/ChangeTicket.cpp",
         ],
     },
     {
