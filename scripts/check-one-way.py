@@ -131,14 +131,9 @@ RULES = [
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/admin/DBMaintenance.cpp", "pages/admin/LogConfig.cpp", "pages/admin/Servers.cpp",
-            "pages/messages/CustomDictionary.cpp", "pages/messages/StdRespCategories.cpp",
-            "pages/messages/SystemEmailAddress.cpp", "pages/people/Agents.cpp",
-            "pages/people/AgentsPreferences.cpp", "pages/people/ContactNotes.cpp",
-            "pages/people/MultipleContacts.cpp", "pages/routing/AlertConfig.cpp",
-            "pages/routing/AlertList.cpp", "pages/routing/MessageDestinations.cpp",
-            "pages/routing/MyAlerts.cpp", "pages/routing/ProcessingRules.cpp",
-            "pages/routing/RoutingRuleSave.cpp", "pages/tickets/ChangeTicket.cpp",
+            "pages/people/Agents.cpp", "pages/people/AgentsPreferences.cpp",
+            "pages/people/ContactNotes.cpp", "pages/people/MultipleContacts.cpp",
+            "pages/routing/RoutingRuleSave.cpp",
         ],
     },
     {

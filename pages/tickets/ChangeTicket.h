@@ -43,9 +43,6 @@ private:
     void ShowDialog();
     void Move();
     void Merge();
-    // A parameter from the URL, else the posted form (XML or ordinary); required in the form.
-    int ReadInt(const char* name);
-    std::string ReadText(const char* name);
     void ReadMessageParameters();
     // Whether a live message of the source ticket stays when the collected thread leaves.
     bool LeavesAMessage();
