@@ -131,9 +131,7 @@ RULES = [
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/people/Agents.cpp", "pages/people/AgentsPreferences.cpp",
-            "pages/people/ContactNotes.cpp", "pages/people/MultipleContacts.cpp",
-            "pages/routing/RoutingRuleSave.cpp",
+            "pages/people/MultipleContacts.cpp",
         ],
     },
     {

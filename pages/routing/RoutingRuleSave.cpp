@@ -20,9 +20,8 @@ namespace {
 using Address = CRoutingRules::Address;
 
 // A comma list of addresses with every blank removed; reading stops at the first empty item.
-std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field) {
-    std::string text;
-    request.GetXMLFormString(field, text, false);
+// field names the list in the error of an address too long.
+std::vector<Address> SplitAddresses(const std::string& text, const char* field) {
     CORVString list(text);
     std::vector<Address> rows;
     std::string item;
@@ -91,8 +90,7 @@ void CRoutingRules::ReadForm() {
     RoutingRulesRow& r = m_rule;
     using R = RoutingRulesRow;
 
-    form::ReadField(form, FormSource::Xml, "RuleDescrip", kRequired, kDescriptionLimit,
-                    &r.RuleDescrip);
+    kDescriptionField.ReadInto(form, r);
     if (r.RuleDescrip.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
@@ -104,12 +102,7 @@ void CRoutingRules::ReadForm() {
     if (r.ForwardEnable) {
         ReadSettings(
             {{"ForwardFromId", &R::ForwardFromAgent}, {"ForwardInTicket", &R::ForwardInTicket}});
-        if (r.ForwardFromAgent == -1) {
-            form::ReadField(form, FormSource::Xml, "ForwardFromEmail", kOptional,
-                            kForwardFromEmailLimit, &r.ForwardFromEmail);
-            form::ReadField(form, FormSource::Xml, "ForwardFromName", kOptional,
-                            kForwardFromNameLimit, &r.ForwardFromName);
-        }
+        if (r.ForwardFromAgent == -1) kForwardFromForm.ReadInto(form, r);
     }
     r.ForwardFromContact = r.ForwardFromAgent == 0;
 
@@ -121,8 +114,7 @@ void CRoutingRules::ReadForm() {
     const BoxAssignForm box = kBoxAssignForm.Read(form);
     r.AssignToTicketBoxAlg = box.algorithm;
     r.AssignToTicketBox = box.box;
-    form::ReadField(form, FormSource::Xml, "AutoReplyEmailAddress", kOptional, kAutoReplyFromLimit,
-                    &r.AutoReplyFrom);
+    kAutoReplyFromField.ReadInto(form, r);
     ReadSettings({{"MessageSourceTypeId", &R::MessageSourceTypeID},
                   {"PriorityID", &R::PriorityID},
                   {"AutoReplyQuoteMsg", &R::AutoReplyQuoteMsg},
@@ -144,10 +136,10 @@ void CRoutingRules::ReadForm() {
     const bool agent = kAlertKindField.Read(form).kind == "Agent";
     const int value = (agent ? kAlertAgentField : kAlertGroupField).Read(form).id;
     r.AlertToAgentID = agent ? value : -value;
-    form::ReadField(form, FormSource::Xml, "AlertText", kOptional, kAlertTextLimit, &r.AlertText);
+    kAlertTextField.ReadInto(form, r);
 
-    m_matchTo = ReadAddresses(form, "MatchToAddressCollection");
-    m_matchFrom = ReadAddresses(form, "MatchFromAddressCollection");
+    m_matchTo = SplitAddresses(kMatchToField.Read(form).text, "MatchToAddressCollection");
+    m_matchFrom = SplitAddresses(kMatchFromField.Read(form).text, "MatchFromAddressCollection");
     m_matchTexts = rules::ReadMatchTexts(form, m_matchTextMaxId);
 
     const std::string agents = kAgentRoutesField.Read(form).list;
@@ -159,8 +151,8 @@ void CRoutingRules::ReadForm() {
     for (size_t i = 0; i + 1 < boxes.size(); i += 2)
         m_ticketBoxes.emplace_back(boxes[i], boxes[i + 1]);
 
-    m_forwardTo = ReadAddresses(form, "ForwardToAddressCollection");
-    m_forwardCc = ReadAddresses(form, "ForwardCcAddressCollection");
+    m_forwardTo = SplitAddresses(kForwardToField.Read(form).text, "ForwardToAddressCollection");
+    m_forwardCc = SplitAddresses(kForwardCcField.Read(form).text, "ForwardCcAddressCollection");
 
     if (r.AutoReplyEnable && !CORVString(r.AutoReplyFrom).IsValidEmailAddress()) {
         CORVString message;

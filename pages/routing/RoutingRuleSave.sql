@@ -1,9 +1,4 @@
--- The rule's typed texts: one its column cannot hold is refused, each address of a list alike.
--- limit kDescriptionLimit: RoutingRules.RuleDescrip "Description"
--- limit kForwardFromEmailLimit: RoutingRules.ForwardFromEmail "Forwarding address"
--- limit kForwardFromNameLimit: RoutingRules.ForwardFromName "Forwarding name"
--- limit kAutoReplyFromLimit: RoutingRules.AutoReplyFrom "Sender address"
--- limit kAlertTextLimit: RoutingRules.AlertText "Alert text"
+-- An address of a list its column cannot hold is refused, as are the rule's typed texts (below).
 -- limit kAddressLimit: MatchToAddresses.EmailAddress "E-mail address"
 
 -- kAddAgent "RoutingRules.AddAgent": void(int32_t, int32_t)
@@ -75,6 +70,19 @@ DELETE FROM ForwardCCAddresses WHERE AddressID=?;
 -- kForwardCcInsert "RoutingRules.ForwardCcInsert": void(std::string, int32_t)
 INSERT INTO ForwardCCAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);
 
+-- form kDescriptionField: RoutingRulesRow(RuleDescrip @RuleDescrip
+--     fits RoutingRules.RuleDescrip "Description")
+-- form kForwardFromForm: RoutingRulesRow(ForwardFromEmail @ForwardFromEmail?
+--     fits RoutingRules.ForwardFromEmail "Forwarding address",
+--     ForwardFromName @ForwardFromName? fits RoutingRules.ForwardFromName "Forwarding name")
+-- form kAutoReplyFromField: RoutingRulesRow(AutoReplyFrom @AutoReplyEmailAddress?
+--     fits RoutingRules.AutoReplyFrom "Sender address")
+-- form kAlertTextField: RoutingRulesRow(AlertText @AlertText? fits RoutingRules.AlertText "Alert text")
+-- The address lists, each a comma list.
+-- form kMatchToField: AddressList(std::string text @MatchToAddressCollection)
+-- form kMatchFromField: AddressList(text @MatchFromAddressCollection)
+-- form kForwardToField: AddressList(text @ForwardToAddressCollection)
+-- form kForwardCcField: AddressList(text @ForwardCcAddressCollection)
 -- form kDeleteOptionField: RoutingRulesRow(DeleteImmediately @DeleteOptionId)
 -- form kBoxAssignForm: BoxAssignForm(int algorithm = 1 @AssignTicketBox?, int box = 0 @AssignToTicketBoxId?)
 -- form kAlertKindField: AlertKindField(std::string kind @AgentOrGroup)
