@@ -250,7 +250,6 @@ void CMsgComp::ReplyToAll() {
 }
 
 void CMsgComp::CopyAttachments() {
-    CODBCQuery q(Db());
     std::vector<domain::CAttachment>& list =
         m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
     const int32_t newId =
@@ -258,8 +257,10 @@ void CMsgComp::CopyAttachments() {
     for (domain::CAttachment& a : list) {
         domain::AttachmentRow& row = a.Row();
         if (m_archiveId != 0) {
+            // The archive reader works on a statement of its own.
+            CODBCQuery query(Db());
             int restored = row.AttachmentID;
-            RestoreArchivedAttachment(q, m_archiveId, 0, &restored, nullptr);
+            RestoreArchivedAttachment(query, m_archiveId, 0, &restored, nullptr);
             row.AttachmentID = restored;
         }
         if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);
