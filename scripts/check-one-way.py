@@ -131,9 +131,7 @@ RULES = [
                               r'|\bReadField\s*\([^,;]*,[^,;]*,\s*"'),
         "folders": ["pages"],
         "except": [],
-        "still": [
-            "pages/people/MultipleContacts.cpp",
-        ],
+        "still": [],
     },
     {
         # The pages register their classes with runtime's page registry by name; runtime knows

@@ -15,13 +15,10 @@
 
 namespace {
 
-// The first id of a list parameter (0 for an empty list); false when the parameter is absent.
-bool FirstInt(CISAPIData& request, const char* name, int& out) {
-    std::string text;
-    if (!request.GetURLString(name, text, true)) return false;
-    const std::vector<int> ids = ParseFormIdList(text, name);
-    out = ids.empty() ? 0 : ids.front();
-    return true;
+// The first id of the list parameter name (0 for an empty list).
+int FirstId(const std::string& list, const char* name) {
+    const std::vector<int> ids = ParseFormIdList(list, name);
+    return ids.empty() ? 0 : ids.front();
 }
 
 }  // namespace
@@ -31,11 +28,11 @@ int CMultipleContacts::Run(PageEntry_t&) {
     const std::optional<int> view = kViewField.Read(*m_request).view;
     m_hasTicketBoxView = view.has_value();
     if (view) m_ticketBoxView = *view;
-    int id = 0;
-    if (FirstInt(*m_request, "TicketID", id))
-        ListTicketContacts(id);
-    else if (FirstInt(*m_request, "OutboundMsgID", id))
-        ListMessageContacts(id);
+    const ListsForm lists = kListsForm.Read(*m_request);
+    if (lists.tickets)
+        ListTicketContacts(FirstId(*lists.tickets, "TicketID"));
+    else if (lists.messages)
+        ListMessageContacts(FirstId(*lists.messages, "OutboundMsgID"));
     else
         ORV_THROW(kErrInvalid, "Error - A TicketID or OutboundMsgID URL parameter is required\n", 1,
                   "");

@@ -4,7 +4,6 @@
 // The class comes first: the statement file reads its address rows.
 
 #include <algorithm>
-#include <variant>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
@@ -67,70 +66,61 @@ const CRoutingRules::AddressTable CRoutingRules::kForwardTo{kForwardToSelect, kF
 const CRoutingRules::AddressTable CRoutingRules::kForwardCc{kForwardCcSelect, kForwardCcDelete,
                                                             kForwardCcInsert};
 
-void CRoutingRules::ReadSettings(std::initializer_list<Setting> settings) {
-    for (const auto& [field, member] : settings) {
-        if (const auto* flag = std::get_if<bool RoutingRulesRow::*>(&member)) {
-            unsigned char byte = 0;
-            m_request->GetXMLFormByte(field, byte, false);
-            m_rule.** flag = byte != 0;
-            continue;
-        }
-        int value = 0;
-        m_request->GetXMLFormInt(field, value, false);
-        if (const auto* number = std::get_if<int32_t RoutingRulesRow::*>(&member))
-            m_rule.** number = value;
-        else
-            this->*std::get<int CRoutingRules::*>(member) = value;
-    }
-}
-
 void CRoutingRules::ReadForm() {
     const CISAPIData& form = *m_request;
     SetDefaults();
     RoutingRulesRow& r = m_rule;
-    using R = RoutingRulesRow;
 
     kDescriptionField.ReadInto(form, r);
     if (r.RuleDescrip.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
 
-    ReadSettings({{"RuleEnabled", &R::IsEnabled}, {"AutoReplyEnabled", &R::AutoReplyEnable}});
-    if (r.AutoReplyEnable)
-        ReadSettings({{"AutoReplyStandardResponseId", &R::AutoReplyWithStdResponse}});
-    ReadSettings({{"ForwardCopyEnabled", &R::ForwardEnable}});
+    RuleSettings s;
+    kEnabledForm.ReadInto(form, s);
+    r.IsEnabled = s.enabled != 0;
+    r.AutoReplyEnable = s.autoReply != 0;
+    if (r.AutoReplyEnable) {
+        kAutoReplyResponseField.ReadInto(form, s);
+        r.AutoReplyWithStdResponse = s.autoReplyResponse;
+    }
+    kForwardField.ReadInto(form, s);
+    r.ForwardEnable = s.forward != 0;
     if (r.ForwardEnable) {
-        ReadSettings(
-            {{"ForwardFromId", &R::ForwardFromAgent}, {"ForwardInTicket", &R::ForwardInTicket}});
+        kForwardSenderForm.ReadInto(form, s);
+        r.ForwardFromAgent = s.forwardFrom;
+        r.ForwardInTicket = s.forwardInTicket != 0;
         if (r.ForwardFromAgent == -1) kForwardFromForm.ReadInto(form, r);
     }
     r.ForwardFromContact = r.ForwardFromAgent == 0;
 
-    ReadSettings({{"AssignOwnership", &R::AssignToAgentAlg},
-                  {"AssignToAgentId", &R::AssignToAgent},
-                  {"ShredEnabled", &R::DeleteImmediatelyEnable}});
+    kOwnerForm.ReadInto(form, s);
+    r.AssignToAgentAlg = s.ownerAlgorithm;
+    r.AssignToAgent = s.owner;
+    r.DeleteImmediatelyEnable = s.shred != 0;
     // The delete option is a choice, not a switch: stored as posted.
     if (r.DeleteImmediatelyEnable) kDeleteOptionField.ReadInto(form, r);
     const BoxAssignForm box = kBoxAssignForm.Read(form);
     r.AssignToTicketBoxAlg = box.algorithm;
     r.AssignToTicketBox = box.box;
     kAutoReplyFromField.ReadInto(form, r);
-    ReadSettings({{"MessageSourceTypeId", &R::MessageSourceTypeID},
-                  {"PriorityID", &R::PriorityID},
-                  {"AutoReplyQuoteMsg", &R::AutoReplyQuoteMsg},
-                  {"AutoReplyCloseTicket", &R::AutoReplyCloseTicket},
-                  {"AutoReplyInTicket", &R::AutoReplyInTicket},
-                  {"AllowRemoteReply", &R::AllowRemoteReply},
-                  {"DBMatchTextMaxID", &CRoutingRules::m_dbMatchTextMaxId},
-                  {"MatchTextMaxID", &CRoutingRules::m_matchTextMaxId},
-                  {"chkCreateNewTickets", &R::AssignUniqueTicketID},
-                  {"MatchMethod", &R::MatchMethod},
-                  {"AssignToTicketCategoryId", &R::AssignToTicketCategory},
-                  {"AlertEnable", &R::AlertEnable},
-                  {"AlertIncludeSubject", &R::AlertIncludeSubject},
-                  {"ToOrFrom", &R::ToOrFrom},
-                  {"ConsiderAllOwned", &R::ConsiderAllOwned},
-                  {"DoProcessingRules", &R::DoProcessingRules}});
+    kSettingsForm.ReadInto(form, s);
+    r.MessageSourceTypeID = s.sourceType;
+    r.PriorityID = s.priority;
+    r.AutoReplyQuoteMsg = s.quote != 0;
+    r.AutoReplyCloseTicket = s.closeTicket != 0;
+    r.AutoReplyInTicket = s.replyInTicket != 0;
+    r.AllowRemoteReply = s.remoteReply != 0;
+    m_dbMatchTextMaxId = s.dbMatchTextMaxId;
+    m_matchTextMaxId = s.matchTextMaxId;
+    r.AssignUniqueTicketID = s.newTickets != 0;
+    r.MatchMethod = s.matchMethod;
+    r.AssignToTicketCategory = s.category;
+    r.AlertEnable = s.alert != 0;
+    r.AlertIncludeSubject = s.alertSubject != 0;
+    r.ToOrFrom = s.toOrFrom != 0;
+    r.ConsiderAllOwned = s.allOwned != 0;
+    r.DoProcessingRules = s.processingRules != 0;
 
     // Exactly "Agent" names an agent; anything else a group, stored as its negated id.
     const bool agent = kAlertKindField.Read(form).kind == "Agent";
