@@ -120,16 +120,18 @@ RULES = [
     {
         # A field whose name is fixed is read through the page's declared form
         # (pages/framework/FormReader.h); names put together at run time and uploaded files
-        # are read by hand.
+        # are read by hand. Caught: a literal name given to one of the request's getters, to a
+        # page helper that reads one (HasURLParam, ReadIdCollection, any Read...), to any
+        # function together with the request, or to the form reader's own ReadField.
         "what": "reads a fixed-name form or URL field by hand",
         "pattern": re.compile(r'\b(?:GetURL(?:String|Buffer|Int|Bool)|GetForm(?:String|Buffer|Alloc|Int|Byte)'
                               r'|GetXMLForm(?:String|Buffer|Alloc|Int|Byte)|FindURLParam|FindFormParam'
-                              r'|HasFormField)\s*\(\s*"'),
+                              r'|HasFormField|HasURLParam|ReadIdCollection|Read\w*)\s*\(\s*"'
+                              r'|\b(?!IsPage\b)\w+\s*\(\s*(?:\*m_request|\*request|r)\s*,\s*"'
+                              r'|\bReadField\s*\([^,;]*,[^,;]*,\s*"'),
         "folders": ["pages"],
         "except": [],
-        "still": [
-            "pages/people/ContactNotes.cpp",
-        ],
+        "still": [],
     },
     {
         # The pages register their classes with runtime's page registry by name; runtime knows

@@ -232,11 +232,10 @@ void CDBMaintenance::ReadForm() {
     for (int bit = 0; bit < 5; ++bit) m_purgeFlags += (purges[bit] != 0 ? 1 : 0) << bit;
     m_doBackup = switches.doBackup != 0;
     if (m_doArchive) {
-        form::ReadField(r, FormSource::Xml, "ArchivePath", kRequired,
-                        ServerParameterLimit("Archive folder"), &m_archivePath);
-        const ArchiveDaysForm days = kArchiveDaysForm.Read(r);
-        m_archiveCutoffDays = days.cutoff;
-        m_archiveRemove = days.remove;
+        const ArchiveForm archive = kArchiveForm.Read(r);
+        m_archivePath = archive.path;
+        m_archiveCutoffDays = archive.cutoff;
+        m_archiveRemove = archive.remove;
     } else {
         m_archivePath = RegistryFolder("ArchivePath");
         std::string days;
@@ -245,9 +244,9 @@ void CDBMaintenance::ReadForm() {
     }
     m_purgeCutoffDays = kPurgeDaysField.Read(r).cutoff;
     if (m_doBackup) {
-        form::ReadField(r, FormSource::Xml, "BackupPath", kRequired,
-                        ServerParameterLimit("Backup folder"), &m_backupPath);
-        m_deleteBackups = kBackupDaysField.Read(r).keep;
+        const BackupForm backup = kBackupForm.Read(r);
+        m_backupPath = backup.path;
+        m_deleteBackups = backup.keep;
     } else {
         m_backupPath = RegistryFolder("BackupPath");
     }

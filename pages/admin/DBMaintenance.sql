@@ -30,9 +30,12 @@ UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?;
 --     unsigned char purgeTrash = 0 @PurgeTrash, unsigned char purgeUsage = 0 @PurgeStdRspUsage,
 --     unsigned char purgeAlerts = 0 @PurgeAlerts, unsigned char purgeContacts = 0 @PurgeContacts,
 --     unsigned char doBackup = 0 @DoBackup)
--- form kArchiveDaysForm: ArchiveDaysForm(int cutoff = 0 @ArchiveCutoff, int remove = 0 @archiveRemove)
+-- form kArchiveForm: ArchiveForm(std::string path @ArchivePath
+--     fits ServerParameters.DataValue "Archive folder", int cutoff = 0 @ArchiveCutoff,
+--     int remove = 0 @archiveRemove)
 -- form kPurgeDaysField: PurgeDaysField(int cutoff = 0 @PurgeCutoff)
--- form kBackupDaysField: BackupDaysField(int keep = 0 @DeleteBackups)
+-- form kBackupForm: BackupForm(std::string path @BackupPath
+--     fits ServerParameters.DataValue "Backup folder", int keep = 0 @DeleteBackups)
 -- form kTimeForm: TimeForm(std::string time @Time, std::string ampm @AMPM)
 -- form kActionField: ActionField(std::string action = "list" @Action?)
 -- form kPageField: PageField(int page = 1 @url:CurrentPage?)

@@ -144,23 +144,19 @@ void CLogConfig::ShowOptions() {
 }
 
 void CLogConfig::SaveOptions() {
-    auto on = [this](const char* field) {
-        std::string value;
-        return m_request->GetFormString(field, value, true) && value != "off";
-    };
-    const std::string logToDb = on("logtodb") ? "1" : "0";
-    const char* fields[] = {"debuglogengine", "debuglogmail", "debuglogweb", "debugloglib"};
+    auto on = [](const std::optional<std::string>& value) { return value && *value != "off"; };
+    const SwitchForm switches = kSwitchForm.Read(*m_request);
+    const std::string logToDb = on(switches.logToDb) ? "1" : "0";
+    const std::optional<std::string>* debug[] = {&switches.engine, &switches.mail, &switches.web,
+                                                 &switches.lib};
     for (int i = 0; i < 4; ++i)
         RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kDebugSwitches[i],
-                      on(fields[i]) ? 1 : 0);
+                      on(*debug[i]) ? 1 : 0);
     const std::string path = kPathField.Read(*m_request).path;
     CheckFolder(path);
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", path.c_str());
 
-    std::string deleteLogs = "0";
-    form::ReadField(*m_request, FormSource::Form, "deletelogs", kOptional,
-                    ServerParameterLimit("Delete logs older than (days, 0 keeps them)"),
-                    &deleteLogs);
+    const std::string deleteLogs = kDeleteLogsField.Read(*m_request).days;
     UpdateServerParameter(Db(), SP_LOG_TO_DB, logToDb);
     UpdateServerParameter(Db(), SP_DELETE_LOGS, deleteLogs);
 

@@ -152,11 +152,11 @@ void CServers::CheckFolder(const std::string& folder) {
 }
 
 void CServers::ReadForm() {
-    if (!form::ReadField(*m_request, FormSource::Xml, "Description", kOptional, kDescriptionLimit,
-                         &m_storedDescription) ||
-        m_storedDescription.empty())
+    const std::optional<std::string> description = kDescriptionField.Read(*m_request).text;
+    if (!description || description->empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the server", 0,
                   "Description");
+    m_storedDescription = *description;
     m_serverType = kTypeField.Read(*m_request).type;
 
     for (size_t i = 0; i < std::size(kFolders); ++i) {

@@ -1,4 +1,3 @@
--- limit kDescriptionLimit: Servers.Description "Description"
 -- limit kSpoolFolderLimit: Servers.SpoolFolder "Spool folder"
 -- limit kTempFolderLimit: Servers.TempFolder "Temporary folder"
 
@@ -44,4 +43,6 @@ SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?;
 -- kServers "Servers.List": ServerRow()
 SELECT ServerID,Description,Status,CheckIn,WebStatus,WebCheckIn FROM Servers ORDER BY Description;
 
+-- form kDescriptionField: DescriptionField(std::optional<std::string> text @Description?
+--     fits Servers.Description "Description")
 -- form kTypeField: TypeField(int type = 0 @ServerType)

@@ -38,8 +38,7 @@ void CCustomDictionary::List(unsigned char level) {
 }
 
 void CCustomDictionary::Insert() {
-    std::string word;
-    form::ReadField(*m_request, FormSource::Xml, "WORD", kRequired, kWordLimit, &word);
+    const std::string word = kWordField.Read(*m_request).word;
     if (kWordId.One(Db(), m_agentId, word))
         ORV_THROW(kErrRequiredValue, "The specified word already exists in the custom dictionary",
                   0, "WORD");

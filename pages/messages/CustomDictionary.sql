@@ -1,5 +1,3 @@
--- limit kWordLimit: CustomDictionary.Word "New word"
-
 -- row WordRow(int32_t id = 0, std::string word)
 -- kWords "CustomDictionary.Words": WordRow(int32_t)
 SELECT CustomDictionaryID, Word FROM CustomDictionary WHERE AgentID=?;
@@ -16,3 +14,4 @@ INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?);
 DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids});
 
 -- form kDeleteForm: DeleteForm(std::vector<int> ids @selectID)
+-- form kWordField: WordField(std::string word @WORD fits CustomDictionary.Word "New word")

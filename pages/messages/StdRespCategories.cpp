@@ -99,8 +99,7 @@ void CStdRespCategories::Show() {
 }
 
 void CStdRespCategories::Save() {
-    std::string name;
-    form::ReadField(*m_request, FormSource::Xml, "name", kRequired, kNameLimit, &name);
+    const std::string name = kNameField.Read(*m_request).name;
     RequireAccess(kObjectStdResponses, 0, 3);
 
     if (kOtherNamed.One(Db(), m_id, name))

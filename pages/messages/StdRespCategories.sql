@@ -1,5 +1,3 @@
--- limit kNameLimit: StdResponseCategories.CategoryName "Name"
-
 -- kName "StdRespCategories.Name": std::string(int32_t)
 SELECT CategoryName FROM StdResponseCategories WHERE StdResponseCatID=?;
 
@@ -28,6 +26,7 @@ UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?;
 --     std::optional<int> formId @form:selectId?)
 
 -- form kSelectionForm: SelectionForm(int id = 0 @selectId)
+-- form kNameField: NameField(std::string name @name fits StdResponseCategories.CategoryName "Name")
 
 -- What becomes of the category's responses: a plain form's choice, else the XML form's.
 -- form kOptionForm: OptionForm(std::optional<std::string> formOption @form:opt?)

@@ -7,8 +7,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/messages/SystemEmailAddress.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -19,8 +19,7 @@ constexpr int kEngineConfigServerParameters = 2;
 int CSystemEmailAddress::Run(PageEntry_t&) {
     std::string address;
     if (m_request->IsXMLRequest()) {
-        form::ReadField(*m_request, FormSource::Xml, "SystemEmail", kRequired,
-                        ServerParameterLimit("System e-mail address"), &address);
+        address = kAddressField.Read(*m_request).address;
         if (!CORVString(address).IsValidEmailAddress()) {
             CORVString message;
             message.Format("The email address specified [%s] is invalid", address.c_str());

@@ -39,12 +39,6 @@ constexpr size_t kMaxPasswordLength = 50;
 using Agent = CAgents::Agent;
 using domain::PersonalDataRow;
 
-// One required field of the posted form, read where an earlier choice asks for it.
-template <class T>
-void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimit limit = {}) {
-    form::ReadField(request, FormSource::Xml, field, kRequired, limit, &value);
-}
-
 }  // namespace
 
 AdminTarget_t CAgents::ReadTarget() {
@@ -204,13 +198,13 @@ void CAgents::GenerateXML() {
 void CAgents::ReadForm() {
     const CISAPIData& r = *m_request;
     AgentForm form = kAgentHead.Read(r);
-    ReadChosen(r, form.escalateKind == "Agent" ? "Agent" : "Group", form.escalateTo);
-    ReadChosen(r, "AppAgentOrGroup", form.approverKind);
-    ReadChosen(r, form.approverKind == "Agent" ? "AgentApp" : "GroupApp", form.approver);
-    ReadChosen(r, "UserType", form.userType);
-    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, kDomainLimit);
+    (form.escalateKind == "Agent" ? kEscalateAgentField : kEscalateGroupField).ReadInto(r, form);
+    kApproverKindField.ReadInto(r, form);
+    (form.approverKind == "Agent" ? kApproverAgentField : kApproverGroupField).ReadInto(r, form);
+    kUserTypeField.ReadInto(r, form);
+    if (form.userType == 1) kDomainField.ReadInto(r, form);
     if (form.userType == 0) {
-        ReadChosen(r, "Password", form.password);
+        kPasswordField.ReadInto(r, form);
         if (Utf8Length(form.password) > kMaxPasswordLength)
             ORV_THROW(kErrRequiredValue, "The password may be at most 50 characters long.", 0,
                       "Password");

@@ -1,5 +1,3 @@
--- limit kDomainLimit: Agents.NTDomain "Domain"
-
 -- row ListRow(int32_t id = 0 @ID, std::string name @Name, bool enabled = false @IsEnabled, std::string login @LoginName, int32_t isNTUser = 0 @IsNTUser, std::string domain @NTDomain, std::string address @DefaultEmailAddress, int32_t alerts = 0 @AlertCount)
 -- kList "Agents.List": ListRow()
 SELECT Agents.AgentID,Name,IsEnabled,LoginName,IsNTUser,NTDomain,DataValue, (SELECT COUNT(*)
@@ -147,6 +145,16 @@ UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateI
 --     std::string domain, std::string password, std::string login, std::vector<int> groups,
 --     int personalMaxId = 0, std::vector<int> personalIds, std::string defaultEmail,
 --     bool requireGetOldest = false)
+
+-- The fields an earlier choice asks for, each read where it is asked for.
+-- form kEscalateAgentField: AgentForm(escalateTo @Agent)
+-- form kEscalateGroupField: AgentForm(escalateTo @Group)
+-- form kApproverKindField: AgentForm(approverKind @AppAgentOrGroup)
+-- form kApproverAgentField: AgentForm(approver @AgentApp)
+-- form kApproverGroupField: AgentForm(approver @GroupApp)
+-- form kUserTypeField: AgentForm(userType @UserType)
+-- form kDomainField: AgentForm(domain @Domain fits Agents.NTDomain "Domain")
+-- form kPasswordField: AgentForm(password @Password)
 
 -- form kAccount: AgentForm(login @Username fits Agents.LoginName "Login name", groups @GroupIDCollection,
 --     personalMaxId @PersonalDataMaxID, personalIds @PersonalDataIDCollection)

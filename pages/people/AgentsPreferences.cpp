@@ -170,9 +170,7 @@ void CAgents::ReadPreferencesForm() {
                     form::ReadField(r, FormSource::Xml, p.field, kRequired, {}, &(m_agent.*member));
                 },
                 p.member);
-            if (std::string(p.field) == "QuoteMsgInReply")
-                form::ReadField(r, FormSource::Xml, "ReplyQuotedPrefix", kRequired,
-                                kQuotePrefixLimit, &m_agent.replyQuotedPrefix);
+            if (std::string(p.field) == "QuoteMsgInReply") kQuotePrefixField.ReadInto(r, m_agent);
         }
         for (int i = 0; i < kViewColumnCount; ++i)
             form::ReadField(r, FormSource::Xml, kViewColumns[i], kRequired, {}, &m_viewColumns[i]);

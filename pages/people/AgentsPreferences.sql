@@ -1,5 +1,3 @@
--- limit kQuotePrefixLimit: Agents.ReplyQuotedPrefix "Quote prefix"
-
 -- row SignatureOwner(int32_t groupId = 0, int32_t agentId = 0)
 -- kSignatureOwner "AgentPreferences.SignatureOwner": SignatureOwner(int32_t)
 SELECT GroupID, AgentID FROM Signatures WHERE SignatureID = ?;
@@ -33,6 +31,9 @@ UPDATE Agents SET DefaultSignatureID=? WHERE AgentID=?;
 -- kDeleteSignature "AgentPreferences.DeleteSignature": void(int32_t)
 DELETE FROM Signatures WHERE SignatureID=?;
 
+-- The quote prefix follows the switch that quotes.
+-- form kQuotePrefixField: CAgents::Agent(replyQuotedPrefix @ReplyQuotedPrefix
+--     fits Agents.ReplyQuotedPrefix "Quote prefix")
 -- form kSignatureForm: SignatureForm(std::string action @Action, int agentId = 0 @url:SelectID,
 --     int signatureId = 0 @SelectID)
 

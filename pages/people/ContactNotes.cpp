@@ -90,16 +90,17 @@ const NoteAction kNoteActions[] = {
 }  // namespace
 
 int CContactNotes::Run(PageEntry_t&) {
-    if (!m_request->GetURLInt("TICKETBOXVIEW", m_ticketBoxViewId, true)) {
-        if (!m_request->GetURLInt("CONTACTID", m_contactId, true) &&
-            !m_request->GetXMLFormInt("CONTACTID", m_contactId, true))
-            m_request->GetFormInt("CONTACTID", m_contactId, false);
-    }
-    m_request->GetFormInt("AGENTBOXID", m_agentBoxId, true);
-    std::string action;
-    if (!m_request->GetFormString("action", action, true) &&
-        !m_request->GetXMLFormString("action", action, true))
-        m_request->GetURLString("action", action, true);
+    const TargetForm target = kTargetForm.Read(*m_request);
+    if (target.view)
+        m_ticketBoxViewId = *target.view;
+    else if (const std::optional<int> contact =
+                 target.urlContact ? target.urlContact : target.xmlContact)
+        m_contactId = *contact;
+    else
+        m_contactId = kPostedContactField.Read(*m_request).id;
+    m_agentBoxId = target.agentBox.value_or(m_agentBoxId);
+    const std::string action =
+        target.formAction.value_or(target.xmlAction.value_or(target.urlAction.value_or("")));
     m_addPhone = action == "addphone";
     for (const NoteAction& a : kNoteActions) {
         if (action != a.name) continue;
@@ -116,11 +117,8 @@ void CContactNotes::RequireContactAccess(unsigned char level) {
 }
 
 std::string CContactNotes::SelectedIds() {
-    std::string ids;
-    if (!m_request->GetURLString("selectId", ids, true) &&
-        !m_request->GetXMLFormString("selectId", ids, true))
-        m_request->GetFormString("selectId", ids, true);
-    return ids;
+    const SelectionForm given = kSelectionForm.Read(*m_request);
+    return given.url.value_or(given.xml.value_or(given.form.value_or("")));
 }
 
 // The first of the posted ids (0 when none): the pages post the one note they act on.
@@ -275,34 +273,31 @@ std::string CContactNotes::ElapsedText(const std::optional<TIMESTAMP_STRUCT>& st
 }
 
 void CContactNotes::ReadNote(bool fromUpdate) {
-    int isPhone = 0;
-    if (!m_request->GetURLInt("IsPhone", isPhone, true) &&
-        !m_request->GetFormInt("IsPhone", isPhone, true))
-        m_request->GetXMLFormInt("IsPhone", isPhone, false);
-    m_isPhone = isPhone != 0;
+    const PhoneForm phone = kPhoneForm.Read(*m_request);
+    const std::optional<int> given = phone.url ? phone.url : phone.form;
+    m_isPhone = (given ? *given : kXmlPhoneField.Read(*m_request).isPhone) != 0;
     m_note.isVoip = m_isPhone;
     m_note.elapsed.clear();
     m_note.start.reset();
     m_note.stop.reset();
     if (m_isPhone) {
-        std::string start, stop;
-        m_request->GetXMLFormString("TIMESTART", start, true);
-        m_request->GetXMLFormString("TIMESTOP", stop, true);
-        m_note.start = ParseNoteTime(start, "TIMESTART");
-        m_note.stop = ParseNoteTime(stop, "TIMESTOP");
+        const CallTimes times = kCallTimes.Read(*m_request);
+        m_note.start = ParseNoteTime(times.start, "TIMESTART");
+        m_note.stop = ParseNoteTime(times.stop, "TIMESTOP");
         m_note.elapsed = ElapsedText(m_note.start, m_note.stop);
     }
 
     std::string subject, body;
     if (fromUpdate) {
-        if (!m_request->GetURLString("subject", subject, true) &&
-            !m_request->GetXMLFormString("subject", subject, true))
-            m_request->GetFormString("subject", subject, false);
-        if (!m_request->GetURLString("NOTE", body, true))
-            m_request->GetFormString("NOTE", body, false);
+        const UpdateGiven given = kUpdateGiven.Read(*m_request);
+        const std::optional<std::string> urlOrXml =
+            given.urlSubject ? given.urlSubject : given.xmlSubject;
+        subject = urlOrXml ? *urlOrXml : kPostedSubjectField.Read(*m_request).subject;
+        body = given.urlNote ? *given.urlNote : kPostedNoteField.Read(*m_request).note;
     } else {
-        m_request->GetXMLFormString("subject", subject, false);
-        m_request->GetXMLFormString("NOTE", body, false);
+        const XmlNoteForm posted = kXmlNoteForm.Read(*m_request);
+        subject = posted.subject;
+        body = posted.note;
     }
     // A note without text says nothing: the agent is asked for it instead of it being stored.
     if (body.find_first_not_of(" \t\r\n") == std::string::npos)

@@ -22,22 +22,22 @@
 namespace {
 
 struct CriterionDef {
-    const char* param;
-    const char* exactParam;
+    std::string CriteriaForm::*text;
+    int CriteriaForm::*exact;
     const char* slot;  // of the comparison: "=" for an exact match, else " LIKE "
 };
 
 const CriterionDef kCriteria[CContactSearch::kCriterionCount] = {
-    {"CONTACT_NAME", "CONTACT_NAME_EXACT", "name"},
-    {"CONTACT_EMAIL", "CONTACT_EMAIL_EXACT", "email"},
-    {"CONTACT_COMPANY_NAME", "CONTACT_COMPANY_NAME_EXACT", "company"},
-    {"CONTACT_WEBSITE", "CONTACT_WEBSITE_EXACT", "website"},
-    {"CONTACT_ADDRESS", "CONTACT_ADDRESS_EXACT", "address"},
-    {"CONTACT_CITY", "CONTACT_CITY_EXACT", "city"},
-    {"CONTACT_STATE", "CONTACT_STATE_EXACT", "state"},
-    {"CONTACT_COUNTRY", "CONTACT_COUNTRY_EXACT", "country"},
-    {"CONTACT_ZIP", "CONTACT_ZIP_EXACT", "zip"},
-    {"CONTACT_PERSONALDATA_VALUE", "CONTACT_PERSONALDATA_EXACT", "data"},
+    {&CriteriaForm::name, &CriteriaForm::nameExact, "name"},
+    {&CriteriaForm::email, &CriteriaForm::emailExact, "email"},
+    {&CriteriaForm::company, &CriteriaForm::companyExact, "company"},
+    {&CriteriaForm::website, &CriteriaForm::websiteExact, "website"},
+    {&CriteriaForm::address, &CriteriaForm::addressExact, "address"},
+    {&CriteriaForm::city, &CriteriaForm::cityExact, "city"},
+    {&CriteriaForm::state, &CriteriaForm::stateExact, "state"},
+    {&CriteriaForm::country, &CriteriaForm::countryExact, "country"},
+    {&CriteriaForm::zip, &CriteriaForm::zipExact, "zip"},
+    {&CriteriaForm::data, &CriteriaForm::dataExact, "data"},
 };
 
 // A criterion's switch (1: applies) and its value, as the search statement binds them.
@@ -76,11 +76,10 @@ int CContactSearch::Run(PageEntry_t&) {
 }
 
 void CContactSearch::ReadCriteria() {
+    const CriteriaForm criteria = kCriteriaForm.Read(*m_request);
     for (int i = 0; i < kCriterionCount; ++i) {
-        m_request->GetURLString(kCriteria[i].param, m_text[i], false);
-        int exact = 0;
-        m_request->GetURLInt(kCriteria[i].exactParam, exact, false);
-        m_exact[i] = exact != 0;
+        m_text[i] = criteria.*kCriteria[i].text;
+        m_exact[i] = criteria.*kCriteria[i].exact != 0;
     }
     const FilterTail tail = kFilterTail.Read(*m_request);
     m_personalDataType = tail.personalDataType;

@@ -39,6 +39,18 @@ SELECT TOP {top} Contacts.ContactID, Contacts.Name,
 -- form kUrlAction: ActionField(action @url:Action?)
 -- form kMergeForm: MergeForm(std::optional<int> merge @url:MERGE?,
 --     std::optional<int> source @url:MERGESOURCEID?)
+-- The criteria, each a text and its switch to match it exactly, all required.
+-- form kCriteriaForm: CriteriaForm(std::string name @url:CONTACT_NAME,
+--     int nameExact = 0 @url:CONTACT_NAME_EXACT, std::string email @url:CONTACT_EMAIL,
+--     int emailExact = 0 @url:CONTACT_EMAIL_EXACT, std::string company @url:CONTACT_COMPANY_NAME,
+--     int companyExact = 0 @url:CONTACT_COMPANY_NAME_EXACT, std::string website @url:CONTACT_WEBSITE,
+--     int websiteExact = 0 @url:CONTACT_WEBSITE_EXACT, std::string address @url:CONTACT_ADDRESS,
+--     int addressExact = 0 @url:CONTACT_ADDRESS_EXACT, std::string city @url:CONTACT_CITY,
+--     int cityExact = 0 @url:CONTACT_CITY_EXACT, std::string state @url:CONTACT_STATE,
+--     int stateExact = 0 @url:CONTACT_STATE_EXACT, std::string country @url:CONTACT_COUNTRY,
+--     int countryExact = 0 @url:CONTACT_COUNTRY_EXACT, std::string zip @url:CONTACT_ZIP,
+--     int zipExact = 0 @url:CONTACT_ZIP_EXACT, std::string data @url:CONTACT_PERSONALDATA_VALUE,
+--     int dataExact = 0 @url:CONTACT_PERSONALDATA_EXACT)
 -- form kFilterTail: FilterTail(int personalDataType = 0 @url:CONTACT_PERSONALDATA_TYPE,
 --     int ownerId = 0 @url:CONTACT_OWNER)
 -- form kSelectField: SelectField(std::string selection @SelectID)

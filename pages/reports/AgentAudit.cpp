@@ -90,7 +90,7 @@ int CAgentAudit::Run(PageEntry_t& entry) {
 
 void CAgentAudit::ParseOptions() {
     m_auditType = ReportTypeNumber();
-    if (!HasURLParam("MAX_LINES")) return;
+    if (!HasMaxLines()) return;
     m_agentSelector = FirstPicked({Picker::kAgent}).value_or(m_agentSelector);
     const AuditForm audit = kAuditForm.Read(*m_request);
     m_agentIdText = audit.agentIds;

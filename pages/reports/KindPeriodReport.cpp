@@ -4,6 +4,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/reports/KindPeriodReport.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -26,7 +27,7 @@ void CKindPeriodReport::ParseOptions() {
             FirstPicked({Picker::kTicketBox, Picker::kAgent, Picker::kCategory})) {
         m_objectId = *picked;
         m_run = true;
-        m_includeAuto = HasURLParam("INCLUDE_AUTO");
+        m_includeAuto = kIncludeAutoField.Read(*m_request).automatic.has_value();
         ReadSummaryPeriod();
         ReadMaxLines();
         ReadDateRange();

@@ -17,9 +17,10 @@
 
 void CReportCompare::ParseOptions() {
     m_ticketBoxMode = ReportType() == "ticketbox";
-    if (HasURLParam("START_DATE")) {
+    const SentForm sent = kSentForm.Read(*m_request);
+    if (sent.start) {
         m_run = true;
-        m_includeZero = HasURLParam("include_zero");
+        m_includeZero = sent.zero.has_value();
         ReadDateRange();
     }
     m_title = m_ticketBoxMode ? "TicketBox Comparison - Outbound Messages Sent"

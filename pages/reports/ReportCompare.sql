@@ -10,3 +10,7 @@
 SELECT {by}, COUNT(*) FROM OutboundMessages
     WHERE IsDeleted=0 AND OutboundMessageStateID>1 AND EmailDateTime BETWEEN ? AND ?
     GROUP BY {by};
+
+-- The options form was sent when it gives a start date; the check box counts when given at all.
+-- form kSentForm: SentForm(std::optional<std::string> start @url:START_DATE?,
+--     std::optional<std::string> zero @url:include_zero?)

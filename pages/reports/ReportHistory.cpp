@@ -58,7 +58,7 @@ const HistoryKind* FindKind(int type) {
 
 void CReportHistory::ParseOptions() {
     m_historyType = ReportTypeNumber();
-    if (!HasURLParam("MAX_LINES")) return;
+    if (!HasMaxLines()) return;
     // Whichever picker comes last names the object.
     m_objectId =
         FirstPicked({Picker::kCategory, Picker::kAgent, Picker::kTicketBox}).value_or(m_objectId);

@@ -17,10 +17,11 @@
 
 void CReportStdResp::ParseOptions() {
     m_byCategory = ReportType() == "category";
-    if (HasURLParam("graph_type")) {
+    const SentForm sent = kSentForm.Read(*m_request);
+    if (sent.graph) {
         m_run = true;
-        m_includeZero = HasURLParam("include_zero");
-        m_includeUnassigned = HasURLParam("uncategorized");
+        m_includeZero = sent.zero.has_value();
+        m_includeUnassigned = sent.unassigned.has_value();
     }
     m_title = m_byCategory ? "Standard Response Distribution by Category"
                            : "Standard Response Distribution by Author";

@@ -13,3 +13,8 @@ SELECT AgentID, COUNT(*) FROM StandardResponses GROUP BY AgentID;
 
 -- kUnknownAuthor "ReportStdResp.UnknownAuthor": IdCount()
 SELECT 0,COUNT(*) FROM StandardResponses WHERE AgentID NOT IN (SELECT AgentID FROM Agents);
+
+-- The options form was sent when it gives a graph type; the check boxes count when given at all.
+-- form kSentForm: SentForm(std::optional<std::string> graph @url:graph_type?,
+--     std::optional<std::string> zero @url:include_zero?,
+--     std::optional<std::string> unassigned @url:uncategorized?)

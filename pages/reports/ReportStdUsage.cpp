@@ -20,8 +20,9 @@ void CReportStdUsage::ParseOptions() {
     if (!category) return;
     m_category = *category;
     m_run = true;
-    m_allResponses = HasURLParam("include_zero");
-    m_includeAuto = HasURLParam("include_auto");
+    const IncludeForm include = kIncludeForm.Read(*m_request);
+    m_allResponses = include.zero.has_value();
+    m_includeAuto = include.automatic.has_value();
     ReadDateRange();
 }
 

@@ -34,3 +34,7 @@ SELECT S.Subject, StdResponseCatID, COUNT(*) FROM StandardResponseUsage as U
     ORDER BY COUNT(*) DESC, U.StandardResponseID;
 
 -- form kCategoryField: CategoryField(std::optional<int> category @url:STDCAT?)
+
+-- The check boxes: each counts when it is given at all.
+-- form kIncludeForm: IncludeForm(std::optional<std::string> zero @url:include_zero?,
+--     std::optional<std::string> automatic @url:include_auto?)

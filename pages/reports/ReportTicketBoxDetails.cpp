@@ -13,7 +13,7 @@
 
 void CReportTicketBoxDetails::ParseOptions() {
     m_type = ReportTypeNumber();
-    if (HasURLParam("MAX_LINES")) ReadCountOptions("TBIDCollection");
+    if (HasMaxLines()) ReadCountOptions(kBoxIdsField.Read(*m_request).ids);
 }
 
 void CReportTicketBoxDetails::AddOptionsForm() {

@@ -25,3 +25,5 @@ SELECT tb.TicketBoxID, tb.Name, a.Name, DENSE_RANK() OVER (ORDER BY tb.Name),
         {filter}{list}{close} {readable} GROUP BY t.TicketBoxID, t.OwnerID) x
     LEFT OUTER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID
     LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID ORDER BY tb.Name, a.Name;
+
+-- form kBoxIdsField: BoxIdsField(std::vector<int> ids @url:TBIDCollection)

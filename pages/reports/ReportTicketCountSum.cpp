@@ -48,7 +48,7 @@ const Grouping& Of(TicketGrouping grouping) {
 
 void CReportTicketCountSum::ParseOptions() {
     m_grouping = GroupingFromType(ReportType());
-    if (HasURLParam("MAX_LINES")) ReadCountOptions("IDCollection");
+    if (HasMaxLines()) ReadCountOptions(kIdsField.Read(*m_request).ids);
 }
 
 void CReportTicketCountSum::AddOptionsForm() {

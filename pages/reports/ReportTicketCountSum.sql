@@ -22,3 +22,5 @@
 -- piece kOwnerRest: "GROUP BY a.Name ORDER BY a.Name"
 
 -- piece kGrandTotalColumns: " 'Grand Total', ' ',"
+
+-- form kIdsField: IdsField(std::vector<int> ids @url:IDCollection)

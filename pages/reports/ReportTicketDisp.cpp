@@ -27,7 +27,7 @@ void CReportTicketDisp::ParseOptions() {
     const std::optional<int> box = FirstPicked({Picker::kTicketBox});
     if (!box) return;
     m_ticketBoxId = *box;
-    m_includeZero = HasURLParam("include_zero");
+    m_includeZero = kIncludeForm.Read(*m_request).zero.has_value();
     m_run = true;
     ReadDateRange();
 }

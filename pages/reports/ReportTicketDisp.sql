@@ -12,3 +12,6 @@ SELECT
     (SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND TicketActionID=2 AND ID1=3 AND TicketStateID=1),
     (SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND TicketActionID=7),
     (SELECT COUNT(*) FROM TicketHistory WHERE DateTime BETWEEN ? AND ? AND TicketActionID=2 AND ID1=1 AND ID2=?);
+
+-- The check box counts when it is given at all.
+-- form kIncludeForm: IncludeForm(std::optional<std::string> zero @url:include_zero?)

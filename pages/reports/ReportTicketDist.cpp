@@ -41,9 +41,10 @@ void CReportTicketDist::ParseOptions() {
     const std::optional<int> state = kStateField.Read(*m_request).state;
     if (!state) return;
     m_ticketState = *state;
-    m_includeZero = HasURLParam("include_zero");
-    m_includeUnowned = HasURLParam("include_unowned");
-    m_includeNotAssigned = HasURLParam("include_notassigned");
+    const IncludeForm include = kIncludeForm.Read(*m_request);
+    m_includeZero = include.zero.has_value();
+    m_includeUnowned = include.unowned.has_value();
+    m_includeNotAssigned = include.notAssigned.has_value();
     m_run = true;
 }
 

@@ -25,3 +25,8 @@ AND Tickets.IsDeleted=0 AND ((Tickets.TicketStateID > 1 AND Tickets.TicketStateI
 SELECT {by}, COUNT(*) FROM Tickets WHERE 1=1{readable} {state}{stateId} GROUP BY {by};
 
 -- form kStateField: StateField(std::optional<int> state @url:ticket_state?)
+
+-- The check boxes: each counts when it is given at all.
+-- form kIncludeForm: IncludeForm(std::optional<std::string> zero @url:include_zero?,
+--     std::optional<std::string> unowned @url:include_unowned?,
+--     std::optional<std::string> notAssigned @url:include_notassigned?)

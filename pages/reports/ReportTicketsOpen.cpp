@@ -64,8 +64,8 @@ std::string DateTimeText(const std::optional<TIMESTAMP_STRUCT>& when) {
 
 void CReportTicketsOpen::ParseOptions() {
     m_grouping = GroupingFromType(ReportType());
-    if (!HasURLParam("MAX_LINES")) return;
-    ReadIdCollection("IDCollection", m_ids, m_scope);
+    if (!HasMaxLines()) return;
+    TakeIdCollection(kIdsField.Read(*m_request).ids, m_ids, m_scope);
     ReadMaxLines();
     ReadDateRange();
     m_run = !m_ids.empty() || m_scope == -1;

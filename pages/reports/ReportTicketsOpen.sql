@@ -84,3 +84,5 @@ SELECT tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description,
 -- The columns the read rule looks at.
 -- piece kReadBoxColumn: "t.TicketBoxID"
 -- piece kReadCategoryColumn: "t.TicketCategoryID"
+
+-- form kIdsField: IdsField(std::vector<int> ids @url:IDCollection)

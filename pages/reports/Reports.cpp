@@ -12,7 +12,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/reports/Reports.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -160,9 +159,8 @@ void CReport::GetWeekdayName(CORVString& out, int weekday) {
 
 // Shared steps of the pages -----------------------------------------------------------------------
 
-bool CReport::HasURLParam(const char* name) const {
-    std::string value;
-    return m_request->GetURLString(name, value, true);
+bool CReport::HasMaxLines() const {
+    return kMaxLinesGiven.Read(*m_request).lines.has_value();
 }
 
 std::string CReport::ReportType() const {
@@ -278,10 +276,9 @@ std::string CReport::CsvEscaped(const std::string& text) {
     return CsvCellText(text);
 }
 
-void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected) {
-    std::string text;
-    m_request->GetURLString(name, text, false);
-    for (int id : ParseFormIdList(text, name)) {
+void CReport::TakeIdCollection(const std::vector<int>& list, std::vector<int32_t>& ids,
+                               int& selected) {
+    for (int id : list) {
         if (id == -1) {
             selected = -1;
         } else {

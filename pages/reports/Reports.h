@@ -188,8 +188,8 @@ protected:
     // Sets an attribute on the field just written.
     void SetFieldAttribute(const char* name, int value);
 
-    // Whether the URL carries the parameter, whatever its value (check boxes, key options).
-    bool HasURLParam(const char* name) const;
+    // Whether the URL carries "MAX_LINES", whatever its value: the options form was sent.
+    bool HasMaxLines() const;
     // The page's variant: the URL parameter "type", "" without it.
     std::string ReportType() const;
     // The page's variant as a number: "type", required.
@@ -231,11 +231,12 @@ protected:
     // The text with its double quotes doubled, for a quoted CSV field.
     static std::string CsvEscaped(const std::string& text);
 
-    // Walks the comma list of URL parameter `name` (required), read by the one strict rule (a
-    // damaged list is refused whole with 771): -1 chooses every object and sets `selected` to
-    // -1, any other id sets it to 0 and is appended to `ids`. So the last item decides between
-    // all objects and the listed ones.
-    void ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected);
+    // Walks a list of ids as the options forms send it (a declared std::vector<int> field, read
+    // by the one strict rule): -1 chooses every object and sets `selected` to -1, any other id
+    // sets it to 0 and is appended to `ids`. So the last item decides between all objects and
+    // the listed ones.
+    static void TakeIdCollection(const std::vector<int>& list, std::vector<int32_t>& ids,
+                                 int& selected);
 
     // The chart lines of the rows, at most the line limit of them; line(row, label, values)
     // gives the label and values of a row. The first row beyond the limit gives way to the

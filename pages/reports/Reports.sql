@@ -5,6 +5,8 @@
 --     std::string start @url:START_DATE)
 -- form kDateEndField: DateEndField(std::string end @url:END_DATE)
 -- form kMaxLinesField: MaxLinesField(int lines = 0 @url:MAX_LINES)
+-- The options forms that have a line limit send it always: its presence says a form was sent.
+-- form kMaxLinesGiven: MaxLinesGiven(std::optional<std::string> lines @url:MAX_LINES?)
 -- form kSummaryPeriodField: SummaryPeriodField(int period = 0 @url:SUMMARY_PERIOD_SEL)
 
 -- The object pickers of the options forms; a form sends only those it shows.

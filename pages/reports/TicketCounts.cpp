@@ -18,9 +18,9 @@ void TicketCountRow::Add(int moreOpen, int moreClosed, int moreTotal) {
     percentClosed = closed > 0 && total > 0 ? closed * 100 / total : 0;
 }
 
-void CTicketCountReport::ReadCountOptions(const char* listName) {
+void CTicketCountReport::ReadCountOptions(const std::vector<int>& list) {
     m_selected = FirstPicked({Picker::kTicketBox}).value_or(m_selected);
-    ReadIdCollection(listName, m_ids, m_selected);
+    TakeIdCollection(list, m_ids, m_selected);
     ReadMaxLines();
     ReadDateRange();
     m_run = !m_ids.empty() || m_selected == -1;

@@ -43,9 +43,9 @@ public:
 
 protected:
     // Reads the common options once "MAX_LINES" is present: the selected id (URL "TICKETBOX"),
-    // the id list `listName`, the date range and the line limit; sets the run flag when there
-    // is something to report.
-    void ReadCountOptions(const char* listName);
+    // the id list the page read (its own field), the date range and the line limit; sets the
+    // run flag when there is something to report.
+    void ReadCountOptions(const std::vector<int>& list);
     // "All ..." for every group, the one group's name, or "Multiple ..." as the sub-title.
     void WriteCountHeader(const std::string& all, const std::string& one,
                           const std::string& multiple);

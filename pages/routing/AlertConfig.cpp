@@ -111,11 +111,7 @@ void CAlertConfig::Update() {
     kAlertHead.ReadInto(r, row);
     const std::optional<std::string> agentOrGroup = kKindField.Read(r).kind;
     if (!agentOrGroup) {
-        // A cut address would alert somebody else: a longer one is refused.
-        form::ReadField(r, FormSource::Xml, "EMAILADDRESS", kOptional, kAddressLimit,
-                        &row.emailAddress);
-        form::ReadField(r, FormSource::Xml, "FROMEMAILADDRESS", kOptional, kFromAddressLimit,
-                        &row.fromEmailAddress);
+        kAddressForm.ReadInto(r, row);
     } else if (*agentOrGroup == "Agent") {
         kAgentField.ReadInto(r, row);
     } else {

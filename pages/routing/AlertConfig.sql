@@ -1,6 +1,3 @@
--- limit kAddressLimit: Alerts.EmailAddress "Address"
--- limit kFromAddressLimit: Alerts.FromEmailAddress "From"
-
 -- One subscription; the edit element's attributes first, in its order.
 -- row Alert(int32_t id = 0 @ID, int32_t agentId = 0 @AgentID, int32_t groupId = 0 @GroupID, int32_t eventId = 0 @AlertEventID, int32_t methodId = 0 @AlertMethodID, std::string emailAddress @EmailAddress, int32_t ticketBoxId = 0 @TicketBoxID, std::string fromEmailAddress @FromEmailAddress)
 -- kList "AlertConfig.List": Alert()
@@ -33,3 +30,6 @@ DELETE FROM Alerts WHERE AlertID=?;
 -- form kKindField: KindField(std::optional<std::string> kind @AgentOrGroup?)
 -- form kAgentField: Alert(agentId @AGENT?)
 -- form kGroupField: Alert(groupId @GROUP?)
+-- A cut address would alert somebody else: a longer one is refused.
+-- form kAddressForm: Alert(emailAddress @EMAILADDRESS? fits Alerts.EmailAddress "Address",
+--     fromEmailAddress @FROMEMAILADDRESS? fits Alerts.FromEmailAddress "From")

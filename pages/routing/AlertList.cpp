@@ -33,8 +33,7 @@ bool HasOwnSubject(int eventId) {
 }  // namespace
 
 int CAlertList::Run(PageEntry_t& entry) {
-    form::ReadField(*m_request, FormSource::Url, "TicketBoxView", kRequired, {},
-                    &m_view.m_TicketBoxViewID);
+    m_view.m_TicketBoxViewID = kViewField.Read(*m_request).view;
     m_view.Query(Db(), SessionAgentID());
     if (m_view.m_TicketBoxViewTypeID != kViewAlerts)
         ORV_THROW(kErrInvalid, "The specified TicketBoxView cannot use the alert display", 1, "");
@@ -53,9 +52,7 @@ int CAlertList::Run(PageEntry_t& entry) {
         {"delete_all", &CAlertList::DeleteAllAction},
         {"delete", &CAlertList::DeleteSelectedAction},
     };
-    std::string action;
-    form::ReadField(*m_request, FormSource::Form, "Action", kOptional, {}, &action);
-    kActions.Run(*this, action);
+    kActions.Run(*this, kActionField.Read(*m_request).action);
     List();
     return 0;
 }
@@ -67,9 +64,7 @@ void CAlertList::DeleteAllAction() {
 
 void CAlertList::DeleteSelectedAction() {
     RequireAlertDelete(ListedAgent());
-    std::string selected;
-    form::ReadField(*m_request, FormSource::Form, "selectId", kRequired, {}, &selected);
-    DeleteSelected(selected);
+    DeleteSelected(kSelectionField.Read(*m_request).ids);
 }
 
 void CAlertList::DeleteAll() {

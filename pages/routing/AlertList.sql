@@ -23,3 +23,7 @@ SELECT AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID,
 -- fill ids: ?
 -- fill readable: AND AlertMsgs.TicketID <= 0
 DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids}) {readable};
+
+-- form kViewField: ViewField(int view = 0 @url:TicketBoxView)
+-- form kActionField: ActionField(std::string action @form:Action?)
+-- form kSelectionField: SelectionField(std::string ids @form:selectId)

@@ -230,15 +230,11 @@ void CMessageDestinations::MakeDefault() {
 }
 
 void CMessageDestinations::RespoolSelected() {
-    std::vector<int> ids;
-    form::ReadField(*m_request, FormSource::Form, "IDCollection", kRequired, {}, &ids);
-    for (const int id : ids) kRespool.Run(Db(), id);
+    for (const int id : kRespoolIdsField.Read(*m_request).ids) kRespool.Run(Db(), id);
 }
 
 void CMessageDestinations::RespoolOlderThan() {
-    int days = 0;
-    form::ReadField(*m_request, FormSource::Form, "numdays", kRequired, {}, &days);
-    kRespoolOlderThan.Run(Db(), days);
+    kRespoolOlderThan.Run(Db(), kRespoolDaysField.Read(*m_request).days);
 }
 
 void CMessageDestinations::ListFailures() {

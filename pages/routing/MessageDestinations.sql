@@ -68,3 +68,7 @@ SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,LastAt
 --     processFreqMins @ProcessFreqMins, maxOutboundMsgSize @MaxMsgSize,
 --     maxSendRetryHours @SendRetryHours, description @Description fits MessageDestinations.Description "Description", serverId @ServerID,
 --     isSSL @UseSSL, sslMode @sslMode, officeHours @OfficeHours)
+
+-- The respool actions' choices.
+-- form kRespoolIdsField: RespoolIdsField(std::vector<int> ids @form:IDCollection)
+-- form kRespoolDaysField: RespoolDaysField(int days = 0 @form:numdays)

@@ -22,26 +22,17 @@ namespace {
 
 constexpr int kMethodToAddress = 2;
 
-// A required integer of the query string.
-int UrlInt(const CISAPIData& request, const char* name) {
-    int value = 0;
-    form::ReadField(request, FormSource::Url, name, kRequired, {}, &value);
-    return value;
-}
-
 }  // namespace
 
 AdminTarget_t CMyAlerts::ReadTarget() {
-    m_agentId = UrlInt(*m_request, "agentid");
+    m_agentId = kAgentField.Read(*m_request).id;
     RequireAccess(kObjectAgent, m_agentId, kAccessChange);
     return PostedTarget();
 }
 
 bool CMyAlerts::RunListAction(std::string_view action) {
     if (action != "delete") return false;
-    std::vector<int> selected;
-    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
-    for (int id : selected) {
+    for (int id : kSelectionField.Read(*m_request).ids) {
         if (id <= 0) ORV_THROW(kErrInvalid, "Invalid ID selected for deletion!", 1, "");
         if (kDelete.Run(Db(), id, m_agentId) != 1)
             ORV_THROW(kErrConflict, "Unable to delete the alert.", 1, "");
@@ -61,7 +52,7 @@ void CMyAlerts::List() {
 }
 
 void CMyAlerts::Show() {
-    const int id = UrlInt(*m_request, "ID");
+    const int id = kIdField.Read(*m_request).id;
     EditedAlert row;
     if (id == 0) {
         m_entry->title = "New Alert";
@@ -81,12 +72,10 @@ void CMyAlerts::Show() {
 }
 
 void CMyAlerts::Update() {
-    const int id = UrlInt(*m_request, "ID");
+    const int id = kIdField.Read(*m_request).id;
     const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
-    if (form.methodId == kMethodToAddress)
-        form::ReadField(*m_request, FormSource::Xml, "EmailAddress", kRequired, kAddressLimit,
-                        &address);
+    if (form.methodId == kMethodToAddress) address = kAddressField.Read(*m_request).address;
 
     if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address)) ThrowDuplicateAlert();
     if (id == 0) {

@@ -1,5 +1,3 @@
--- limit kAddressLimit: Alerts.EmailAddress "Address (for mail)"
-
 -- The list names the event first, the editor the method.
 -- row ListedAlert(int32_t id = 0 @ID, int32_t eventId = 0 @AEID, int32_t methodId = 0 @AMID, std::string emailAddress @EmailAddress)
 -- row EditedAlert(int32_t id = 0 @ID, int32_t methodId = 1 @AMID, int32_t eventId = 12 @AEID, std::string emailAddress @EmailAddress)
@@ -30,3 +28,9 @@ UPDATE Alerts
 DELETE FROM Alerts WHERE AlertID=? AND AgentID=?;
 
 -- form kSaveForm: SaveForm(int methodId = 0 @AlertMethod, int eventId = 0 @AlertEvent)
+-- The address is asked only of an alert that goes to one.
+-- form kAddressField: AddressField(std::string address @EmailAddress
+--     fits Alerts.EmailAddress "Address (for mail)")
+-- form kAgentField: AgentField(int id = 0 @url:agentid)
+-- form kIdField: IdField(int id = 0 @url:ID)
+-- form kSelectionField: SelectionField(std::vector<int> ids @SELECTID)

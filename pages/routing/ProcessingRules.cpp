@@ -30,10 +30,7 @@ struct EditedRule {
 };
 
 EditedRule ReadPosted(const CISAPIData& request) {
-    // Read first: an empty description is refused before any other field is looked at.
-    std::string description;
-    form::ReadField(request, FormSource::Xml, "RuleDescrip", kRequired, kDescriptionLimit,
-                    &description);
+    std::string description = kDescriptionField.Read(request).text;
     if (description.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the processing rule", 0,
                   "RuleDescrip");

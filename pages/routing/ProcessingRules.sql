@@ -1,4 +1,3 @@
--- limit kDescriptionLimit: ProcessingRules.RuleDescrip "Description"
 
 -- kOrdered "ProcessingRules.Ordered": int32_t()
 SELECT ProcessingRuleID FROM ProcessingRules ORDER BY OrderIndex;
@@ -36,6 +35,9 @@ DELETE FROM MatchTextP WHERE ProcessingRuleID = ?;
 -- kDelete "ProcessingRules.Delete": void(int32_t)
 DELETE FROM ProcessingRules WHERE ProcessingRuleID=?;
 
+-- Read first: an empty description is refused before any other field is looked at.
+-- form kDescriptionField: DescriptionField(std::string text @RuleDescrip
+--     fits ProcessingRules.RuleDescrip "Description")
 -- form kRuleForm: RuleForm(unsigned char enabled = 0 @RuleEnabled,
 --     unsigned char prePost = 0 @PrePost, int actionType = 0 @ActionType,
 --     int actionId = 0 @ActionID, int dbMatchTextMaxId = 0 @DBMatchTextMaxID,

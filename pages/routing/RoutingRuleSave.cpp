@@ -4,7 +4,6 @@
 // The class comes first: the statement file reads its address rows.
 
 #include <algorithm>
-#include <variant>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
@@ -20,9 +19,8 @@ namespace {
 using Address = CRoutingRules::Address;
 
 // A comma list of addresses with every blank removed; reading stops at the first empty item.
-std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field) {
-    std::string text;
-    request.GetXMLFormString(field, text, false);
+// field names the list in the error of an address too long.
+std::vector<Address> SplitAddresses(const std::string& text, const char* field) {
     CORVString list(text);
     std::vector<Address> rows;
     std::string item;
@@ -68,86 +66,70 @@ const CRoutingRules::AddressTable CRoutingRules::kForwardTo{kForwardToSelect, kF
 const CRoutingRules::AddressTable CRoutingRules::kForwardCc{kForwardCcSelect, kForwardCcDelete,
                                                             kForwardCcInsert};
 
-void CRoutingRules::ReadSettings(std::initializer_list<Setting> settings) {
-    for (const auto& [field, member] : settings) {
-        if (const auto* flag = std::get_if<bool RoutingRulesRow::*>(&member)) {
-            unsigned char byte = 0;
-            m_request->GetXMLFormByte(field, byte, false);
-            m_rule.** flag = byte != 0;
-            continue;
-        }
-        int value = 0;
-        m_request->GetXMLFormInt(field, value, false);
-        if (const auto* number = std::get_if<int32_t RoutingRulesRow::*>(&member))
-            m_rule.** number = value;
-        else
-            this->*std::get<int CRoutingRules::*>(member) = value;
-    }
-}
-
 void CRoutingRules::ReadForm() {
     const CISAPIData& form = *m_request;
     SetDefaults();
     RoutingRulesRow& r = m_rule;
-    using R = RoutingRulesRow;
 
-    form::ReadField(form, FormSource::Xml, "RuleDescrip", kRequired, kDescriptionLimit,
-                    &r.RuleDescrip);
+    kDescriptionField.ReadInto(form, r);
     if (r.RuleDescrip.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
 
-    ReadSettings({{"RuleEnabled", &R::IsEnabled}, {"AutoReplyEnabled", &R::AutoReplyEnable}});
-    if (r.AutoReplyEnable)
-        ReadSettings({{"AutoReplyStandardResponseId", &R::AutoReplyWithStdResponse}});
-    ReadSettings({{"ForwardCopyEnabled", &R::ForwardEnable}});
+    RuleSettings s;
+    kEnabledForm.ReadInto(form, s);
+    r.IsEnabled = s.enabled != 0;
+    r.AutoReplyEnable = s.autoReply != 0;
+    if (r.AutoReplyEnable) {
+        kAutoReplyResponseField.ReadInto(form, s);
+        r.AutoReplyWithStdResponse = s.autoReplyResponse;
+    }
+    kForwardField.ReadInto(form, s);
+    r.ForwardEnable = s.forward != 0;
     if (r.ForwardEnable) {
-        ReadSettings(
-            {{"ForwardFromId", &R::ForwardFromAgent}, {"ForwardInTicket", &R::ForwardInTicket}});
-        if (r.ForwardFromAgent == -1) {
-            form::ReadField(form, FormSource::Xml, "ForwardFromEmail", kOptional,
-                            kForwardFromEmailLimit, &r.ForwardFromEmail);
-            form::ReadField(form, FormSource::Xml, "ForwardFromName", kOptional,
-                            kForwardFromNameLimit, &r.ForwardFromName);
-        }
+        kForwardSenderForm.ReadInto(form, s);
+        r.ForwardFromAgent = s.forwardFrom;
+        r.ForwardInTicket = s.forwardInTicket != 0;
+        if (r.ForwardFromAgent == -1) kForwardFromForm.ReadInto(form, r);
     }
     r.ForwardFromContact = r.ForwardFromAgent == 0;
 
-    ReadSettings({{"AssignOwnership", &R::AssignToAgentAlg},
-                  {"AssignToAgentId", &R::AssignToAgent},
-                  {"ShredEnabled", &R::DeleteImmediatelyEnable}});
+    kOwnerForm.ReadInto(form, s);
+    r.AssignToAgentAlg = s.ownerAlgorithm;
+    r.AssignToAgent = s.owner;
+    r.DeleteImmediatelyEnable = s.shred != 0;
     // The delete option is a choice, not a switch: stored as posted.
     if (r.DeleteImmediatelyEnable) kDeleteOptionField.ReadInto(form, r);
     const BoxAssignForm box = kBoxAssignForm.Read(form);
     r.AssignToTicketBoxAlg = box.algorithm;
     r.AssignToTicketBox = box.box;
-    form::ReadField(form, FormSource::Xml, "AutoReplyEmailAddress", kOptional, kAutoReplyFromLimit,
-                    &r.AutoReplyFrom);
-    ReadSettings({{"MessageSourceTypeId", &R::MessageSourceTypeID},
-                  {"PriorityID", &R::PriorityID},
-                  {"AutoReplyQuoteMsg", &R::AutoReplyQuoteMsg},
-                  {"AutoReplyCloseTicket", &R::AutoReplyCloseTicket},
-                  {"AutoReplyInTicket", &R::AutoReplyInTicket},
-                  {"AllowRemoteReply", &R::AllowRemoteReply},
-                  {"DBMatchTextMaxID", &CRoutingRules::m_dbMatchTextMaxId},
-                  {"MatchTextMaxID", &CRoutingRules::m_matchTextMaxId},
-                  {"chkCreateNewTickets", &R::AssignUniqueTicketID},
-                  {"MatchMethod", &R::MatchMethod},
-                  {"AssignToTicketCategoryId", &R::AssignToTicketCategory},
-                  {"AlertEnable", &R::AlertEnable},
-                  {"AlertIncludeSubject", &R::AlertIncludeSubject},
-                  {"ToOrFrom", &R::ToOrFrom},
-                  {"ConsiderAllOwned", &R::ConsiderAllOwned},
-                  {"DoProcessingRules", &R::DoProcessingRules}});
+    kAutoReplyFromField.ReadInto(form, r);
+    kSettingsForm.ReadInto(form, s);
+    r.MessageSourceTypeID = s.sourceType;
+    r.PriorityID = s.priority;
+    r.AutoReplyQuoteMsg = s.quote != 0;
+    r.AutoReplyCloseTicket = s.closeTicket != 0;
+    r.AutoReplyInTicket = s.replyInTicket != 0;
+    r.AllowRemoteReply = s.remoteReply != 0;
+    m_dbMatchTextMaxId = s.dbMatchTextMaxId;
+    m_matchTextMaxId = s.matchTextMaxId;
+    r.AssignUniqueTicketID = s.newTickets != 0;
+    r.MatchMethod = s.matchMethod;
+    r.AssignToTicketCategory = s.category;
+    r.AlertEnable = s.alert != 0;
+    r.AlertIncludeSubject = s.alertSubject != 0;
+    r.ToOrFrom = s.toOrFrom != 0;
+    r.ConsiderAllOwned = s.allOwned != 0;
+    r.DoProcessingRules = s.processingRules != 0;
 
     // Exactly "Agent" names an agent; anything else a group, stored as its negated id.
     const bool agent = kAlertKindField.Read(form).kind == "Agent";
     const int value = (agent ? kAlertAgentField : kAlertGroupField).Read(form).id;
     r.AlertToAgentID = agent ? value : -value;
-    form::ReadField(form, FormSource::Xml, "AlertText", kOptional, kAlertTextLimit, &r.AlertText);
+    kAlertTextField.ReadInto(form, r);
 
-    m_matchTo = ReadAddresses(form, "MatchToAddressCollection");
-    m_matchFrom = ReadAddresses(form, "MatchFromAddressCollection");
+    m_matchTo = SplitAddresses(kMatchToField.Read(form).text, "MatchToAddressCollection");
+    m_matchFrom = SplitAddresses(kMatchFromField.Read(form).text, "MatchFromAddressCollection");
     m_matchTexts = rules::ReadMatchTexts(form, m_matchTextMaxId);
 
     const std::string agents = kAgentRoutesField.Read(form).list;
@@ -159,8 +141,8 @@ void CRoutingRules::ReadForm() {
     for (size_t i = 0; i + 1 < boxes.size(); i += 2)
         m_ticketBoxes.emplace_back(boxes[i], boxes[i + 1]);
 
-    m_forwardTo = ReadAddresses(form, "ForwardToAddressCollection");
-    m_forwardCc = ReadAddresses(form, "ForwardCcAddressCollection");
+    m_forwardTo = SplitAddresses(kForwardToField.Read(form).text, "ForwardToAddressCollection");
+    m_forwardCc = SplitAddresses(kForwardCcField.Read(form).text, "ForwardCcAddressCollection");
 
     if (r.AutoReplyEnable && !CORVString(r.AutoReplyFrom).IsValidEmailAddress()) {
         CORVString message;

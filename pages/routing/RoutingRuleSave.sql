@@ -1,9 +1,4 @@
--- The rule's typed texts: one its column cannot hold is refused, each address of a list alike.
--- limit kDescriptionLimit: RoutingRules.RuleDescrip "Description"
--- limit kForwardFromEmailLimit: RoutingRules.ForwardFromEmail "Forwarding address"
--- limit kForwardFromNameLimit: RoutingRules.ForwardFromName "Forwarding name"
--- limit kAutoReplyFromLimit: RoutingRules.AutoReplyFrom "Sender address"
--- limit kAlertTextLimit: RoutingRules.AlertText "Alert text"
+-- An address of a list its column cannot hold is refused, as are the rule's typed texts (below).
 -- limit kAddressLimit: MatchToAddresses.EmailAddress "E-mail address"
 
 -- kAddAgent "RoutingRules.AddAgent": void(int32_t, int32_t)
@@ -75,6 +70,41 @@ DELETE FROM ForwardCCAddresses WHERE AddressID=?;
 -- kForwardCcInsert "RoutingRules.ForwardCcInsert": void(std::string, int32_t)
 INSERT INTO ForwardCCAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);
 
+-- The rule's switches and numbers, all required, each group read where the form asks for it:
+-- switches are bytes as posted (so 256 is off), numbers integers.
+-- form kEnabledForm: RuleSettings(unsigned char enabled = 0 @RuleEnabled,
+--     unsigned char autoReply = 0 @AutoReplyEnabled, int autoReplyResponse = 0,
+--     unsigned char forward = 0, int forwardFrom = 0, unsigned char forwardInTicket = 0,
+--     int ownerAlgorithm = 0, int owner = 0, unsigned char shred = 0, int sourceType = 0,
+--     int priority = 0, unsigned char quote = 0, unsigned char closeTicket = 0,
+--     unsigned char replyInTicket = 0, unsigned char remoteReply = 0, int dbMatchTextMaxId = 0,
+--     int matchTextMaxId = 0, unsigned char newTickets = 0, int matchMethod = 0, int category = 0,
+--     unsigned char alert = 0, unsigned char alertSubject = 0, unsigned char toOrFrom = 0,
+--     unsigned char allOwned = 0, unsigned char processingRules = 0)
+-- form kAutoReplyResponseField: RuleSettings(autoReplyResponse @AutoReplyStandardResponseId)
+-- form kForwardField: RuleSettings(forward @ForwardCopyEnabled)
+-- form kForwardSenderForm: RuleSettings(forwardFrom @ForwardFromId, forwardInTicket @ForwardInTicket)
+-- form kOwnerForm: RuleSettings(ownerAlgorithm @AssignOwnership, owner @AssignToAgentId,
+--     shred @ShredEnabled)
+-- form kSettingsForm: RuleSettings(sourceType @MessageSourceTypeId, priority @PriorityID,
+--     quote @AutoReplyQuoteMsg, closeTicket @AutoReplyCloseTicket, replyInTicket @AutoReplyInTicket,
+--     remoteReply @AllowRemoteReply, dbMatchTextMaxId @DBMatchTextMaxID,
+--     matchTextMaxId @MatchTextMaxID, newTickets @chkCreateNewTickets, matchMethod @MatchMethod,
+--     category @AssignToTicketCategoryId, alert @AlertEnable, alertSubject @AlertIncludeSubject,
+--     toOrFrom @ToOrFrom, allOwned @ConsiderAllOwned, processingRules @DoProcessingRules)
+-- form kDescriptionField: RoutingRulesRow(RuleDescrip @RuleDescrip
+--     fits RoutingRules.RuleDescrip "Description")
+-- form kForwardFromForm: RoutingRulesRow(ForwardFromEmail @ForwardFromEmail?
+--     fits RoutingRules.ForwardFromEmail "Forwarding address",
+--     ForwardFromName @ForwardFromName? fits RoutingRules.ForwardFromName "Forwarding name")
+-- form kAutoReplyFromField: RoutingRulesRow(AutoReplyFrom @AutoReplyEmailAddress?
+--     fits RoutingRules.AutoReplyFrom "Sender address")
+-- form kAlertTextField: RoutingRulesRow(AlertText @AlertText? fits RoutingRules.AlertText "Alert text")
+-- The address lists, each a comma list.
+-- form kMatchToField: AddressList(std::string text @MatchToAddressCollection)
+-- form kMatchFromField: AddressList(text @MatchFromAddressCollection)
+-- form kForwardToField: AddressList(text @ForwardToAddressCollection)
+-- form kForwardCcField: AddressList(text @ForwardCcAddressCollection)
 -- form kDeleteOptionField: RoutingRulesRow(DeleteImmediately @DeleteOptionId)
 -- form kBoxAssignForm: BoxAssignForm(int algorithm = 1 @AssignTicketBox?, int box = 0 @AssignToTicketBoxId?)
 -- form kAlertKindField: AlertKindField(std::string kind @AgentOrGroup)

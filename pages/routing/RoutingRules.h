@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "db/Statement.h"
@@ -42,12 +40,6 @@ private:
     void LoadRule();
     void WriteRule();
     void ReadForm();
-    // Required fields read in the given order into the rule (a switch stored as a bit) or into
-    // the page.
-    using Setting =
-        std::pair<const char*, std::variant<int32_t RoutingRulesRow::*, bool RoutingRulesRow::*,
-                                            int CRoutingRules::*>>;
-    void ReadSettings(std::initializer_list<Setting> settings);
     void Insert() override;
     void Update() override;
     void List() override;

@@ -44,6 +44,17 @@ int32_t CopyRow(CODBCConn& db, int32_t messageId, int32_t destinationTicketId) {
     return MessageRow::Insert(db, *message);
 }
 
+// The value of the URL, else of a posted XML form, else of the plain form, which must then give
+// it (posted reads it as required).
+template <class Sources>
+auto FirstGiven(const CISAPIData& request, const CFormFields<Sources>& given,
+                const CFormFields<Sources>& posted) {
+    const Sources sources = given.Read(request);
+    if (sources.url) return *sources.url;
+    if (request.IsXMLRequest() && sources.xml) return *sources.xml;
+    return *posted.Read(request).form;
+}
+
 }  // namespace
 
 CChangeTicket::CChangeTicket(CISAPIData* request) : CXMLDataClass(request), m_source(Actor(), 0) {}
@@ -68,25 +79,9 @@ int CChangeTicket::Run(PageEntry_t& entry) {
     return 0;
 }
 
-std::string CChangeTicket::ReadText(const char* name) {
-    std::string value;
-    if (m_request->GetURLString(name, value, true)) return value;
-    if (m_request->IsXMLRequest() && m_request->GetXMLFormString(name, value, true)) return value;
-    m_request->GetFormString(name, value, false);
-    return value;
-}
-
-int CChangeTicket::ReadInt(const char* name) {
-    int value = 0;
-    if (m_request->GetURLInt(name, value, true)) return value;
-    if (m_request->IsXMLRequest() && m_request->GetXMLFormInt(name, value, true)) return value;
-    m_request->GetFormInt(name, value, false);
-    return value;
-}
-
 void CChangeTicket::ReadMessageParameters() {
-    m_messageId = ReadInt("MsgID");
-    m_inbound = ReadText("MsgType") == "inbound";
+    m_messageId = FirstGiven(*m_request, kMessageIdGiven, kMessageIdPosted);
+    m_inbound = FirstGiven(*m_request, kMessageTypeGiven, kMessageTypePosted) == "inbound";
 }
 
 void CChangeTicket::ShowDialog(const std::optional<std::string>& merged) {
@@ -211,7 +206,7 @@ void CChangeTicket::CopyMessage() {
 
 void CChangeTicket::Move() {
     ReadMessageParameters();
-    m_destTicketId = ReadInt("DestTicketID");
+    m_destTicketId = FirstGiven(*m_request, kDestinationGiven, kDestinationPosted);
     const MoveForm form = kMoveForm.Read(*m_request);
     FindSourceTicket();
     m_source.RequireDelete(true);
@@ -252,7 +247,7 @@ void CChangeTicket::Merge(const std::string& text) {
         if (text.find(',') != std::string::npos && !ids.empty())
             destination = *std::max_element(ids.begin(), ids.end());
     } else if (action == "mergeExist") {
-        destination = ReadInt("destTicketId");
+        destination = FirstGiven(*m_request, kMergeDestinationGiven, kMergeDestinationPosted);
     }
     if (destination <= 0) ORV_THROW(kTicketFailure, "Destination TicketID not defined!", 0, "");
     const int view = kViewForm.Read(*m_request).view;

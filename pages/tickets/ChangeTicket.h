@@ -47,9 +47,6 @@ private:
     void Move();
     // text: the URL's "MergeID", the tickets to merge.
     void Merge(const std::string& text);
-    // A parameter from the URL, else the posted form (XML or ordinary); required in the form.
-    int ReadInt(const char* name);
-    std::string ReadText(const char* name);
     void ReadMessageParameters();
     // Whether a live message of the source ticket stays when the collected thread leaves.
     bool LeavesAMessage();

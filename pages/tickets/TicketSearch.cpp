@@ -43,6 +43,23 @@ const CActionMap<CTicketSearch> kSelectedActions{
     {"escalate", &CTicketSearch::EscalateTickets},
 };
 
+// A date range switched on takes its whole days, from the start of the first to the end of the
+// last.
+void ReadDateRange(const CISAPIData& request, bool use, const CFormFields<DateTexts>& dates,
+                   SearchCriteria::DateRange& range) {
+    range.use = use;
+    if (!range.use) return;
+    const DateTexts texts = dates.Read(request);
+    CORVString(texts.start).GetDate(range.start);
+    CORVString(texts.end).GetDate(range.end);
+    range.start.hour = range.start.minute = range.start.second = 0;
+    range.start.fraction = 0;
+    range.end.hour = 23;
+    range.end.minute = 59;
+    range.end.second = 59;
+    range.end.fraction = 0;
+}
+
 }  // namespace
 
 int CTicketSearch::Run(PageEntry_t&) {
@@ -80,29 +97,13 @@ int CTicketSearch::Run(PageEntry_t&) {
     return 0;
 }
 
-void CTicketSearch::ReadDateRange(const char* useName, const char* startName, const char* endName,
-                                  SearchCriteria::DateRange& range) {
-    m_request->GetURLBool(useName, range.use, true);
-    if (!range.use) return;
-    std::string start, end;
-    m_request->GetURLString(startName, start, false);
-    m_request->GetURLString(endName, end, false);
-    CORVString(start).GetDate(range.start);
-    CORVString(end).GetDate(range.end);
-    range.start.hour = range.start.minute = range.start.second = 0;
-    range.start.fraction = 0;
-    range.end.hour = 23;
-    range.end.minute = 59;
-    range.end.second = 59;
-    range.end.fraction = 0;
-}
-
 void CTicketSearch::ReadCriteria() {
     CISAPIData& r = *m_request;
     m_criteria = kCriteria.Read(r);
-    ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_criteria.created);
-    ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_criteria.opened);
-    ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_criteria.emailed);
+    const DateSwitches switches = kDateSwitches.Read(r);
+    ReadDateRange(r, switches.created, kCreatedDates, m_criteria.created);
+    ReadDateRange(r, switches.opened, kOpenedDates, m_criteria.opened);
+    ReadDateRange(r, switches.emailed, kEmailedDates, m_criteria.emailed);
     m_criteria.movedMessage = m_msgID;
     m_criteria.movedInbound = m_inbound;
     const CAgentSession* session = m_request->m_agentSession;

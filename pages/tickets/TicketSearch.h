@@ -36,8 +36,6 @@ public:
 
 private:
     void ShowForm();
-    void ReadDateRange(const char* useName, const char* startName, const char* endName,
-                       SearchCriteria::DateRange& range);
 
     int m_msgID = 0;
     bool m_inbound = false;

@@ -69,6 +69,14 @@ CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 T
 --     messageType @url:MESSAGETYPE?, messageID @url:MESSAGEID?, ticketNote @url:TICKET_NOTE?,
 --     quick @url:QUICK?)
 
+-- The date ranges: each switch, then the dates of the ranges switched on, which must be given.
+-- form kDateSwitches: DateSwitches(bool created = false @url:USE_CREATED_DATE?,
+--     bool opened = false @url:USE_OPENED_DATE?, bool emailed = false @url:USE_EMAIL_DATE?)
+-- form kCreatedDates: DateTexts(std::string start @url:CREATE_START_DATE,
+--     std::string end @url:CREATE_END_DATE)
+-- form kOpenedDates: DateTexts(start @url:OPEN_START_DATE, end @url:OPEN_END_DATE)
+-- form kEmailedDates: DateTexts(start @url:EMAIL_START_DATE, end @url:EMAIL_END_DATE)
+
 -- form kSearchForm: SearchForm(std::optional<int> formMsgId @form:MsgID?,
 --     std::optional<int> urlMsgId @url:MsgID?, std::optional<std::string> formMergeId @form:MergeID?,
 --     std::optional<std::string> urlMergeId @url:MergeID?, std::string xmlAction @ACTION?,

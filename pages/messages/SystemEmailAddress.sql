@@ -1,0 +1,2 @@
+-- form kAddressField: AddressField(std::string address @SystemEmail
+--     fits ServerParameters.DataValue "System e-mail address")

@@ -1,0 +1,2 @@
+-- The check box counts when it is given at all.
+-- form kIncludeAutoField: IncludeAutoField(std::optional<std::string> automatic @url:INCLUDE_AUTO?)
