@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ArchivedMessage.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
@@ -250,7 +250,6 @@ void CMsgComp::ReplyToAll() {
 }
 
 void CMsgComp::CopyAttachments() {
-    CODBCQuery q(Db());
     std::vector<domain::CAttachment>& list =
         m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
     const int32_t newId =
@@ -259,7 +258,7 @@ void CMsgComp::CopyAttachments() {
         domain::AttachmentRow& row = a.Row();
         if (m_archiveId != 0) {
             int restored = row.AttachmentID;
-            RestoreArchivedAttachment(q, m_archiveId, 0, &restored, nullptr);
+            domain::RestoreArchivedAttachment(Db(), m_archiveId, 0, &restored, nullptr);
             row.AttachmentID = restored;
         }
         if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);

@@ -12,6 +12,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/OutboundMessage.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -232,13 +233,13 @@ void CMessageDestinations::MakeDefault() {
 void CMessageDestinations::RespoolSelected() {
     std::vector<int> ids;
     form::ReadField(*m_request, FormSource::Form, "IDCollection", kRequired, {}, &ids);
-    for (const int id : ids) kRespool.Run(Db(), id);
+    for (const int id : ids) domain::RespoolOutboundMessage(Db(), id);
 }
 
 void CMessageDestinations::RespoolOlderThan() {
     int days = 0;
     form::ReadField(*m_request, FormSource::Form, "numdays", kRequired, {}, &days);
-    kRespoolOlderThan.Run(Db(), days);
+    domain::RespoolOutboundMessagesOlderThan(Db(), days);
 }
 
 void CMessageDestinations::ListFailures() {
