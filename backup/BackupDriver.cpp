@@ -422,7 +422,7 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
     // The backup names the key its secrets are enciphered with; without a key file there is
     // nothing to name, and a restore will treat its secrets as another key's.
     try {
-        RecordKeyFingerprint(q, ReadCipherKey());
+        RecordKeyFingerprint(connection, ReadCipherKey());
     } catch (const CORVException&) {
     }
     auto archive = std::make_unique<CArchiveFile>(&q);
@@ -495,8 +495,9 @@ MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool res
     archive.SetClearedTarget(true);
     CRowCounter counter(progress, kStepData, "Restoring", RecordCount(archive));
     SecretsOutcome_t secrets;
-    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress,
-                        [&](CODBCQuery& q) { secrets = ReconcileSecrets(q, target, sourceKey); });
+    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress, [&](CODBCQuery& q) {
+        secrets = ReconcileSecrets(*q.GetConnection(), target, sourceKey);
+    });
     if (report.outcome == kMaintOk) report.secrets = std::move(secrets);
     if (report.outcome == kMaintOk && restoreRegistry) {
         archive.SetRestoreRegistry(true);
@@ -541,18 +542,25 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         std::set<int> tickets;
         std::set<int> attachments;
         std::vector<int> inboundLinks, outboundLinks;
-        const auto takeAlong =
-            [&](const std::vector<int32_t>& messages, const CStatement<int32_t(int32_t)>& ticketOf,
-                const CStatement<int32_t(int32_t)>& linksOf,
-                const CStatement<int32_t(int32_t)>& attachmentsOf, std::vector<int>& links) {
-                for (int32_t id : messages) {
-                    for (int32_t t : ticketOf.All(db, id)) tickets.insert(t);
-                    for (int32_t link : linksOf.All(db, id)) links.push_back(link);
-                    for (int32_t a : attachmentsOf.All(db, id)) attachments.insert(a);
+        // Each message's ticket, in the order of the messages: the history rows of a removal
+        // name it.
+        std::vector<int32_t> inboundTickets, outboundTickets;
+        const auto takeAlong = [&](const std::vector<int32_t>& messages,
+                                   const CStatement<int32_t(int32_t)>& ticketOf,
+                                   const CStatement<MessageLink(int32_t)>& linksOf,
+                                   std::vector<int32_t>& ticketsOf, std::vector<int>& links) {
+            for (int32_t id : messages) {
+                const std::optional<int32_t> ticket = ticketOf.One(db, id);
+                if (ticket) tickets.insert(*ticket);
+                ticketsOf.push_back(ticket.value_or(0));
+                for (const MessageLink& link : linksOf.All(db, id)) {
+                    links.push_back(link.link);
+                    attachments.insert(link.attachment);
                 }
-            };
-        takeAlong(inbound, kInboundTicket, kInboundLinks, kInboundAttachments, inboundLinks);
-        takeAlong(outbound, kOutboundTicket, kOutboundLinks, kOutboundAttachments, outboundLinks);
+            }
+        };
+        takeAlong(inbound, kInboundTicket, kInboundLinks, inboundTickets, inboundLinks);
+        takeAlong(outbound, kOutboundTicket, kOutboundLinks, outboundTickets, outboundLinks);
 
         // The file first: nothing leaves the database before the archive holds it.
         char name[64];
@@ -612,8 +620,7 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         row.InMsgRecords = int32_t(inbound.size());
         row.OutMsgRecords = int32_t(outbound.size());
         for (int a : attachments) {
-            const std::optional<AttachmentsRow> attachment =
-                AttachmentsRow::ById(*q.GetConnection(), a);
+            const std::optional<AttachmentsRow> attachment = AttachmentsRow::ById(db, a);
             if (!attachment) continue;
             if (attachment->IsInbound)
                 ++row.InAttRecords;
@@ -624,22 +631,20 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         domain::MarkMessagesArchived(db, archiveID, true, inbound);
         domain::MarkMessagesArchived(db, archiveID, false, outbound);
         if (remove == 1) {
-            const auto recordArchived = [&](const auto& messages, bool isInbound) {
-                const CStatement<int32_t(int32_t)>& ticketOf =
-                    isInbound ? kInboundTicket : kOutboundTicket;
-                for (int message : messages) {
-                    const int ticket = ticketOf.One(db, message).value_or(0);
-                    AddTicketHistoryMessageArchived(db, ticket, archiveID, isInbound, message);
-                }
+            const auto recordArchived = [&](const std::vector<int32_t>& messages,
+                                            const std::vector<int32_t>& ticketsOf, bool isInbound) {
+                for (size_t i = 0; i < messages.size(); ++i)
+                    AddTicketHistoryMessageArchived(db, ticketsOf[i], archiveID, isInbound,
+                                                    messages[i]);
             };
-            recordArchived(inbound, true);
-            recordArchived(outbound, false);
+            recordArchived(inbound, inboundTickets, true);
+            recordArchived(outbound, outboundTickets, false);
             CORVString in = IdList(inbound), out = IdList(outbound);
-            PurgeInboundMessages(in, *q.GetConnection());
-            PurgeOutboundMessages(out, *q.GetConnection());
+            PurgeInboundMessages(in, db);
+            PurgeOutboundMessages(out, db);
         } else if (remove == 2) {
             CORVString ids = IdList({tickets.begin(), tickets.end()});
-            PurgeTickets(ids, *q.GetConnection());
+            PurgeTickets(ids, db);
         }
         transaction.Commit();
         report.rows = counter.Rows();

@@ -13,17 +13,16 @@ SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID IN (SELECT TicketI
     WHERE TicketStateID=1 AND IsDeleted=0 AND DateCreated<?) AND ArchiveID=0
     ORDER BY OutboundMessageID;
 
--- What an archived message takes along, by the message's ID: its ticket, its attachment links
--- and its attachments.
+-- What an archived message takes along, by the message's ID: its ticket, and its attachment
+-- links each with its attachment.
+-- row MessageLink(int32_t link = 0, int32_t attachment = 0)
 -- kInboundTicket "Backup.InboundTicket": int32_t(int32_t)
 SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
--- kInboundLinks "Backup.InboundLinks": int32_t(int32_t)
-SELECT InboundMessageAttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=?;
--- kInboundAttachments "Backup.InboundAttachments": int32_t(int32_t)
-SELECT AttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=?;
+-- kInboundLinks "Backup.InboundLinks": MessageLink(int32_t)
+SELECT InboundMessageAttachmentID,AttachmentID FROM InboundMessageAttachments
+    WHERE InboundMessageID=?;
 -- kOutboundTicket "Backup.OutboundTicket": int32_t(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
--- kOutboundLinks "Backup.OutboundLinks": int32_t(int32_t)
-SELECT OutboundMessageAttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=?;
--- kOutboundAttachments "Backup.OutboundAttachments": int32_t(int32_t)
-SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=?;
+-- kOutboundLinks "Backup.OutboundLinks": MessageLink(int32_t)
+SELECT OutboundMessageAttachmentID,AttachmentID FROM OutboundMessageAttachments
+    WHERE OutboundMessageID=?;

@@ -11,7 +11,6 @@
 
 #include "backup/BackupSecrets.sql.h"
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/Utf8.h"
 
@@ -35,24 +34,16 @@ const SecretColumn_t kSecretColumns[] = {
 constexpr int kIntegrationConnection = 28;
 constexpr const char* kPasswordKey = "PWD=";
 
-std::vector<SecretRow> ReadSecrets(CODBCQuery& q, const SecretColumn_t& c) {
-    std::vector<SecretRow> rows = c.read.All(*q.GetConnection());
+std::vector<SecretRow> ReadSecrets(CODBCConn& db, const SecretColumn_t& c) {
+    std::vector<SecretRow> rows = c.read.All(db);
     std::erase_if(rows, [](const SecretRow& row) { return row.value.empty(); });
     return rows;
 }
 
-void WriteSecret(CODBCQuery& q, const SecretColumn_t& c, int32_t id, const std::string& value) {
-    c.write.Run(*q.GetConnection(), value, id);
-}
-
-std::optional<std::string> ReadParameter(CODBCQuery& q, int id) {
-    return kParameter.One(*q.GetConnection(), id);
-}
-
-void WriteParameter(CODBCQuery& q, int id, const std::string& description,
+void WriteParameter(CODBCConn& db, int id, const std::string& description,
                     const std::string& value) {
-    kRemoveParameter.Run(*q.GetConnection(), id);
-    kAddParameter.Run(*q.GetConnection(), id, description, value);
+    kRemoveParameter.Run(db, id);
+    kAddParameter.Run(db, id, description, value);
 }
 
 // What becomes of one stored secret: the source's plain text under the target's key, or nothing.
@@ -75,29 +66,29 @@ bool LooksLikeText(const std::string& text) {
     return printable;
 }
 
-SecretsOutcome_t Finish(CODBCQuery& q, const std::string& fingerprint,
+SecretsOutcome_t Finish(CODBCConn& db, const std::string& fingerprint,
                         const SecretsOutcome_t& outcome) {
-    WriteParameter(q, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
+    WriteParameter(db, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
     return outcome;
 }
 
 }  // namespace
 
-void RecordKeyFingerprint(CODBCQuery& q, const CipherKey& key) {
+void RecordKeyFingerprint(CODBCConn& db, const CipherKey& key) {
     const std::string fingerprint = CipherKeyFingerprint(key);
-    if (ReadParameter(q, kKeyFingerprintParameter) == fingerprint) return;
-    WriteParameter(q, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
+    if (kParameter.One(db, kKeyFingerprintParameter) == fingerprint) return;
+    WriteParameter(db, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
 }
 
-SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
+SecretsOutcome_t ReconcileSecrets(CODBCConn& db, const CipherKey& target,
                                   const std::optional<CipherKey>& source) {
     SecretsOutcome_t outcome;
-    const std::string recorded = ReadParameter(q, kKeyFingerprintParameter).value_or("");
+    const std::string recorded = kParameter.One(db, kKeyFingerprintParameter).value_or("");
     const std::string targetPrint = CipherKeyFingerprint(target);
     if (recorded == targetPrint) return outcome;
     std::vector<std::pair<const SecretColumn_t*, SecretRow>> secrets;
     for (const SecretColumn_t& c : kSecretColumns)
-        for (SecretRow& row : ReadSecrets(q, c)) secrets.emplace_back(&c, std::move(row));
+        for (SecretRow& row : ReadSecrets(db, c)) secrets.emplace_back(&c, std::move(row));
     // A backup written before backups named their key: a key is taken for its key only when
     // every secret deciphers with it into text, which another key's garbage does not.
     const auto deciphersAll = [&](const CipherKey& key) {
@@ -108,7 +99,7 @@ SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
             return text;
         });
     };
-    if (recorded.empty() && deciphersAll(target)) return Finish(q, targetPrint, outcome);
+    if (recorded.empty() && deciphersAll(target)) return Finish(db, targetPrint, outcome);
     outcome.otherKey = true;
     // A key file that is not the backup's would only turn its secrets into garbage.
     std::optional<CipherKey> usable = source;
@@ -120,10 +111,10 @@ SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
     for (auto& [column, row] : secrets) {
         const std::string value = Reconciled(row.value, target, usable);
         if (value.empty()) outcome.reenter.push_back(std::string(column->what) + " " + row.name);
-        WriteSecret(q, *column, row.id, value);
+        column->write.Run(db, value, row.id);
         sodium_memzero(row.value.data(), row.value.size());
     }
-    if (std::optional<std::string> connection = ReadParameter(q, kIntegrationConnection)) {
+    if (std::optional<std::string> connection = kParameter.One(db, kIntegrationConnection)) {
         const size_t at = connection->find(kPasswordKey);
         if (at != std::string::npos) {
             const size_t begin = at + std::strlen(kPasswordKey);
@@ -131,12 +122,12 @@ SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
             if (end == std::string::npos) end = connection->size();
             const std::string stored = connection->substr(begin, end - begin);
             // A password typed into the setting by hand is no cipher of any key: it stays.
-            if (DecipherFromColumn(stored, target).empty()) return Finish(q, targetPrint, outcome);
+            if (DecipherFromColumn(stored, target).empty()) return Finish(db, targetPrint, outcome);
             const std::string value = Reconciled(stored, target, usable);
             if (value.empty()) outcome.reenter.push_back("Password of the directory integration");
             connection->replace(begin, end - begin, value);
-            kSetParameter.Run(*q.GetConnection(), *connection, kIntegrationConnection);
+            kSetParameter.Run(db, *connection, kIntegrationConnection);
         }
     }
-    return Finish(q, targetPrint, outcome);
+    return Finish(db, targetPrint, outcome);
 }

@@ -12,7 +12,7 @@
 
 #include "foundation/Cipher.h"
 
-class CODBCQuery;
+class CODBCConn;
 
 // The server parameter that names the key of the database's secrets.
 constexpr int kKeyFingerprintParameter = 110;
@@ -24,10 +24,10 @@ struct SecretsOutcome_t {
 };
 
 // Writes the key's fingerprint into the database, so that a backup taken next carries it.
-void RecordKeyFingerprint(CODBCQuery& query, const CipherKey& key);
+void RecordKeyFingerprint(CODBCConn& db, const CipherKey& key);
 
 // After a restore's rows are in, inside its transaction: secrets of a backup made with another
 // key than target are enciphered with target when source is the key they were made with, else
 // cleared. The database then names target's fingerprint.
-SecretsOutcome_t ReconcileSecrets(CODBCQuery& query, const CipherKey& target,
+SecretsOutcome_t ReconcileSecrets(CODBCConn& db, const CipherKey& target,
                                   const std::optional<CipherKey>& source);

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/ArchivedMessage.h"
+#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.sql.h"
 #include "foundation/Exceptions.h"
 
@@ -72,6 +74,17 @@ bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID)
 int GetAttachmentRefCount(CODBCConn& db, int attachmentID) {
     const int32_t id = attachmentID;
     return kRefCount.One(db, id, id, id, id).value_or(0);
+}
+
+bool DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder) {
+    return GetAttachmentRefCount(db, attachmentID) == 0 &&
+           DeleteAttachment(db, attachmentID, noteFolder);
+}
+
+void UnlinkNoteAttachments(CODBCConn& db, int noteID, int noteTypeID) {
+    const std::vector<int32_t> attachments = kNoteAttachments.All(db, noteID, noteTypeID);
+    kUnlinkNote.Run(db, noteID, noteTypeID);
+    for (int32_t attachment : attachments) DeleteIfUnlinked(db, attachment, true);
 }
 
 void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bool sourceIsInbound,

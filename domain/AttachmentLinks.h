@@ -15,6 +15,12 @@ bool UnlinkFromOutbound(CODBCConn& db, int attachmentID, int outboundMessageID);
 void LinkToNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID);
 bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID);
 
+// Deletes the attachment with its file when no link row names it any more (noteFolder: a note's
+// file); true when it went.
+bool DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder);
+// Unlinks every attachment of the note; those nothing else links go with their files.
+void UnlinkNoteAttachments(CODBCConn& db, int noteID, int noteTypeID);
+
 // Links to the new outbound message the source message's attachments that the body's "cid:"
 // images name; an archived source (archiveID not 0) has them restored from its archive. An image
 // the new message has already is not linked twice.

@@ -21,6 +21,12 @@ INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (?,?,?);
 -- kUnlinkFromNote "AttachmentLinks.UnlinkFromNote": void(int32_t, int32_t, int32_t)
 DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?;
 
+-- kNoteAttachments "AttachmentLinks.NoteAttachments": int32_t(int32_t, int32_t)
+SELECT AttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?;
+
+-- kUnlinkNote "AttachmentLinks.UnlinkNote": void(int32_t, int32_t)
+DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?;
+
 -- row Composition(int32_t ticketID = 0, int32_t replyToID = 0, bool replyToInbound = false)
 -- kComposition "AttachmentLinks.Composition": Composition(int32_t)
 SELECT TicketID, ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?;

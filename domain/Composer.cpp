@@ -15,7 +15,6 @@
 #include "db/Statement.h"
 #include "domain/Access.h"
 #include "domain/Actor.h"
-#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
@@ -25,6 +24,7 @@
 #include "domain/ServerParameterIds.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
+#include "domain/TicketNote.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -171,10 +171,7 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
         PurgeOutboundMessages(ids, db);
     }
     if (noteTicket) {
-        const std::vector<int32_t> files = kNoteFiles.All(db, noteId);
-        kDeleteNoteLinks.Run(db, noteId);
-        for (int32_t file : files)
-            if (GetAttachmentRefCount(db, file) == 0) DeleteAttachment(db, file, true);
+        UnlinkNoteAttachments(db, noteId, domain::kNoteOfTicket);
         for (const auto& statement : kNoteDeletes) statement.Run(db, noteId);
     }
     if (!ticket) return;

@@ -100,9 +100,6 @@ SELECT IsDeleted,OwnerID FROM Tickets WHERE TicketID=?;
 -- kNoteTicket "Composer.NoteTicket": int32_t(int32_t)
 SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?;
 
--- kDeleteNoteLinks "Composer.DeleteNoteLinks": void(int32_t)
-DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1;
-
 -- After the note's own attachment files are gone.
 -- kNoteDeletes[] "Composer.DeleteNoteReads": void(int32_t)
 DELETE FROM TicketNotesRead WHERE TicketNoteID=?;
@@ -124,9 +121,6 @@ DELETE FROM TicketNotes WHERE TicketID=?;
 DELETE FROM Tickets WHERE TicketID=?;
 -- kTicketDeletes[] "Composer.DeleteTicketFields": void(int32_t)
 DELETE FROM TicketFieldsTicket WHERE TicketID=?;
-
--- kNoteFiles "Composer.NoteFiles": int32_t(int32_t)
-SELECT AttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1;
 
 -- The list a composer window was opened from.
 -- row ViewRow(std::optional<int32_t> type, std::optional<int32_t> agentBox, std::optional<int32_t> box, std::optional<bool> owned, std::optional<bool> closed)

@@ -2,11 +2,8 @@
 // its author; a removed note takes the attachments nothing else links along.
 #include "domain/ContactNote.h"
 
-#include <vector>
-
 #include "db/Statement.h"
 #include "domain/Actor.h"
-#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Contact.h"
 #include "domain/ContactNote.sql.h"
@@ -25,15 +22,19 @@ namespace {
     ORV_THROW(kErrInvalid, text, 1, "");
 }
 
+void RequireOf(CActor& actor, const ContactNoteOwner& owner, unsigned char level) {
+    if (owner.contactId > 0)
+        CContact::Require(actor, level);
+    else if (owner.agentId != actor.AgentId())
+        actor.Require(kObjectAgent, owner.agentId, level);
+}
+
 }  // namespace
 
 void CContactNote::Require(unsigned char level) {
     const std::optional<ContactNoteOwner> owner = kOwner.One(m_actor.Db(), m_id);
     if (!owner) InvalidNote(m_id);
-    if (owner->contactId > 0)
-        CContact::Require(m_actor, level);
-    else if (owner->agentId != m_actor.AgentId())
-        m_actor.Require(kObjectAgent, owner->agentId, level);
+    RequireOf(m_actor, *owner, level);
 }
 
 void CContactNote::Save(const ContactNoteRow& row) {
@@ -53,12 +54,10 @@ void CContactNote::Save(const ContactNoteRow& row) {
 
 bool CContactNote::Remove() {
     CODBCConn& db = m_actor.Db();
-    if (!kOwner.One(db, m_id)) return false;
-    Require(kAccessDelete);
-    const std::vector<int32_t> attachments = kAttachments.All(db, m_id, kNoteOfContact);
-    kUnlinkAttachments.Run(db, m_id, kNoteOfContact);
-    for (int32_t attachment : attachments)
-        if (GetAttachmentRefCount(db, attachment) == 0) DeleteAttachment(db, attachment, true);
+    const std::optional<ContactNoteOwner> owner = kOwner.One(db, m_id);
+    if (!owner) return false;
+    RequireOf(m_actor, *owner, kAccessDelete);
+    UnlinkNoteAttachments(db, m_id, kNoteOfContact);
     kDelete.Run(db, m_id);
     return true;
 }

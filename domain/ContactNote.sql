@@ -11,11 +11,5 @@ INSERT INTO ContactNotes (ContactID, AgentID, DateCreated, Note, IsVoipNote, Sta
 UPDATE ContactNotes SET ContactID=?, AgentID=?, Note=?, IsVoipNote=?, StartTime=?, StopTime=?,
     ElapsedTime=?, Subject=?, DateCreated=? WHERE ContactNoteID=?;
 
--- kAttachments "ContactNote.Attachments": int32_t(int32_t, int32_t)
-SELECT AttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?;
-
--- kUnlinkAttachments "ContactNote.UnlinkAttachments": void(int32_t, int32_t)
-DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?;
-
 -- kDelete "ContactNote.Delete": void(int32_t)
 DELETE FROM ContactNotes WHERE ContactNoteID=?;

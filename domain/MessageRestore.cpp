@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/ContactFns.h"

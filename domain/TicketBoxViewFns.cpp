@@ -88,26 +88,26 @@ int CountItemsInView(CODBCConn& db, int viewTypeID, int agentID, const TicketRea
     }
     std::optional<int32_t> count;
     switch (viewTypeID) {
-        case 2:
-            count = kSentCount.One(db, agentID);
+        case kViewOutbox:
+            count = kOutboxCount.One(db, agentID);
             break;
-        case 3:
-            count = kUnsentCount.One(db, agentID);
+        case kViewSentItems:
+            count = kSentItemsCount.One(db, agentID);
             break;
-        case 4:
+        case kViewDrafts:
             count = kDraftCount.One(db, agentID);
             break;
-        case 8: {
+        case kViewAlerts: {
             const CSqlFragment readable = ReadableAlerts(reader);
             CSqlBuilder slots;
             slots.Fragment("readable", readable);
             count = kAlertCount.One(db, slots, agentID, readable.Values());
             break;
         }
-        case 10:
+        case kViewApprovals:
             count = kApprovalCount.One(db, agentID, agentID);
             break;
-        case 11:
+        case kViewNotes:
             count = kNoteCount.One(db, agentID);
             break;
         default: {

@@ -21,11 +21,11 @@ SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND {where};
 SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND {where};
 
 -- The counts of the views that are not of tickets, by view type; each takes the agent.
--- kSentCount "TicketBoxViewFns.SentCount": int32_t(int32_t)
+-- kOutboxCount "TicketBoxViewFns.OutboxCount": int32_t(int32_t)
 SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0
     AND OutboundMessageStateID > 2;
 
--- kUnsentCount "TicketBoxViewFns.UnsentCount": int32_t(int32_t)
+-- kSentItemsCount "TicketBoxViewFns.SentItemsCount": int32_t(int32_t)
 SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0
     AND OutboundMessageStateID = 2;
 

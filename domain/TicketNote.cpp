@@ -2,7 +2,6 @@
 // in the ticket history.
 #include "domain/TicketNote.h"
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/ReadMarks.h"
@@ -29,6 +28,11 @@ NoteOwner OwnerOf(CODBCConn& db, int noteId) {
     return *owner;
 }
 
+void RequireChangeOf(CActor& actor, const NoteOwner& owner, unsigned char level) {
+    if (owner.agentId != actor.AgentId()) actor.Require(kObjectAgent, owner.agentId, level);
+    CTicket(actor, owner.ticketId).RequireEdit(true);
+}
+
 }  // namespace
 
 CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) {
@@ -47,9 +51,7 @@ CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) 
 }
 
 void CTicketNote::RequireChange(unsigned char level) {
-    const NoteOwner owner = OwnerOf(m_actor.Db(), m_id);
-    if (owner.agentId != m_actor.AgentId()) m_actor.Require(kObjectAgent, owner.agentId, level);
-    CTicket(m_actor, owner.ticketId).RequireEdit(true);
+    RequireChangeOf(m_actor, OwnerOf(m_actor.Db(), m_id), level);
 }
 
 void CTicketNote::Change(const TicketNoteRow& row) {
@@ -66,7 +68,7 @@ bool CTicketNote::Remove() {
     CODBCConn& db = m_actor.Db();
     const std::optional<NoteOwner> owner = kOwner.One(db, m_id);
     if (!owner) return false;
-    RequireChange(kAccessDelete);
+    RequireChangeOf(m_actor, *owner, kAccessDelete);
     kDeleteMarks.Run(db, m_id);
     kDelete.Run(db, m_id);
     AddTicketHistoryNoteRemoved(db, owner->ticketId, m_actor.AgentId(), m_id);

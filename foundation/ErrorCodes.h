@@ -26,10 +26,10 @@ enum ErrCode : int {
     // Foundation.
     kErrStringResource = 522,  // a numbered text could not be found
     kErrSystem = 769,          // a system object (mutex, event, folder) could not be made
-    kErrBadDate = 770,         // a date text could not be read
+    kErrBadDate = 770,         // a date or IP address text could not be read
     kErrInvalid = 771,         // a request or stored value is not valid for the operation
     kErrUnhandled = 772,       // a failure of no known kind
-    kErrFormat = 773,          // a text could not be formatted
+    kErrFormat = 773,          // a text could not be formatted, or its buffer mapped
     kErrTextResource = 774,    // the numbered texts could not be loaded
     kErrLogin = 775,           // the login was abandoned
     kErrLibrary = 797,         // a library failure (configuration helpers, C++ library)

@@ -8,7 +8,6 @@
 #include "foundation/Utf8.h"
 
 class CODBCConn;
-class CODBCQuery;
 
 // The columns of an Agents row that the user element shows, plus the values computed beside it.
 struct AgentUserRow_t {

@@ -29,12 +29,16 @@ def load_hand_sql():
 
 HAND_SQL = load_hand_sql()
 
+# The product's own code: every folder of C++ the extension, the host and setup are built from
+# (sqlext/ is code the database runs).
+PRODUCT = ["archive", "backup", "db", "domain", "foundation", "host", "pages", "platform",
+           "runtime", "extension", "setup"]
+
 RULES = [
     {
         "what": "throws without ORV_THROW",
         "pattern": re.compile(r"\bthrow\s+CORVException\s*\("),
-        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "extension", "setup"],
+        "folders": PRODUCT,
         "except": ["foundation/Exceptions.h"],
         "still": [],
     },
@@ -63,8 +67,7 @@ RULES = [
         # Every page class is a page: a helper that is never registered is not a page object.
         "what": "has a Run that does nothing",
         "pattern": re.compile(r"\bRun\(PageEntry_t&[^)]*\)\s*(?:override\s*)?\{\s*return 0;\s*\}"),
-        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "extension", "setup"],
+        "folders": PRODUCT,
         "except": [],
         "still": [],
     },
@@ -73,25 +76,23 @@ RULES = [
         "what": "writes SQL or binds values by hand instead of in a statement file",
         "pattern": re.compile(r"^(?!\s*//).*(" + HAND_SQL.HAND.pattern + "|" +
                               HAND_SQL.SQL_STRING.pattern + ")", re.M),
-        "folders": ["archive", "backup", "domain", "extension", "foundation", "host", "pages",
-                    "platform", "runtime", "setup"],
+        "folders": [folder for folder in PRODUCT if folder != "db"],
         "except": [],
         "still": [],
     },
     {
         "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
         "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
-        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
-                    "platform", "runtime", "extension", "setup"],
+        "folders": PRODUCT,
         "except": [],
         "still": [],
     },
     {
         # The ticket's rows change only through domain/, which checks the agent's rights and
         # writes the ticket's history. Left out: db/ (the catalogue's generated whole-row
-        # statements), backup/BackupTables.cpp (a backup's restore loads whole tables row by row,
-        # history included, and is no ticket rule) and setup/DemoData.sql (the rows a new
-        # database starts with, before any agent exists).
+        # statements), the generated backup table list (a backup's restore loads whole tables row
+        # by row, history included, and is no ticket rule; every generated file is passed over)
+        # and setup/DemoData.sql (the rows a new database starts with, before any agent exists).
         "what": "writes a ticket's table outside domain/",
         "pattern": re.compile(
             r"\b(?:(?:INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+(?:TICKET_TABLES)\b"
@@ -105,7 +106,7 @@ RULES = [
         "skip": ["bench", "build", "cmake", "db", "docs", "domain", "fuzz", "schema", "scripts",
                  "tests", "web"],
         "files": re.compile(r"\.(cpp|h|sql)$"),
-        "except": ["backup/BackupTables.cpp", "setup/DemoData.sql"],
+        "except": ["setup/DemoData.sql"],
         "still": [
             "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
             "pages/tickets/NewTicket.sql", "pages/tickets/TicketBox.sql",

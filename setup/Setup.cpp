@@ -273,7 +273,7 @@ void CheckKeyFile(CODBCQuery& q) {
             "the secrets in this database were enciphered with another key file; copy the key "
             "file of a front end already on this database to " +
             CipherKeyFilePath() + " and run setup again");
-    if (!found) RecordKeyFingerprint(q, key);
+    if (!found) RecordKeyFingerprint(*q.GetConnection(), key);
 }
 
 // Folder parameters the engine and pages read from the database follow the configuration.

@@ -11,7 +11,6 @@
 #include <string>
 #include <tuple>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/InboundMessage.h"
 #include "domain/OutboundMessage.h"

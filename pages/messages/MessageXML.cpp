@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -17,7 +18,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/MessageXML.sql.h"
 #include "runtime/ISAPIData.h"
@@ -43,9 +43,10 @@ void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId
                       CXMLDocument& doc, int element) {
     int held = 0, hidden = 0;
     bool shown = false;
-    if (!forComposer && messageId != 0)
-        if (const std::optional<std::string> asked = kImagesForm.Read(request).asked)
-            for (int id : ParseFormIdList(*asked, "ShowImages")) shown = shown || id == messageId;
+    if (!forComposer && messageId != 0) {
+        const std::vector<int> asked = kImagesForm.Read(request).asked;
+        shown = std::find(asked.begin(), asked.end(), messageId) != asked.end();
+    }
     // A reply or forward quotes the mail as it came, or the recipients would get placeholders
     // in place of its images.
     if (forComposer)

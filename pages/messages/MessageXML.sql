@@ -1,2 +1,2 @@
 -- The messages whose remote images the agent asked to see.
--- form kImagesForm: ImagesForm(std::optional<std::string> asked @url:ShowImages?)
+-- form kImagesForm: ImagesForm(std::vector<int> asked @url:ShowImages?)

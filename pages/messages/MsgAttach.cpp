@@ -167,8 +167,7 @@ void CUploadFrame::DeleteAttachment() {
     // Only a file of this owner goes; one linked elsewhere keeps its row and file.
     const bool unlinked = DeleteLink(attachmentId);
     if (!unlinked && !MayDeleteUnlinked()) return;
-    if (GetAttachmentRefCount(Db(), attachmentId) != 0) return;
-    domain::CAttachment::Remove(Db(), attachmentId, IsNoteFolder());
+    DeleteIfUnlinked(Db(), attachmentId, IsNoteFolder());
 }
 
 CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}

@@ -2,7 +2,6 @@
 // must exist; other note types are refused.
 #include "pages/messages/NoteAttach.h"
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"

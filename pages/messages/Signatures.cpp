@@ -11,14 +11,12 @@
 #include <tuple>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/messages/Signatures.sql.h"
@@ -43,10 +41,8 @@ constexpr int kObjectNone = 0;
 int CSignatures::Run(PageEntry_t& entry) {
     if (const std::optional<int> linked = kLinkForm.Read(*m_request).id) {
         m_id = *linked;
-    } else if (const std::optional<std::string> list = kSelectionForm.Read(*m_request).list) {
-        // The first of the ticked signatures.
-        const std::vector<int> ids = ParseFormIdList(*list, "selectId");
-        m_id = ids.empty() ? 0 : ids.front();
+    } else if (const std::vector<int> ids = kSelectionForm.Read(*m_request).ids; !ids.empty()) {
+        m_id = ids.front();  // the first of the ticked signatures
     }
     const std::string action = kActionForm.Read(*m_request).action;
 

@@ -1,4 +1,3 @@
-
 -- row SignatureRow(int32_t id = 0, int32_t agentId = 0, int32_t groupId = 0, int32_t objectTypeId = 0, int32_t actualId = 0, std::string name, std::string signature)
 -- kOfGroup "Signatures.OfGroup": SignatureRow(int32_t)
 SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM Signatures
@@ -46,7 +45,7 @@ SELECT SignatureID FROM Signatures
 
 -- The URL's single id wins over the form's list, of which the first id is the one meant.
 -- form kLinkForm: LinkForm(std::optional<int> id @url:selectId?)
--- form kSelectionForm: SelectionForm(std::optional<std::string> list @selectId?)
+-- form kSelectionForm: SelectionForm(std::vector<int> ids @selectId?)
 
 -- form kActionForm: ActionForm(std::string action @Action?)
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Ticket.h"
 #include "foundation/Exceptions.h"

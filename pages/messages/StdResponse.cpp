@@ -382,7 +382,7 @@ void CStdResponse::RemoveUnkeptAttachments() {
         const int id = attachment.Row().AttachmentID;
         if (keep.count(id)) continue;
         kUnlinkAttachment.Run(Db(), m_row.id, id);
-        if (GetAttachmentRefCount(Db(), id) == 0) domain::CAttachment::Remove(Db(), id, false);
+        DeleteIfUnlinked(Db(), id, false);
     }
 }
 

@@ -153,7 +153,7 @@ TEST_P(SecretsRestore, BackupsThatNameNoKeyAreJudgedByTheirSecrets) {
         legacy(*c.enciphered);
         CDbTransaction transaction(b.Q());
         const SecretsOutcome_t outcome = ReconcileSecrets(
-            b.Q(), key, c.offered ? std::optional<CipherKey>(*c.offered) : std::nullopt);
+            b.db.Conn(), key, c.offered ? std::optional<CipherKey>(*c.offered) : std::nullopt);
         transaction.Commit();
         EXPECT_EQ(outcome.otherKey, c.otherKey);
         EXPECT_EQ(outcome.reenciphered, c.reenciphered);

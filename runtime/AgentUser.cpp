@@ -1,10 +1,8 @@
 // The "user" element of an agent.
 #include "runtime/AgentUser.h"
 
-#include "db/ODBCQuery.h"
 #include "domain/AccessLevels.h"
 #include "foundation/XMLDocument.h"
-#include "pages/framework/AccessCache.h"
 #include "runtime/SessionManager.h"
 
 namespace AgentUser {
