@@ -196,24 +196,13 @@ int ExtractArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int at
     return ARC_OK;
 }
 
-int RestoreArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int* attachmentID,
-                              const std::string* contentID) {
+int ExtractArchivedAttachmentRow(CODBCQuery& query, int archiveID, int mode,
+                                 const std::string* contentID, AttachmentsRow* row,
+                                 std::string* path) {
     CArchiveFile archive(&query);
     std::string archiveFile;
     int rc = archive.OpenByArchiveID(archiveID, &archiveFile);
     if (rc != ARC_OK) return rc;
-    AttachmentsRow row;
-    row.VirusScanStateID = 1;
-    row.AttachmentID = *attachmentID;
-    std::string path;
-    rc = archive.FindAttachment(row, &path, mode, 0, contentID, nullptr);
-    if (rc != ARC_OK) return rc;
-    try {
-        *attachmentID = AttachmentsRow::Insert(*query.GetConnection(), row);
-    } catch (...) {
-        // The file was extracted for this row only; without the row nobody would find it.
-        ::unlink(path.c_str());
-        throw;
-    }
-    return ARC_OK;
+    row->VirusScanStateID = 1;
+    return archive.FindAttachment(*row, path, mode, 0, contentID, nullptr);
 }

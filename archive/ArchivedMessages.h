@@ -1,6 +1,6 @@
 // What the pages call to use archived messages and attachments: load a message with its ticket
-// and attachment rows, extract one attachment's file, or restore it as a live attachment.
-// Each answers with an ArcResult code (archive/ArchiveFile.h).
+// and attachment rows, extract one attachment's file, alone or with the row that makes it a live
+// attachment again. Each answers with an ArcResult code (archive/ArchiveFile.h).
 #pragma once
 
 #include <list>
@@ -30,7 +30,9 @@ int ExtractArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int at
                               std::string* fileName, std::string* contentType,
                               std::string* archivePath);
 
-// mode 0 by *attachmentID, 1 by contentID; *attachmentID becomes the new Attachments row.
-// No row is made for an attachment whose file the archive does not hold.
-int RestoreArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int* attachmentID,
-                              const std::string* contentID);
+// mode 0 by row->AttachmentID, 1 by contentID. Writes a new file under the attachment folder,
+// gives its path and fills the row that describes it there; ARC_NO_EMBEDDED_FILE when the
+// archive kept no file. The row is for the caller to insert (domain/ArchivedMessage.h).
+int ExtractArchivedAttachmentRow(CODBCQuery& query, int archiveID, int mode,
+                                 const std::string* contentID, AttachmentsRow* row,
+                                 std::string* path);

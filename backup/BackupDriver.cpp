@@ -26,11 +26,11 @@
 #include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "db/SqlBuilder.h"
 #include "db/Statement.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/records/Schema.h"
 #include "db/rows/Rows.h"
+#include "domain/ArchivedMessage.h"
 #include "domain/PurgeFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/AttachFns.h"
@@ -327,7 +327,7 @@ MaintReport_t RestoreAllTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter
 // The messages archiving left marked in the database make way for their archived copies.
 MaintReport_t ImportTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter,
                            int archiveID) {
-    for (const auto& statement : kClearArchived) statement.Run(*q.GetConnection(), archiveID);
+    domain::ClearArchivedMessages(*q.GetConnection(), archiveID);
     for (int tableNumber : g_BackupOrder) {
         if (tableNumber == kBackupRegistryTable) continue;
         MaintReport_t r = RestoreTable(archive, tableNumber, counter);
@@ -628,15 +628,8 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
                 ++row.OutAttRecords;
         }
         const int archiveID = ArchivesRow::Insert(db, row);
-        for (const auto& [mark, ids] : {std::pair{&kMarkInboundArchived, &inbound},
-                                        std::pair{&kMarkOutboundArchived, &outbound}}) {
-            for (size_t i = 0; i < ids->size(); i += 25) {
-                const IdSpan batch(ids->data() + i, std::min(ids->size() - i, size_t(25)));
-                CSqlBuilder slots;
-                slots.Placeholders("ids", batch.size());
-                mark->Run(db, slots, archiveID, batch);
-            }
-        }
+        domain::MarkMessagesArchived(db, archiveID, true, inbound);
+        domain::MarkMessagesArchived(db, archiveID, false, outbound);
         if (remove == 1) {
             const auto recordArchived = [&](const std::vector<int32_t>& messages,
                                             const std::vector<int32_t>& ticketsOf, bool isInbound) {

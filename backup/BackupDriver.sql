@@ -3,21 +3,6 @@
 -- kFollowObject "Backup.FollowObject": void(int32_t, int32_t, int32_t)
 UPDATE Objects SET ActualID=? WHERE ObjectID=? AND ActualID<>?;
 
--- The messages archiving left marked in the database make way for their archived copies, with
--- the history rows that said so; each takes the archive's ID.
--- kClearArchived[] "Backup.ClearArchivedInboundLinks": void(int32_t)
-DELETE FROM InboundMessageAttachments WHERE InboundMessageID IN (SELECT InboundMessageID
-    FROM InboundMessages WHERE ArchiveID=?);
--- kClearArchived[] "Backup.ClearArchivedOutboundLinks": void(int32_t)
-DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN (SELECT OutboundMessageID
-    FROM OutboundMessages WHERE ArchiveID=?);
--- kClearArchived[] "Backup.ClearArchivedInbound": void(int32_t)
-DELETE FROM InboundMessages WHERE ArchiveID=?;
--- kClearArchived[] "Backup.ClearArchivedOutbound": void(int32_t)
-DELETE FROM OutboundMessages WHERE ArchiveID=?;
--- kClearArchived[] "Backup.ClearArchivedHistory": void(int32_t)
-DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?;
-
 -- The messages of tickets closed before the cutoff that no archive holds yet.
 -- kInboundToArchive "Backup.InboundToArchive": int32_t(TIMESTAMP_STRUCT)
 SELECT InboundMessageID FROM InboundMessages WHERE TicketID IN (SELECT TicketID FROM Tickets
@@ -41,11 +26,3 @@ SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
 -- kOutboundLinks "Backup.OutboundLinks": MessageLink(int32_t)
 SELECT OutboundMessageAttachmentID,AttachmentID FROM OutboundMessageAttachments
     WHERE OutboundMessageID=?;
-
--- The archived messages name their archive: the archive's ID, then the messages.
--- kMarkInboundArchived "Backup.MarkInboundArchived": void(int32_t, IdSpan)
--- fill ids: ?
-UPDATE InboundMessages SET ArchiveID=? WHERE InboundMessageID IN ({ids});
--- kMarkOutboundArchived "Backup.MarkOutboundArchived": void(int32_t, IdSpan)
--- fill ids: ?
-UPDATE OutboundMessages SET ArchiveID=? WHERE OutboundMessageID IN ({ids});

@@ -1,13 +1,23 @@
-// Archived messages: the archive's whole records taken over into the rows the rules use.
+// Archived messages: the archive's whole records taken over into the rows the rules use, an
+// archived attachment made live again, and the live rows that archiving marks and importing
+// replaces.
 #include "domain/ArchivedMessage.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <list>
 #include <string>
 
+#include "archive/ArchiveFile.h"
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "db/SqlBuilder.h"
+#include "db/Statement.h"
 #include "db/rows/Rows.h"
+#include "domain/ArchivedMessage.sql.h"
 #include "domain/Ticket.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
@@ -117,6 +127,42 @@ ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, 
         found.outbound = RowOf(outboundRow);
     for (const AttachmentsRow& row : rows) found.attachments.emplace_back(RowOf(row));
     return found;
+}
+
+int RestoreArchivedAttachment(CODBCConn& db, int archiveId, int mode, int* attachmentId,
+                              const std::string* contentId) {
+    // The archive reader works on a statement of its own.
+    CODBCQuery query(db);
+    AttachmentsRow row;
+    row.AttachmentID = *attachmentId;
+    std::string path;
+    const int rc = ExtractArchivedAttachmentRow(query, archiveId, mode, contentId, &row, &path);
+    if (rc != ARC_OK) return rc;
+    try {
+        *attachmentId = AttachmentsRow::Insert(db, row);
+    } catch (...) {
+        // The file was extracted for this row only; without the row nobody would find it.
+        ::unlink(path.c_str());
+        throw;
+    }
+    return ARC_OK;
+}
+
+void MarkMessagesArchived(CODBCConn& db, int archiveId, bool inbound,
+                          std::span<const int32_t> ids) {
+    const auto& mark = inbound ? kMarkInboundArchived : kMarkOutboundArchived;
+    constexpr size_t kBatch = 25;
+    for (size_t i = 0; i < ids.size(); i += kBatch) {
+        const IdSpan batch = ids.subspan(i, std::min(ids.size() - i, kBatch));
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size());
+        mark.Run(db, slots, archiveId, batch);
+    }
+}
+
+void ClearArchivedMessages(CODBCConn& db, int archiveId) {
+    for (const auto& statement : kClearArchived) statement.Run(db, archiveId);
+    DeleteTicketHistoryMessagesArchived(db, archiveId);
 }
 
 }  // namespace domain

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ArchivedMessage.h"
 #include "domain/Attachment.h"
 #include "domain/AttachmentLinks.sql.h"
 #include "foundation/Exceptions.h"
@@ -98,9 +98,7 @@ void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bo
                                .One(db, sourceMessageID, contentID)
                                .value_or(0);
         } else {
-            // The archive reader works on a statement of its own.
-            CODBCQuery query(db);
-            if (RestoreArchivedAttachment(query, archiveID, 1, &attachmentID, &contentID) != 0)
+            if (domain::RestoreArchivedAttachment(db, archiveID, 1, &attachmentID, &contentID) != 0)
                 attachmentID = 0;  // the image stays unlinked; the archive's reason is not needed
         }
         if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);

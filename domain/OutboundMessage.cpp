@@ -287,4 +287,16 @@ int COutboundMessage::InsertUnsaved(int ticketId) {
     return m_row.m_OutboundMessageID;
 }
 
+void RespoolOutboundMessage(CODBCConn& db, int messageId) {
+    kSetState.Run(db, kOutboundApproved, messageId);
+}
+
+void RespoolOutboundMessagesOlderThan(CODBCConn& db, int days) {
+    kRespoolOlderThan.Run(db, days);
+}
+
+void ReleaseApprovalsOf(CODBCConn& db, int agentId) {
+    for (const auto& statement : kReleaseApprovals) statement.Run(db, agentId);
+}
+
 }  // namespace domain

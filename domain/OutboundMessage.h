@@ -106,4 +106,14 @@ private:
     std::vector<CAttachment> m_attachments;
 };
 
+// The system's own state changes, made from the administrators' pages with no message object:
+// no rights are asked and no history is written.
+// The message goes back to the queue as approved, to be tried again.
+void RespoolOutboundMessage(CODBCConn& db, int messageId);
+// So does every queued message whose e-mail date lies more than the given days back.
+void RespoolOutboundMessagesOlderThan(CODBCConn& db, int days);
+// The agent has no approver any more: his approval requests go, and whatever of his waited for
+// approval is released as approved.
+void ReleaseApprovalsOf(CODBCConn& db, int agentId);
+
 }  // namespace domain

@@ -67,3 +67,18 @@ SELECT COUNT(*) FROM Approvals
 
 -- kAlertsOf "OutboundMessage.AlertsOf": int32_t(int32_t, int32_t)
 SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=?;
+
+-- The queue rows carry no date of their own: a message's age is that of its e-mail date.
+-- kRespoolOlderThan "OutboundMessage.RespoolOlderThan": void(int32_t)
+UPDATE OutboundMessages SET OutboundMessageStateID=3
+    WHERE DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT OutboundMessageID
+    FROM OutboundMessageQueue);
+
+-- An agent without approver: whatever waited for approval is released as approved.
+-- kReleaseApprovals[] "OutboundMessage.DropApprovalsOf": void(int32_t)
+DELETE FROM Approvals WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
+-- kReleaseApprovals[] "OutboundMessage.ApproveQueuedOf": void(int32_t)
+UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT OutboundMessageID
+    FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?);
+-- kReleaseApprovals[] "OutboundMessage.ApproveWaitingOf": void(int32_t)
+UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND AgentID=?;

@@ -95,6 +95,10 @@ void AddTicketHistoryMessageArchived(CODBCConn& db, int ticketID, int archiveID,
     Write(db, ticketID, archiveID, kHistoryMessageArchived, inbound ? 1 : 0, messageID);
 }
 
+void DeleteTicketHistoryMessagesArchived(CODBCConn& db, int archiveID) {
+    kDeleteArchived.Run(db, kHistoryMessageArchived, archiveID);
+}
+
 void AddTicketHistoryInboundMsgRemoved(CODBCConn& db, int ticketID, int agentID, int messageID) {
     Write(db, ticketID, agentID, kHistoryMessageRemoved, 1, messageID);
 }

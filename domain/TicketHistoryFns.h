@@ -75,6 +75,8 @@ void AddTicketHistoryMsgSaved(CODBCConn& db, int ticketID, int agentID, int mess
 // The engine moved a message into an archive: the archive's id stands where the agent's would.
 void AddTicketHistoryMessageArchived(CODBCConn& db, int ticketID, int archiveID, bool inbound,
                                      int messageID);
+// The archive is gone, or its messages come back from it: its rows above go.
+void DeleteTicketHistoryMessagesArchived(CODBCConn& db, int archiveID);
 // Written for the ticket that receives a merge, with the vanished ticket in ID1.
 void AddTicketHistoryMerged(CODBCConn& db, int ticketID, int agentID, int mergedTicketID);
 

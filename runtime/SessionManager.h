@@ -133,9 +133,6 @@ public:
     void ExpireSessionsAt(int64_t nowFileTime, std::list<int>& endedAgents);
     void ProcessResetQueue(CODBCQuery* query, CISAPIData* request);
     void ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engine);
-    static void PurgeUnsavedTickets(CODBCQuery* query, const std::string& idList);
-    static void PurgeUnsavedOutbound(CODBCQuery* query, const std::string& idList);
-    static void ResetTicketLocks(CODBCQuery* query, const std::string& idList);
     static void LogAgentActivity(CODBCQuery* query, int agentId, int activityId);
 
     // The session file (SessionFile.cpp).

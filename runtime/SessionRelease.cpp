@@ -3,7 +3,6 @@
 // the tickets and outbound messages it created but never saved are deleted, with their
 // attachments when nothing else uses them.
 #include <sodium.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,10 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/rows/Rows.h"
-#include "domain/AttachmentLinks.h"
-#include "foundation/AttachFns.h"
-#include "foundation/Exceptions.h"
+#include "domain/AgentTickets.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "runtime/ISAPIData.h"
@@ -248,52 +244,11 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
         std::string released;
         for (int32_t agentId : ids)
             released += (released.empty() ? "" : ",") + std::to_string(agentId);
-        PurgeUnsavedTickets(query, released);
-        PurgeUnsavedOutbound(query, released);
-        ResetTicketLocks(query, released);
+        ReleaseAgentsTickets(db, ids);
         if (engine) LogText(engine, 0x13050505, "Reset Locks for AgentID (%s)", released.c_str());
     }
     resetAgents.clear();
     resetPending = false;
-}
-
-void CSessionManager::PurgeUnsavedTickets(CODBCQuery* query, const std::string& idList) {
-    const std::vector<int32_t> ids = ParseIds(idList);
-    if (ids.empty()) return;
-    for (const auto& statement : kUnsavedTickets)
-        statement.Run(*query->GetConnection(), IdSlots(ids), ids);
-}
-
-void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string& idList) {
-    const std::vector<int32_t> ids = ParseIds(idList);
-    if (ids.empty()) return;
-    CODBCConn& db = *query->GetConnection();
-    const std::vector<int32_t> attachments = kUnsavedAttachments.All(db, IdSlots(ids), ids);
-    kUnlinkUnsaved.Run(db, IdSlots(ids), ids);
-    for (int32_t attachmentId : attachments) {
-        if (GetAttachmentRefCount(db, attachmentId) != 0) continue;
-        const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db, attachmentId);
-        if (!row) continue;  // already gone
-        std::string path;
-        bool inside = false;
-        try {
-            inside = row->IsInbound
-                         ? GetInboundAttachFilePath(row->AttachmentLocation.c_str(), &path)
-                         : GetOutboundAttachFilePath(row->AttachmentLocation.c_str(), &path);
-        } catch (const CORVException&) {
-            inside = false;  // no folder configured: there is no file of ours to delete
-        }
-        // A file that cannot be deleted stays on disk; its row goes all the same.
-        if (inside && !path.empty()) unlink(path.c_str());
-        AttachmentsRow::Delete(db, attachmentId);
-    }
-    kUnsavedOutbound.Run(db, IdSlots(ids), ids);
-}
-
-void CSessionManager::ResetTicketLocks(CODBCQuery* query, const std::string& idList) {
-    const std::vector<int32_t> ids = ParseIds(idList);
-    if (ids.empty()) return;
-    kUnlockTickets.Run(*query->GetConnection(), IdSlots(ids), ids);
 }
 
 void CSessionManager::LogAgentActivity(CODBCQuery* query, int agentId, int activityId) {

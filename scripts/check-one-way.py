@@ -108,13 +108,9 @@ RULES = [
         "files": re.compile(r"\.(cpp|h|sql)$"),
         "except": ["setup/DemoData.sql"],
         "still": [
-            "archive/ArchivedMessages.cpp", "backup/BackupDriver.sql",
-            "pages/admin/DBMaintenance.sql",
-            "pages/people/Agents.sql", "pages/routing/MessageDestinations.sql",
             "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
             "pages/tickets/NewTicket.sql", "pages/tickets/TicketBox.sql",
             "pages/tickets/TicketProperties.sql", "pages/tickets/Trash.sql",
-            "runtime/SessionRelease.cpp", "runtime/SessionRelease.sql",
         ],
     },
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
@@ -412,7 +413,8 @@ void CDBMaintenance::DeleteArchive() {
     for (const int id : ParseFormIdList(list, "SELECTID")) {
         const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
         if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        for (const auto& drop : kDropArchive) drop.Run(Db(), id);
+        kDropArchive.Run(Db(), id);
+        DeleteTicketHistoryMessagesArchived(Db(), id);
         // The recorded path is only a row's text: a file outside the archive folder stays.
         if (!InsideFolder(row->path.c_str(), folder))
             LogDeleteFailure("DeleteArchive", EPERM);

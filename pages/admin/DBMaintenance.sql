@@ -12,10 +12,8 @@ SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords
 INSERT INTO Archives (DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords)
     VALUES (?,?,?,?,?,?,?,?);
 
--- kDropArchive[] "DBMaintenance.DeleteArchive": void(int32_t)
+-- kDropArchive "DBMaintenance.DeleteArchive": void(int32_t)
 DELETE FROM Archives WHERE ArchiveID=?;
--- kDropArchive[] "DBMaintenance.DeleteArchiveHistory": void(int32_t)
-DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?;
 
 -- kOtherWithPath "DBMaintenance.OtherWithPath": int32_t(int32_t, std::string)
 SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?;

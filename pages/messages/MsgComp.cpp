@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ArchivedMessage.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
@@ -257,10 +257,8 @@ void CMsgComp::CopyAttachments() {
     for (domain::CAttachment& a : list) {
         domain::AttachmentRow& row = a.Row();
         if (m_archiveId != 0) {
-            // The archive reader works on a statement of its own.
-            CODBCQuery query(Db());
             int restored = row.AttachmentID;
-            RestoreArchivedAttachment(query, m_archiveId, 0, &restored, nullptr);
+            domain::RestoreArchivedAttachment(Db(), m_archiveId, 0, &restored, nullptr);
             row.AttachmentID = restored;
         }
         if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);

@@ -9,6 +9,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AgentTickets.h"
+#include "domain/OutboundMessage.h"
 #include "domain/TicketBoxViewFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -100,6 +102,7 @@ void CAgents::Delete() {
 
     CDbTransaction transaction(Db());
     for (const auto& statement : kDetach) statement.Run(Db(), agentId);
+    DetachAgentTickets(Db(), agentId);
     DeleteAgentTicketBoxViews(Db(), agentId);
     if (wasUnmatchedAgent) SetServerParameter(SP_ASSIGN_TO_AGENT, "0");
     if (kMarkDeleted.Run(Db(), agentId) == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
@@ -405,5 +408,5 @@ void CAgents::ApplyApprover() {
     else if (approver > 0)
         kApproverAgent.Run(Db(), approver, agentId);
     else
-        for (const auto& statement : kReleaseApprovals) statement.Run(Db(), agentId);
+        domain::ReleaseApprovalsOf(Db(), agentId);
 }

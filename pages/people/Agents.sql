@@ -45,18 +45,10 @@ DELETE FROM Signatures WHERE AgentID=?;
 DELETE FROM StandardResponseUsage WHERE AgentID=?;
 -- kDetach[] "Agents.DetachFavorites": void(int32_t)
 DELETE FROM StdResponseFavorites WHERE AgentID=?;
--- kDetach[] "Agents.DetachFolderTickets": void(int32_t)
-UPDATE Tickets SET FolderID=0 WHERE OwnerID=?;
 -- kDetach[] "Agents.DetachFolders": void(int32_t)
 DELETE FROM Folders WHERE AgentID=?;
 -- kDetach[] "Agents.DetachContacts": void(int32_t)
 DELETE FROM AgentContacts WHERE AgentID=?;
--- kDetach[] "Agents.DetachOwnedTickets": void(int32_t)
-UPDATE Tickets SET OwnerID=0 WHERE OwnerID=?;
--- kDetach[] "Agents.DetachLocks": void(int32_t)
-UPDATE Tickets SET LockedBy=0 WHERE LockedBy=?;
--- kDetach[] "Agents.DetachOwnedContacts": void(int32_t)
-UPDATE Contacts SET OwnerID=0 WHERE OwnerID=?;
 -- kDetach[] "Agents.DetachRouting": void(int32_t)
 UPDATE RoutingRules SET AssignToAgent=0 WHERE AssignToAgent=?;
 -- kDetach[] "Agents.DetachForwarding": void(int32_t)
@@ -127,15 +119,6 @@ UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0
 -- kApproverAgent "Agents.ApproverAgent": void(int32_t, int32_t)
 UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=?
     WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
-
--- No approver any more: whatever waited for approval is released as approved.
--- kReleaseApprovals[] "Agents.DropApprovals": void(int32_t)
-DELETE FROM Approvals WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
--- kReleaseApprovals[] "Agents.ApproveQueued": void(int32_t)
-UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT OutboundMessageID
-    FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?);
--- kReleaseApprovals[] "Agents.ApproveWaiting": void(int32_t)
-UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND AgentID=?;
 
 -- The edit form in the order it is read; between kAgentHead and kAccount come the fields that
 -- earlier choices ask for (ReadForm).

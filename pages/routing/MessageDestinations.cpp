@@ -12,6 +12,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/OutboundMessage.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -230,11 +231,12 @@ void CMessageDestinations::MakeDefault() {
 }
 
 void CMessageDestinations::RespoolSelected() {
-    for (const int id : kRespoolIdsField.Read(*m_request).ids) kRespool.Run(Db(), id);
+    for (const int id : kRespoolIdsField.Read(*m_request).ids)
+        domain::RespoolOutboundMessage(Db(), id);
 }
 
 void CMessageDestinations::RespoolOlderThan() {
-    kRespoolOlderThan.Run(Db(), kRespoolDaysField.Read(*m_request).days);
+    domain::RespoolOutboundMessagesOlderThan(Db(), kRespoolDaysField.Read(*m_request).days);
 }
 
 void CMessageDestinations::ListFailures() {

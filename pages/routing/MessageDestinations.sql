@@ -43,15 +43,6 @@ DELETE FROM MessageDestinations WHERE MessageDestinationID=?;
 -- kToDefault "MessageDestinations.QueueToDefault": void(int32_t)
 UPDATE OutboundMessageQueue Set MessageDestinationID=0 WHERE MessageDestinationID=?;
 
--- kRespool "MessageDestinations.Respool": void(int32_t)
-UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID=?;
-
--- The queue rows carry no date of their own: a message's age is that of its e-mail date.
--- kRespoolOlderThan "MessageDestinations.RespoolOlderThan": void(int32_t)
-UPDATE OutboundMessages SET OutboundMessageStateID=3
-    WHERE DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT OutboundMessageID
-    FROM OutboundMessageQueue);
-
 -- kHost "MessageDestinations.Host": std::string(int32_t)
 SELECT ServerAddress FROM MessageDestinations WHERE MessageDestinationID=?;
 

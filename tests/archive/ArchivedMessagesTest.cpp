@@ -9,6 +9,7 @@
 #include "ArchiveRowWriters.h"
 #include "archive/ArchivedMessages.h"
 #include "db/rows/Rows.h"
+#include "domain/ArchivedMessage.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/ZlibBomb.h"
 
@@ -286,11 +287,13 @@ TEST(ArchivedAttachmentRestore, InsertsARowForTheExtractedFile) {
         const int archiveID = AddArchiveRow(db, dir / "a.arc");
 
         int attachmentID = 40;
-        ASSERT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 0, &attachmentID, nullptr),
-                  ARC_OK);
+        ASSERT_EQ(
+            domain::RestoreArchivedAttachment(db.Conn(), archiveID, 0, &attachmentID, nullptr),
+            ARC_OK);
         int secondID = 0;
         const std::string cid = "cid-42";
-        ASSERT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 1, &secondID, &cid), ARC_OK);
+        ASSERT_EQ(domain::RestoreArchivedAttachment(db.Conn(), archiveID, 1, &secondID, &cid),
+                  ARC_OK);
         EXPECT_NE(secondID, attachmentID);
 
         const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db.Conn(), attachmentID);
@@ -302,7 +305,7 @@ TEST(ArchivedAttachmentRestore, InsertsARowForTheExtractedFile) {
 
         int emptyID = 0;
         const std::string gone = "cid-43";
-        EXPECT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 1, &emptyID, &gone),
+        EXPECT_EQ(domain::RestoreArchivedAttachment(db.Conn(), archiveID, 1, &emptyID, &gone),
                   ARC_NO_EMBEDDED_FILE);
         EXPECT_EQ(emptyID, 0);
         int32_t rows = 0;
