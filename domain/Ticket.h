@@ -164,6 +164,9 @@ public:
     void SetTicketBox(int ticketBoxId);
     void SetTicketCategory(int categoryId);
     void Reassign(int newOwnerId);
+    // The subject, with toMessages every message's too; takes the edit level and writes no
+    // history.
+    void SetSubject(const std::string& subject, bool toMessages);
     void SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject, int subjectLength);
     // Property changes that write what the holder set in the row: useTickler and reopen, or
     // folder.

@@ -112,7 +112,7 @@ RULES = [
             "pages/people/Agents.sql", "pages/routing/MessageDestinations.sql",
             "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
             "pages/tickets/NewTicket.sql", "pages/tickets/TicketBox.sql",
-            "pages/tickets/TicketProperties.sql", "pages/tickets/Trash.sql",
+            "pages/tickets/Trash.sql",
             "runtime/SessionRelease.cpp", "runtime/SessionRelease.sql",
         ],
     },
