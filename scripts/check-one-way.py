@@ -110,7 +110,6 @@ RULES = [
             "archive/ArchivedMessages.cpp", "backup/BackupDriver.sql",
             "pages/admin/DBMaintenance.sql",
             "pages/people/Agents.sql", "pages/routing/MessageDestinations.sql",
-            "pages/tickets/Trash.sql",
             "runtime/SessionRelease.cpp", "runtime/SessionRelease.sql",
         ],
     },
