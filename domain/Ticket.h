@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "db/rows/Rows.h"
 #include "domain/TicketHistoryFns.h"
@@ -164,6 +165,9 @@ public:
     void SetTicketBox(int ticketBoxId);
     void SetTicketCategory(int categoryId);
     void Reassign(int newOwnerId);
+    // The subject, with toMessages every message's too; takes the edit level and writes no
+    // history.
+    void SetSubject(const std::string& subject, bool toMessages);
     void SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject, int subjectLength);
     // Property changes that write what the holder set in the row: useTickler and reopen, or
     // folder.
@@ -179,8 +183,20 @@ public:
     // one would lose its edit lock, an unsaved one turn live behind its author's composer).
     // The one way out of the trash for a ticket, also when one of its messages is restored.
     bool Restore();
+
+    // Messages of this ticket into another ticket; neither checks rights, the caller has. Moving
+    // writes a removed and an added history row a message, all or nothing; a copy shares the
+    // original's attachments and writes its added history and copy activity, and its id is
+    // answered.
+    void MoveMessages(int destinationTicketId, const std::vector<int32_t>& inbound,
+                      const std::vector<int32_t>& outbound);
+    int32_t CopyMessage(int32_t messageId, bool inbound, int destinationTicketId);
+
     // Inserts the row as an unsaved ticket (IsDeleted 3) owned and locked by the agent.
     int Insert();
+    // Stores the inserted ticket with the row's values, live, open or closed, and its reopen
+    // date when the row asks for one. Only the agent's own unsaved ticket: another throws.
+    void SaveNew(bool closed);
     int GetMessageCount(bool requireRead);
     int GetNoteCount();
 

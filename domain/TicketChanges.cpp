@@ -1,6 +1,7 @@
 // Changes of one property of a ticket: state, priority, box, category, owner, tickler and folder,
 // and escalation. Each re-reads what it compares, does nothing for an unchanged value, takes the
 // edit lock, updates the row, writes the history and activity rows and releases the lock.
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -173,6 +174,13 @@ void CTicket::Reassign(int newOwnerId) {
                                 static_cast<int>(row.Subject.size()));
             m_row.FolderID = 0;
         });
+}
+
+void CTicket::SetSubject(const std::string& subject, bool toMessages) {
+    RequireEdit(true);
+    const size_t count = toMessages ? std::size(kSetSubject) : 1;
+    for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), subject, m_id);
+    m_row.Subject = subject;
 }
 
 void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject,

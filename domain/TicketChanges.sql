@@ -63,3 +63,12 @@ UPDATE Tickets SET TicketBoxID=? WHERE TicketID=?;
 -- The folder is the previous owner's own; the new owner would not find the ticket in it.
 -- kSetOwner "Ticket.SetOwner": void(int32_t, int32_t)
 UPDATE Tickets SET OwnerID=?,FolderID=0 WHERE TicketID=?;
+
+-- The ticket's subject, then (when asked) its messages'. Deleted messages take the subject
+-- too: they come back with it when restored.
+-- kSetSubject[] "Ticket.SetSubject": void(std::string, int32_t)
+UPDATE Tickets SET Subject = ? WHERE TicketID = ?;
+-- kSetSubject[] "Ticket.SetInboundSubject": void(std::string, int32_t)
+UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?;
+-- kSetSubject[] "Ticket.SetOutboundSubject": void(std::string, int32_t)
+UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?;

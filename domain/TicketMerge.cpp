@@ -1,10 +1,14 @@
 // Changes of a ticket as a whole: merging it into another ticket, moving it to the trash and back,
-// each in one transaction, and inserting the unsaved row of a ticket still being written.
+// each in one transaction, moving and copying its messages into another ticket, and inserting
+// and storing the row of a ticket still being written.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "db/rows/Rows.h"
 #include "domain/Actor.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
@@ -31,6 +35,30 @@ private:
     const int m_before;
     bool m_committed = false;
 };
+
+// Statements over many ids take them in batches of this many.
+constexpr size_t kMoveBatchSize = 25;
+
+// Runs move over the ids in batches.
+void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
+                   const std::vector<int32_t>& ids) {
+    for (size_t first = 0; first < ids.size(); first += kMoveBatchSize) {
+        const IdSpan batch =
+            IdSpan(ids).subspan(first, std::min(ids.size() - first, kMoveBatchSize));
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size());
+        move.Run(db, slots, ticket, batch);
+    }
+}
+
+// The message row again, in the destination ticket; the copy's id.
+template <class MessageRow>
+int32_t CopyRow(CODBCConn& db, int32_t messageId, int32_t destinationTicketId) {
+    std::optional<MessageRow> message = MessageRow::ById(db, messageId);
+    if (!message) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
+    message->TicketID = destinationTicketId;
+    return MessageRow::Insert(db, *message);
+}
 
 void MarkTrashed(TicketsRow& ticket, const TIMESTAMP_STRUCT& now, int agent) {
     ticket.DeletedTime = now;
@@ -82,6 +110,43 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
                         LogAgentActivity(agent, kActivityMergedTicket, m_id, 0, 0);
                 });
     return true;
+}
+
+void CTicket::MoveMessages(int destinationTicketId, const std::vector<int32_t>& inbound,
+                           const std::vector<int32_t>& outbound) {
+    const int agent = AgentId();
+    // A half-moved thread would split a conversation over two tickets with history that claims
+    // otherwise.
+    CDbTransaction transaction(Db());
+    for (int32_t id : inbound) {
+        AddTicketHistoryInboundMsgRemoved(Db(), m_id, agent, id);
+        AddTicketHistoryInboundMsgAdded(Db(), destinationTicketId, agent, id);
+    }
+    MoveInBatches(Db(), kMoveInbound, destinationTicketId, inbound);
+    for (int32_t id : outbound) {
+        AddTicketHistoryOutboundMsgRemoved(Db(), m_id, agent, id);
+        AddTicketHistoryOutboundMsgAdded(Db(), destinationTicketId, agent, id);
+    }
+    MoveInBatches(Db(), kMoveOutbound, destinationTicketId, outbound);
+    transaction.Commit();
+}
+
+int32_t CTicket::CopyMessage(int32_t messageId, bool inbound, int destinationTicketId) {
+    const int agent = AgentId();
+    const int32_t copyId = inbound
+                               ? CopyRow<InboundMessagesRow>(Db(), messageId, destinationTicketId)
+                               : CopyRow<OutboundMessagesRow>(Db(), messageId, destinationTicketId);
+    // The copy shares the original's attachment rows and files.
+    (inbound ? kShareInboundAttachments : kShareOutboundAttachments).Run(Db(), copyId, messageId);
+    if (inbound)
+        AddTicketHistoryInboundMsgAdded(Db(), destinationTicketId, agent, copyId);
+    else
+        AddTicketHistoryOutboundMsgAdded(Db(), destinationTicketId, agent, copyId);
+
+    if (IsActivityEnabled(kActivityCopiedMessage))
+        LogAgentActivity(agent, kActivityCopiedMessage, messageId, m_id, copyId,
+                         inbound ? "1" : "0", std::to_string(destinationTicketId).c_str());
+    return copyId;
 }
 
 void CTicket::Delete(bool checkRights) {
@@ -140,6 +205,17 @@ int CTicket::Insert() {
     // The row is already ours: this only counts the lock.
     Lock(false);
     return m_id;
+}
+
+void CTicket::SaveNew(bool closed) {
+    m_row.TicketStateID = closed ? kTicketClosed : kTicketOpen;
+    m_row.IsDeleted = kTicketLive;
+    if (kSaveNew.Run(Db(), m_row.TicketStateID, m_row.TicketBoxID, m_row.TicketCategoryID,
+                     m_row.OwnerID, m_row.Subject, m_row.PriorityID, m_row.DateCreated,
+                     m_row.OpenTimestamp, m_row.IsDeleted, m_row.LockedBy, m_id, kTicketUnsaved,
+                     AgentId()) != 1)
+        ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
+    if (m_row.UseTickler && m_row.TicklerDateToReopen) SetTickler();
 }
 
 }  // namespace domain

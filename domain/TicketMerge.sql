@@ -53,3 +53,27 @@ DELETE FROM TicketFieldsTicket WHERE TicketFieldID IN (SELECT TicketFieldID FROM
 UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?;
 -- kMergeMoves[] "TicketMerge.Alerts": void(int32_t, int32_t)
 UPDATE AlertMsgs SET TicketID=? WHERE TicketID=? AND AlertEventID <> 11;
+
+-- Only the agent's own unsaved ticket may be completed: a posted id is never trusted.
+-- kSaveNew "Ticket.SaveNew": void(int32_t, int32_t, int32_t, int32_t, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, unsigned char, int32_t, int32_t, unsigned char, int32_t)
+UPDATE Tickets
+    SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,Subject=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=?
+    WHERE TicketID=? AND IsDeleted=? AND OwnerID=?;
+
+-- Messages that move to another ticket, by id.
+-- kMoveInbound "Ticket.MoveInbound": void(int32_t, IdSpan)
+-- fill ids: ?
+UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids});
+
+-- kMoveOutbound "Ticket.MoveOutbound": void(int32_t, IdSpan)
+-- fill ids: ?
+UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids});
+
+-- A copied message links the original's attachments: the copy, then the original.
+-- kShareInboundAttachments "Ticket.ShareInboundAttachments": void(int32_t, int32_t)
+INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) SELECT ?, AttachmentID
+    FROM InboundMessageAttachments WHERE InboundMessageID=?;
+
+-- kShareOutboundAttachments "Ticket.ShareOutboundAttachments": void(int32_t, int32_t)
+INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) SELECT ?, AttachmentID
+    FROM OutboundMessageAttachments WHERE OutboundMessageID=?;

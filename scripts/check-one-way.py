@@ -107,11 +107,7 @@ RULES = [
                  "tests", "web"],
         "files": re.compile(r"\.(cpp|h|sql)$"),
         "except": ["setup/DemoData.sql"],
-        "still": [
-            "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
-            "pages/tickets/NewTicket.sql", "pages/tickets/TicketBox.sql",
-            "pages/tickets/TicketProperties.sql", "pages/tickets/Trash.sql",
-        ],
+        "still": [],
     },
     {
         # A field whose name is fixed is read through the page's declared form

@@ -24,26 +24,6 @@
 
 namespace {
 
-// Runs move over the ids in batches.
-void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
-                   const std::vector<int32_t>& ids) {
-    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
-        const IdSpan batch = IdSpan(ids).subspan(first, std::min(ids.size() - first, kIdBatchSize));
-        CSqlBuilder slots;
-        slots.Placeholders("ids", batch.size());
-        move.Run(db, slots, ticket, batch);
-    }
-}
-
-// The message row again, in the destination ticket; the copy's id.
-template <class MessageRow>
-int32_t CopyRow(CODBCConn& db, int32_t messageId, int32_t destinationTicketId) {
-    std::optional<MessageRow> message = MessageRow::ById(db, messageId);
-    if (!message) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-    message->TicketID = destinationTicketId;
-    return MessageRow::Insert(db, *message);
-}
-
 // The value of the URL, else of a posted XML form, else of the plain form, which must then give
 // it (posted reads it as required).
 template <class Sources>
@@ -165,43 +145,13 @@ void CChangeTicket::CollectThread() {
 }
 
 void CChangeTicket::MoveThread() {
-    const int agent = SessionAgentID();
-    const int source = m_source.Id();
     std::vector<int32_t> inbound, outbound;
     for (const MessageKey& key : m_thread) (key.inbound ? inbound : outbound).push_back(key.id);
-
-    // A half-moved thread would split a conversation over two tickets with history that claims
-    // otherwise.
-    CDbTransaction transaction(Db());
-    for (int32_t id : inbound) {
-        AddTicketHistoryInboundMsgRemoved(Db(), source, agent, id);
-        AddTicketHistoryInboundMsgAdded(Db(), m_destTicketId, agent, id);
-    }
-    MoveInBatches(Db(), kMoveInbound, m_destTicketId, inbound);
-    for (int32_t id : outbound) {
-        AddTicketHistoryOutboundMsgRemoved(Db(), source, agent, id);
-        AddTicketHistoryOutboundMsgAdded(Db(), m_destTicketId, agent, id);
-    }
-    MoveInBatches(Db(), kMoveOutbound, m_destTicketId, outbound);
-    transaction.Commit();
+    m_source.MoveMessages(m_destTicketId, inbound, outbound);
 }
 
 void CChangeTicket::CopyMessage() {
-    const int agent = SessionAgentID();
-    const int32_t copyId = m_inbound
-                               ? CopyRow<InboundMessagesRow>(Db(), m_messageId, m_destTicketId)
-                               : CopyRow<OutboundMessagesRow>(Db(), m_messageId, m_destTicketId);
-    // The copy shares the original's attachment rows and files.
-    (m_inbound ? kShareInboundAttachments : kShareOutboundAttachments)
-        .Run(Db(), copyId, m_messageId);
-    if (m_inbound)
-        AddTicketHistoryInboundMsgAdded(Db(), m_destTicketId, agent, copyId);
-    else
-        AddTicketHistoryOutboundMsgAdded(Db(), m_destTicketId, agent, copyId);
-
-    if (m_source.IsActivityEnabled(kActivityCopiedMessage))
-        m_source.LogAgentActivity(agent, kActivityCopiedMessage, m_messageId, m_source.Id(), copyId,
-                                  m_inbound ? "1" : "0", std::to_string(m_destTicketId).c_str());
+    m_source.CopyMessage(m_messageId, m_inbound, m_destTicketId);
 }
 
 void CChangeTicket::Move() {

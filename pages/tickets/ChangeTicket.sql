@@ -16,14 +16,6 @@ SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages W
 SELECT InboundMessageID,1,0,0 FROM InboundMessages WHERE TicketID = ? AND IsDeleted = 0
     UNION SELECT OutboundMessageID,0,0,0 FROM OutboundMessages WHERE TicketID = ? AND IsDeleted = 0;
 
--- kShareInboundAttachments "ChangeTicket.ShareInboundAttachments": void(int32_t, int32_t)
-INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) SELECT ?, AttachmentID
-    FROM InboundMessageAttachments WHERE InboundMessageID=?;
-
--- kShareOutboundAttachments "ChangeTicket.ShareOutboundAttachments": void(int32_t, int32_t)
-INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) SELECT ?, AttachmentID
-    FROM OutboundMessageAttachments WHERE OutboundMessageID=?;
-
 -- kViewType "ChangeTicket.ViewType": int32_t(int32_t)
 SELECT TicketBoxViewTypeID FROM TicketBoxViews WHERE TicketBoxViewID=?;
 
@@ -48,14 +40,6 @@ SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? 
 -- kBoxClosedViews "ChangeTicket.BoxClosedViews": ViewRow(int32_t, int32_t)
 SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews
     WHERE AgentID=? AND TicketBoxID=? AND ShowClosedItems=1;
-
--- kMoveInbound "ChangeTicket.MoveInbound": void(int32_t, IdSpan)
--- fill ids: ?
-UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids});
-
--- kMoveOutbound "ChangeTicket.MoveOutbound": void(int32_t, IdSpan)
--- fill ids: ?
-UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids});
 
 -- The tickets the merge dialog starts from.
 -- form kDialogForm: DialogForm(std::optional<std::string> tickets @url:ticketID?)

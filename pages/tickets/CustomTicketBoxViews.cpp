@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "db/Statement.h"
+#include "domain/TicketBulkFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
@@ -59,9 +60,9 @@ void CCustomTicketBoxViews::DeleteFolders() {
     const std::vector<int> ids = ParseFolderIds(kDeleteForm.Read(*m_request).selection);
     for (size_t at = 0; at < ids.size(); at += kIdBatchSize) {
         const IdSpan batch(ids.data() + at, std::min(kIdBatchSize, ids.size() - at));
+        TakeTicketsOutOfFolders(Db(), m_agentID, batch);
         CSqlBuilder slots;
         slots.Placeholders("ids", batch.size());
-        kEmpty.Run(Db(), slots, m_agentID, batch);
         kDelete.Run(Db(), slots, m_agentID, batch);
     }
 }

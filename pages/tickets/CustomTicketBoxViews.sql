@@ -17,10 +17,6 @@ INSERT INTO Folders (Name, AgentID, ParentID) VALUES(?, ?, ?);
 
 -- form kDeleteForm: FolderForm(selection @selectID)
 
--- kEmpty "CustomTicketBoxViews.Empty": void(int32_t, IdSpan)
--- fill ids: ?
-UPDATE Tickets SET FolderID = 0 WHERE OwnerID = ? AND FolderID IN ({ids});
-
 -- kDelete "CustomTicketBoxViews.Delete": void(int32_t, IdSpan)
 -- fill ids: ?
 DELETE FROM Folders WHERE AgentID = ? AND FolderID IN ({ids});

@@ -323,15 +323,7 @@ void CNewTicket::CreateFromMessage() {
 }
 
 void CNewTicket::SaveTicket() {
-    Row().TicketStateID = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
-    Row().IsDeleted = kTicketLive;
-    if (kSave.Run(Db(), Row().TicketStateID, Row().TicketBoxID, Row().TicketCategoryID,
-                  Row().OwnerID, Row().Subject, Row().PriorityID, Row().DateCreated,
-                  Row().OpenTimestamp, Row().IsDeleted, Row().LockedBy, m_ticket.Id(),
-                  kTicketUnsaved, SessionAgentID()) != 1)
-        ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
-
-    if (Row().UseTickler && Row().TicklerDateToReopen) m_ticket.SetTickler();
+    m_ticket.SaveNew(m_closeTicket != 0);
     for (const FieldValue_t& field : m_fields)
         SetCustomFieldValue(m_ticket.Id(), field.fieldId, field.value);
 }

@@ -14,12 +14,6 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
 SELECT ContactID, (SELECT DataValue FROM PersonalData
     WHERE PersonalDataID = Contacts.DefaultEmailAddressID) FROM Contacts WHERE Name = ?;
 
--- Only the agent's own unsaved ticket may be completed: a posted id is never trusted.
--- kSave "NewTicket.Save": void(int32_t, int32_t, int32_t, int32_t, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, unsigned char, int32_t, int32_t, unsigned char, int32_t)
-UPDATE Tickets
-    SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,Subject=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=?
-    WHERE TicketID=? AND IsDeleted=? AND OwnerID=?;
-
 -- row ViewRow(int32_t ticketBoxId = 0, int32_t agentBoxId = 0, bool showOwned = false, bool showClosed = false)
 -- kView "NewTicket.View": ViewRow(int32_t)
 SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews WHERE

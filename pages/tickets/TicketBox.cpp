@@ -16,6 +16,7 @@
 #include "domain/AgentFns.h"
 #include "domain/TBVInfo.h"
 #include "domain/TicketBoxViewFns.h"
+#include "domain/TicketBulkFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -301,7 +302,7 @@ void CTicketBox::Update() {
     // Turning auto-replies on answers only new tickets unless the form asks otherwise.
     if (!stored.autoReplyEnable && m_box->row.autoReplyEnable &&
         kReplyForm.Read(*m_request).replyToExisting == 0)
-        kMarkAutoReplied.Run(Db(), m_box->id);
+        MarkBoxTicketsAutoReplied(Db(), m_box->id);
     const long changed = std::apply(
         [this](const auto&... column) { return kUpdateBox.Run(Db(), column..., m_box->id); },
         m_box->row.Columns());
@@ -387,7 +388,7 @@ void CTicketBox::Delete() {
     if (kRoutingRules.One(Db(), m_box->id))
         ORV_THROW(kErrInvalid, "TicketBox is in use by a Routing Rule", 1, "");
 
-    (opt == "delete" ? kDeleteToDefault : kMoveToDefault).Run(Db(), m_box->id);
+    MoveBoxTicketsToDefault(Db(), m_box->id, opt == "delete");
     if (kDeleteBox.Run(Db(), m_box->id) <= 0) FailChanged();
     if (kOwnView.One(Db(), SessionAgentID(), m_box->id)) m_box->refreshLeftPane = true;
     for (const auto& hanging : kDeleteHanging) hanging.Run(Db(), m_box->id);

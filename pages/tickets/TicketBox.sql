@@ -75,9 +75,6 @@ SELECT TicketBoxID FROM TicketBoxes WHERE Name=?;
 -- kOtherNamed "TicketBox.OtherNamed": int32_t(std::string, int32_t)
 SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?;
 
--- kMarkAutoReplied "TicketBox.MarkAutoReplied": void(int32_t)
-UPDATE Tickets SET AutoReplied=1 WHERE TicketBoxID=?;
-
 -- kPersonalDataIds "TicketBox.PersonalDataIds": int32_t(int32_t)
 SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
 
@@ -136,12 +133,6 @@ SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=?;
 
 -- kRoutingRules "TicketBox.RoutingRules": int32_t(int32_t)
 SELECT RoutingRuleID FROM RoutingRules WHERE AssignToTicketBox=?;
-
--- kMoveToDefault "TicketBox.MoveToDefault": void(int32_t)
-UPDATE Tickets SET TicketBoxID=1 WHERE TicketBoxID=?;
-
--- kDeleteToDefault "TicketBox.DeleteToDefault": void(int32_t)
-UPDATE Tickets SET IsDeleted=1, TicketBoxID=1 WHERE TicketBoxID=?;
 
 -- kDeleteBox "TicketBox.Delete": void(int32_t)
 DELETE FROM TicketBoxes WHERE TicketBoxID=?;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <optional>
 
 #include "db/ODBCConn.h"
@@ -232,7 +231,7 @@ bool CTicketProperties::SaveProperties() {
         changed = true;
     }
     if (!m_multiple && m_hasSubject) {
-        WriteSubject();
+        m_ticket.SetSubject(m_subject, m_subjectToMessages);
         changed = true;
     }
     transaction.Commit();
@@ -271,12 +270,6 @@ bool CTicketProperties::WantsTrash(const std::string& method) const {
     // ticket loaded from the trash keeps its state when the form leaves it alone.
     return (method == "props" || method == "state") && m_values.stateId == kTicketDeleted &&
            (m_multiple || m_loadedState != kTicketDeleted);
-}
-
-void CTicketProperties::WriteSubject() {
-    m_ticket.RequireEdit(true);
-    const size_t count = m_subjectToMessages ? std::size(kSetSubject) : 1;
-    for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), m_subject, m_ticket.Id());
 }
 
 void CTicketProperties::AddNote(const std::string& text) {

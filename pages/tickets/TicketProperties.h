@@ -50,7 +50,6 @@ private:
     bool SaveProperties();
     void RunQuickAction(const std::string& method);
     bool WantsTrash(const std::string& method) const;
-    void WriteSubject();
     void AddNote(const std::string& note);
     void ListFolders();
     void ListFieldSettings();

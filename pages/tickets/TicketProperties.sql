@@ -10,15 +10,6 @@ DELETE FROM AlertMsgs WHERE TicketID=? AND AgentID=?;
 -- kFieldIds "TicketProperties.FieldIds": int32_t()
 SELECT TicketFieldID FROM TicketFields;
 
--- The ticket's subject, then (when asked) its messages'. Deleted messages take the subject
--- too: they come back with it when restored.
--- kSetSubject[] "TicketProperties.SetSubject": void(std::string, int32_t)
-UPDATE Tickets SET Subject = ? WHERE TicketID = ?;
--- kSetSubject[] "TicketProperties.SetInboundSubject": void(std::string, int32_t)
-UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?;
--- kSetSubject[] "TicketProperties.SetOutboundSubject": void(std::string, int32_t)
-UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?;
-
 -- row NamedRow(int32_t id = 0, std::string description)
 -- kFolders "TicketProperties.Folders": NamedRow(int32_t)
 SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID;

@@ -79,17 +79,7 @@ void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
     kPurges[kind](ids, db);
 }
 
-void DestroyAllContacts(CODBCConn& db, int agentFilter) {
-    CDbTransaction transaction(db);
-    for (const auto& destroy : kDestroyContacts) destroy.Run(db, agentFilter, agentFilter);
-    transaction.Commit();
-}
-
 void DestroyAll(CODBCConn& db, int kind, int agentFilter) {
-    if (kind == kContacts) {
-        DestroyAllContacts(db, agentFilter);
-        return;
-    }
     if (kind == kTickets) {
         // Messages trashed on their own go too, whatever ticket they belong to.
         DestroyAllOf(db, kInbound, agentFilter);

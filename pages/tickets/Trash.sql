@@ -20,21 +20,6 @@ UPDATE {table} SET IsDeleted=0 WHERE {id} IN ({ids});
 -- fill table: Tickets
 SELECT {id} FROM {table} WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?);
 
--- kDestroyContacts[] "Trash.DestroyMessageContacts": void(int32_t, int32_t)
-DELETE FROM OutboundMessageContacts WHERE ContactID IN
-    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
--- kDestroyContacts[] "Trash.DestroyTicketContacts": void(int32_t, int32_t)
-DELETE FROM TicketContacts WHERE ContactID IN
-    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
--- kDestroyContacts[] "Trash.DestroyContactNotes": void(int32_t, int32_t)
-DELETE FROM ContactNotes WHERE ContactID IN
-    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
--- kDestroyContacts[] "Trash.DestroyPersonalData": void(int32_t, int32_t)
-DELETE FROM PersonalData WHERE ContactID IN
-    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
--- kDestroyContacts[] "Trash.DestroyContacts": void(int32_t, int32_t)
-DELETE FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?);
-
 -- kCountOfKind "Trash.CountOfKind": int32_t()
 -- fill table: Tickets
 SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1;
