@@ -30,6 +30,7 @@
 
 #include <sqltypes.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -45,6 +46,17 @@ class CODBCConn;
 class CODBCQuery;
 
 using IdSpan = std::span<const int32_t>;
+
+// Statements over many ids take them in batches of this many, which keeps every statement's
+// placeholders within what both databases prepare quickly.
+constexpr size_t kIdBatchSize = 25;
+
+// Calls run(batch) for the ids in batches of kIdBatchSize, in order.
+template <class Run>
+void ForEachIdBatch(IdSpan ids, Run run) {
+    for (size_t first = 0; first < ids.size(); first += kIdBatchSize)
+        run(ids.subspan(first, std::min(kIdBatchSize, ids.size() - first)));
+}
 // The values of the placeholders a run-time fragment put into the text (db/SqlFragment.h), in
 // order; like IdSpan, a parameter of this type binds one placeholder per value.
 using SqlValue = std::variant<int32_t, std::string, TIMESTAMP_STRUCT>;

@@ -151,13 +151,9 @@ int RestoreArchivedAttachment(CODBCConn& db, int archiveId, int mode, int* attac
 void MarkMessagesArchived(CODBCConn& db, int archiveId, bool inbound,
                           std::span<const int32_t> ids) {
     const auto& mark = inbound ? kMarkInboundArchived : kMarkOutboundArchived;
-    constexpr size_t kBatch = 25;
-    for (size_t i = 0; i < ids.size(); i += kBatch) {
-        const IdSpan batch = ids.subspan(i, std::min(ids.size() - i, kBatch));
-        CSqlBuilder slots;
-        slots.Placeholders("ids", batch.size());
-        mark.Run(db, slots, archiveId, batch);
-    }
+    ForEachIdBatch(ids, [&](IdSpan batch) {
+        mark.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), archiveId, batch);
+    });
 }
 
 void ClearArchivedMessages(CODBCConn& db, int archiveId) {

@@ -36,19 +36,12 @@ private:
     bool m_committed = false;
 };
 
-// Statements over many ids take them in batches of this many.
-constexpr size_t kMoveBatchSize = 25;
-
 // Runs move over the ids in batches.
 void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
                    const std::vector<int32_t>& ids) {
-    for (size_t first = 0; first < ids.size(); first += kMoveBatchSize) {
-        const IdSpan batch =
-            IdSpan(ids).subspan(first, std::min(ids.size() - first, kMoveBatchSize));
-        CSqlBuilder slots;
-        slots.Placeholders("ids", batch.size());
-        move.Run(db, slots, ticket, batch);
-    }
+    ForEachIdBatch(ids, [&](IdSpan batch) {
+        move.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), ticket, batch);
+    });
 }
 
 // The message row again, in the destination ticket; the copy's id.

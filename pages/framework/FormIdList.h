@@ -20,6 +20,3 @@ int FirstFormId(const std::string& text, const char* fieldName);
 // not decimal integers are dropped, since a typo there narrows a search and damages nothing.
 // Lists that an action acts on are read with ParseFormIdList.
 std::vector<int> ParseTypedIdList(const std::string& text);
-
-// Statements over many ids take them in batches of this many.
-constexpr size_t kIdBatchSize = 25;

@@ -78,14 +78,12 @@ std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
     std::unordered_map<int32_t, std::pair<int, int>> out;
     if (tickets.empty()) return out;
     const CSqlFragment counts = UnreadCountColumns(rule);
-    for (size_t first = 0; first < tickets.size(); first += kIdBatchSize) {
-        const IdSpan batch =
-            IdSpan(tickets).subspan(first, std::min(kIdBatchSize, tickets.size() - first));
+    ForEachIdBatch(tickets, [&](IdSpan batch) {
         CSqlBuilder slots;
         slots.Fragment("counts", counts).Placeholders("ids", batch.size());
         for (const PageCounts& row : kPageCounts.All(db, slots, counts.Values(), batch))
             out[row.ticket] = {row.messages, row.notes};
-    }
+    });
     return out;
 }
 

@@ -48,11 +48,8 @@ void CCustomDictionary::Insert() {
 void CCustomDictionary::Delete() {
     const std::vector<int> ids = kDeleteForm.Read(*m_request).ids;
     CDbTransaction transaction(Db());
-    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
-        const IdSpan batch(ids.data() + first, std::min(kIdBatchSize, ids.size() - first));
-        CSqlBuilder slots;
-        slots.Placeholders("ids", batch.size());
-        kDeleteWords.Run(Db(), slots, m_agentId, batch);
-    }
+    ForEachIdBatch(ids, [&](IdSpan batch) {
+        kDeleteWords.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentId, batch);
+    });
     transaction.Commit();
 }

@@ -61,12 +61,11 @@ void CClient::DeleteAlerts() {
     const std::vector<int> all = ParseFormIdList(list, "selectId");
     const std::vector<int32_t> ids(all.begin(), all.end());
     const CSqlFragment readable = ReadableAlerts(SessionReader());
-    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
-        const IdSpan batch = IdSpan(ids).subspan(first, std::min(kIdBatchSize, ids.size() - first));
+    ForEachIdBatch(ids, [&](IdSpan batch) {
         CSqlBuilder slots;
         slots.Placeholders("ids", batch.size()).Fragment("readable", readable);
         kDeleteSome.Run(Db(), slots, agent, batch, readable.Values());
-    }
+    });
 }
 
 void CClient::DeleteAllAlerts() {

@@ -40,11 +40,9 @@ void CMyContacts::Add() {
 void CMyContacts::Remove() {
     const RemoveForm form = kRemoveForm.Read(*m_request);
     const std::vector<int32_t> ids(form.entries.begin(), form.entries.end());
-    const size_t batchSize = kBatchSize;
-    for (size_t first = 0; first < ids.size(); first += batchSize) {
-        const IdSpan batch = IdSpan(ids).subspan(first, std::min(batchSize, ids.size() - first));
+    ForEachIdBatch(ids, [&](IdSpan batch) {
         kRemove.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentId, batch);
-    }
+    });
 }
 
 void CMyContacts::List() {

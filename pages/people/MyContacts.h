@@ -14,9 +14,6 @@ public:
     void Remove();
     void List();
 
-    // Ids removed per statement.
-    static constexpr int kBatchSize = 25;
-
 private:
     int m_agentId = 0;
 };

@@ -77,13 +77,11 @@ void CAlertList::DeleteSelected(const std::string& ids) {
     const std::vector<int> all = ParseFormIdList(ids, "selectId");
     const std::vector<int32_t> wanted(all.begin(), all.end());
     const CSqlFragment readable = ReadableAlerts(SessionReader());
-    for (size_t from = 0; from < wanted.size(); from += kIdBatchSize) {
-        const IdSpan batch =
-            IdSpan(wanted).subspan(from, std::min(kIdBatchSize, wanted.size() - from));
+    ForEachIdBatch(wanted, [&](IdSpan batch) {
         CSqlBuilder slots;
         slots.Placeholders("ids", batch.size()).Fragment("readable", readable);
         kDeleteSome.Run(Db(), slots, ListedAgent(), batch, readable.Values());
-    }
+    });
 }
 
 void CAlertList::List() {

@@ -3,17 +3,13 @@
 #include "pages/tickets/ChangeTicket.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/rows/Rows.h"
 #include "domain/TBVInfo.h"
-#include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"

@@ -58,11 +58,8 @@ void CCustomTicketBoxViews::AddFolder() {
 void CCustomTicketBoxViews::DeleteFolders() {
     // Items that are not integers are dropped, never sent: the folder list keeps its own rule.
     const std::vector<int> ids = ParseFolderIds(kDeleteForm.Read(*m_request).selection);
-    for (size_t at = 0; at < ids.size(); at += kIdBatchSize) {
-        const IdSpan batch(ids.data() + at, std::min(kIdBatchSize, ids.size() - at));
+    ForEachIdBatch(ids, [&](IdSpan batch) {
         TakeTicketsOutOfFolders(Db(), m_agentID, batch);
-        CSqlBuilder slots;
-        slots.Placeholders("ids", batch.size());
-        kDelete.Run(Db(), slots, m_agentID, batch);
-    }
+        kDelete.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentID, batch);
+    });
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "domain/MessageRestore.h"
