@@ -103,11 +103,8 @@ CSqlFragment CSearchConditions::QuickCondition(const FewWords& few) {
             .Add(few.quickMessages ? kWhereLive : kWhereLiveOfTicket)
             .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_c.quick), like,
                                                             few.quickMessages));
-    const std::string digits =
-        !m_c.quick.empty() && m_c.quick[0] == '#' ? m_c.quick.substr(1) : m_c.quick;
-    if (!digits.empty() && digits.size() <= 9 &&
-        digits.find_first_not_of("0123456789") == std::string::npos)
-        ways.emplace_back().Add(kTicketNumber, std::stoi(digits));
+    if (const std::optional<int> number = m_c.QuickTicketNumber())
+        ways.emplace_back().Add(kTicketNumber, *number);
 
     CSqlFragment out;
     if (!few.quick || !few.quickMessages || !few.quickContacts) {
@@ -214,6 +211,14 @@ bool CSearchConditions::FindsFewTickets(const FewWords& few) const {
     return (few.quick && few.quickMessages && few.quickContacts) || subject || few.messageSubject ||
            few.messageBody || few.contacts || ids ||
            (m_c.messageID >= 1 && (m_c.messageType == 1 || m_c.messageType == 2));
+}
+
+std::optional<int> SearchCriteria::QuickTicketNumber() const {
+    const std::string digits = !quick.empty() && quick[0] == '#' ? quick.substr(1) : quick;
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(digits);
 }
 
 CSqlFragment CSearchConditions::Where() {

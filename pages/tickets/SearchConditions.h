@@ -6,6 +6,7 @@
 
 #include <sql.h>
 
+#include <optional>
 #include <string>
 
 #include "db/SqlFragment.h"
@@ -45,6 +46,9 @@ struct SearchCriteria {
 
     // Deleted messages are left out (and not counted) unless deleted tickets are asked for.
     bool LiveMessagesOnly() const { return (stateID != 0 || !quick.empty()) && stateID != 5; }
+    // The ticket number the search box's text may be ("9" or "#9"), which finds that ticket
+    // besides the texts holding it.
+    std::optional<int> QuickTicketNumber() const;
 };
 
 class CSearchConditions {

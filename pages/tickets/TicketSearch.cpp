@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/ODBCConn.h"
 #include "db/SqlFragment.h"
@@ -140,26 +141,44 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
-    const CSqlFragment where = CSearchConditions(Db(), m_criteria, SessionAgentID()).Where();
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
-    CSqlFragment clause;
-    if (!where.Empty()) clause.Add(kWhereClause).Add(where);
-    if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
-
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
     const int sortBy =
         m_sortBy >= 0 && m_sortBy < static_cast<int>(kSortColumns.Size()) ? m_sortBy : 1;
-    CSqlBuilder slots;
-    slots.Integer("top", m_maxLines + 1)
-        .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
-        .Fragment("where", clause)
-        .Column("sort", kSortColumns, sortBy)
-        .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
-        .Timeout(m_timeout);
-    std::vector<SearchRow> rows = kSearch.All(Db(), slots, clause.Values());
+    // The WHERE clause of the criteria with the read rule, and the first top tickets it finds.
+    auto whereOf = [&](const SearchCriteria& criteria) {
+        const CSqlFragment where = CSearchConditions(Db(), criteria, SessionAgentID()).Where();
+        CSqlFragment clause;
+        if (!where.Empty()) clause.Add(kWhereClause).Add(where);
+        if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
+        return clause;
+    };
+    auto find = [&](const CSqlFragment& clause, int top) {
+        CSqlBuilder slots;
+        slots.Integer("top", top)
+            .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
+            .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
+            .Fragment("where", clause)
+            .Column("sort", kSortColumns, sortBy)
+            .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
+            .Timeout(m_timeout);
+        return kSearch.All(Db(), slots, clause.Values());
+    };
+    const CSqlFragment clause = whereOf(m_criteria);
+    std::vector<SearchRow> rows = find(clause, m_maxLines + 1);
+    // A number in the search box finds that ticket first, before the texts that hold it.
+    if (const std::optional<int> number = m_criteria.QuickTicketNumber()) {
+        SearchCriteria numbered = m_criteria;
+        numbered.ticketIDs = std::to_string(*number);
+        numbered.ticketIDMatch = 0;
+        const std::vector<SearchRow> ticket = find(whereOf(numbered), 1);
+        if (!ticket.empty()) {
+            std::erase_if(rows, [&](const SearchRow& r) { return r.id == *number; });
+            rows.insert(rows.begin(), ticket.front());
+        }
+    }
 
     const bool more = static_cast<int>(rows.size()) > m_maxLines;
     if (more) rows.resize(m_maxLines);

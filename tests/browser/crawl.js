@@ -11,7 +11,8 @@
 // anything marked "danger" or asking for confirmation, and controls whose words delete, remove,
 // send or change a ticket. Of one page file at most maxPerPath different queries are visited
 // (a list links every row to the same page). Every page checked is also searched for the texts
-// of options.forbiddenTexts and for a heading that repeats its title.
+// of options.forbiddenTexts, for a choice of a list named as one of options.forbiddenChoices and
+// for a heading that repeats its title.
 (function () {
   "use strict";
 
@@ -19,7 +20,7 @@
       "repair|release|return|send|unlock|take|escalate|close|merge|move|kill|reject|approve|" +
       "run now|check mail|cancel|import|backup|archive|do now|mark)\\b", "i");
   var controls = "a[href], button, input[type=submit]";
-  var options = { maxPerPath: 3, forbiddenTexts: [] };
+  var options = { maxPerPath: 3, forbiddenTexts: [], forbiddenChoices: [] };
   var queue = [];
   var visited = {};         // normalized URL -> {title, from}
   var visitOrder = [];
@@ -229,10 +230,18 @@
     options.forbiddenTexts.forEach(function (text) {
       if (words.indexOf(text) >= 0) problems.push({ page: key, problem: "shows \"" + text + "\"" });
     });
-    // A page says its title once: no heading of the page repeats it.
+    // Choices are matched whole: "None" is a word of many texts, but not a choice's name.
+    Array.prototype.forEach.call(doc.querySelectorAll("option"), function (option) {
+      var text = option.textContent.trim();
+      if (options.forbiddenChoices.indexOf(text) >= 0)
+        problems.push({ page: key, problem: "offers the choice \"" + text + "\"" });
+    });
+    // A page says its title once: no other heading of the page repeats it.
     if (title) {
-      Array.prototype.forEach.call(doc.querySelectorAll("h2, h3"), function (h) {
-        if (h.getClientRects().length && h.textContent.trim().toLowerCase() === title.toLowerCase())
+      var headings = doc.querySelectorAll("h1, h2, h3, h4, h5, h6, [role=heading], legend, caption");
+      Array.prototype.forEach.call(headings, function (h) {
+        if (h !== heading && h.getClientRects().length &&
+            h.textContent.trim().replace(/\s+/g, " ").toLowerCase() === title.toLowerCase())
           problems.push({ page: key, problem: "repeats its title \"" + title + "\" as a heading" });
       });
     }

@@ -167,7 +167,7 @@
                 });
     });
     on("deleteTicket", function () {
-      if (!confirm("Move ticket " + ticket + " to the trash?")) return;
+      if (!window.orv.ask("Move ticket " + ticket + " to the trash?", document.getElementById("status"))) return;
       T.postXML("ticketsearch.orv", field("ACTION", "delete") + field("selectId", ticket),
                 function (error) {
                   if (error) return T.say(error, true);
