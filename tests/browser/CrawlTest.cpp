@@ -52,14 +52,29 @@ struct Crawl {
 
 // Words no page may show: a program's names for what the pages call otherwise ("NumNotes" for
 // "Ticket Notes"), a numbered setting ("Option 1") where the switch has a name, other ways of
-// saying "nobody" than the one the pages use ("-- NONE --"), the dates that stand for "all dates"
-// and "Unknown" where the page knows better (a rule's default priority, a schedule not run yet).
+// saying "nobody" than the one the pages use ("-- NONE --") and the dates that stand for "all
+// dates".
 const char* const kForbiddenTexts[] = {
-    "Unknown", "Option 1", "Option 2", "NumNotes", "NumMsgs",    "TicketID", "(nobody)",
-    "(None)",  "(none)",   "Nobody",   "No owner", "-- None --", "1/1/1900", "12/31/9999",
+    "Unknown delete option",
+    "Option 1",
+    "Option 2",
+    "NumNotes",
+    "NumMsgs",
+    "TicketID",
+    "(nobody)",
+    "(None)",
+    "(none)",
+    "Nobody",
+    "No owner",
+    "-- None --",
+    "1/1/1900",
+    "12/31/9999",
 };
-// Choices of a list that say "nobody" otherwise than "-- NONE --" (matched whole).
+// Choices of a list that say "nobody" otherwise than "-- NONE --", and cells of a table that say
+// "Unknown" where the page knows better (a rule's default priority, a schedule not run yet);
+// both matched whole.
 const char* const kForbiddenChoices[] = {"None", "none", "Nobody"};
+const char* const kForbiddenCells[] = {"Unknown"};
 
 class CrawlInBrowser : public InstalledSystemInBrowser {
 protected:
@@ -110,7 +125,8 @@ protected:
         };
         EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3, forbiddenTexts: " +
                            jsonList(kForbiddenTexts) +
-                           ", forbiddenChoices: " + jsonList(kForbiddenChoices) + "}));"),
+                           ", forbiddenChoices: " + jsonList(kForbiddenChoices) +
+                           ", forbiddenCells: " + jsonList(kForbiddenCells) + "}));"),
                   "0");
         // What the login left behind is not part of the crawl, unless the pages' policy refused
         // something there.
