@@ -221,6 +221,17 @@ std::optional<int> SearchCriteria::QuickTicketNumber() const {
     return std::stoi(digits);
 }
 
+std::optional<SearchCriteria> SearchCriteria::QuickTicketCriteria() const {
+    const std::optional<int> number = QuickTicketNumber();
+    if (!number) return std::nullopt;
+    SearchCriteria ticket = *this;
+    ticket.quick.clear();
+    ticket.liveOnly = true;
+    ticket.ticketIDs = std::to_string(*number);
+    ticket.ticketIDMatch = 0;
+    return ticket;
+}
+
 CSqlFragment CSearchConditions::Where() {
     CSqlFragment where;
     auto term = [&where]() -> CSqlFragment& { return where.Join(kAnd); };
@@ -234,7 +245,7 @@ CSqlFragment CSearchConditions::Where() {
     const bool few = FindsFewTickets(words);
     if (m_c.stateID == 5)
         term().Add(few ? kTrashedFew : kTrashed);
-    else if (m_c.stateID != 0 || !m_c.quick.empty())
+    else if (m_c.stateID != 0 || !m_c.quick.empty() || m_c.liveOnly)
         term().Add(few ? kLiveFew : kLive);
     else
         // A ticket still being written in a composer is its author's alone until it is saved.

@@ -166,18 +166,17 @@ void CTicketSearch::Search() {
             .Timeout(m_timeout);
         return kSearch.All(Db(), slots, clause.Values());
     };
+    // A number in the search box lists its ticket first, before the texts that hold it: the
+    // ticket by its key, then the search.
+    std::vector<SearchRow> numbered;
+    if (const std::optional<SearchCriteria> ticket = m_criteria.QuickTicketCriteria())
+        numbered = find(whereOf(*ticket), 1);
     const CSqlFragment clause = whereOf(m_criteria);
     std::vector<SearchRow> rows = find(clause, m_maxLines + 1);
-    // A number in the search box finds that ticket first, before the texts that hold it.
-    if (const std::optional<int> number = m_criteria.QuickTicketNumber()) {
-        SearchCriteria numbered = m_criteria;
-        numbered.ticketIDs = std::to_string(*number);
-        numbered.ticketIDMatch = 0;
-        const std::vector<SearchRow> ticket = find(whereOf(numbered), 1);
-        if (!ticket.empty()) {
-            std::erase_if(rows, [&](const SearchRow& r) { return r.id == *number; });
-            rows.insert(rows.begin(), ticket.front());
-        }
+    if (!numbered.empty()) {
+        const int32_t id = numbered.front().id;
+        std::erase_if(rows, [id](const SearchRow& r) { return r.id == id; });
+        rows.insert(rows.begin(), numbered.front());
     }
 
     const bool more = static_cast<int>(rows.size()) > m_maxLines;
