@@ -316,13 +316,6 @@ public:
         const std::string answer = Session("GET", "/alert/text", "");
         return answer.find("\"error\"") != std::string::npos ? "" : ValueString(answer);
     }
-    // Whether a dialog of the browser's own is open (the question before leaving a page has no
-    // text of the page's).
-    bool AlertOpen() {
-        return Session("GET", "/alert/text", "").find("no such alert") == std::string::npos;
-    }
-    // Answers the open dialog with Cancel (before leaving a page: stay).
-    void DismissAlert() { Session("POST", "/alert/dismiss", "{}"); }
     // The text of a dialog once one opens (a page may ask only after asking the server); ""
     // when none opens in time.
     std::string WaitForAlert(int seconds = 15) {

@@ -178,21 +178,19 @@ TEST_F(ComposerInBrowser, LeavingAsksBeforeWhatWasWrittenIsLostAndNeverClosesThe
     WaitInPane("document.getElementById('ticketPage')!==null", "the ticket after leaving at once");
     ASSERT_FALSE(HasFatalFailure());
 
-    // The browser's own way out (another page of the menu) asks as well; staying keeps the text.
-    const std::string second = "A second thought about the refund.";
-    Reply(second);
+    // The browser's own ways out (another page, a reload, closing the window) ask as well: the
+    // page asks the browser to, as it does for a real leave (the driver answers the browser's
+    // own question itself, so the page's request is what is looked at).
+    const std::string asksOnLeaving =
+        "(function(){var e=new Event('beforeunload',{cancelable:true});dispatchEvent(e);"
+        "return e.defaultPrevented;})()";
+    Reply("");
     ASSERT_FALSE(HasFatalFailure());
-    b.TopFrame();
-    b.Click("#menuSearch");
-    bool asked = false;
-    for (int look = 0; look < 50 && !asked; ++look) {
-        asked = b.AlertOpen();
-        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(asked) << "the browser did not ask before leaving the composer";
-    b.DismissAlert();
+    EXPECT_EQ(b.Script("return String(" + asksOnLeaving + ");"), "false");
+    b.EnterFrame("#BODYFRAME");
+    b.Type("body", "A second thought about the refund.");
     ASSERT_TRUE(EnterPane(b));
-    EXPECT_NE(b.Script("return " + std::string(kBodyText) + ";").find(second), std::string::npos);
+    EXPECT_EQ(b.Script("return String(" + asksOnLeaving + ");"), "true");
     EXPECT_EQ(QueryInt("SELECT TicketStateID FROM Tickets WHERE TicketID=" + m_ticket), 2);
 }
 
