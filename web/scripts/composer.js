@@ -495,7 +495,7 @@
     });
   }
 
-  // -- Send, save, close ---------------------------------------------------------------------
+  // -- Send, save, leave ---------------------------------------------------------------------
 
   // Every wait for the server that the toolbar must not interrupt runs through here: the
   // toolbar is disabled while work (a function answering a promise) runs and enabled again
