@@ -341,6 +341,20 @@ struct Session {
     std::unordered_set<std::string> extraWords;  // from the second (word list) dictionary
     ScriptSet scripts;                           // those of both dictionaries
     std::map<int16_t, std::unordered_set<std::string>> lexicons;
+    // The page checks one text from problem to problem and then counts its words: the text is
+    // read once, not once per problem.
+    std::string tokenized;
+    bool tokenizedHtml = false;
+    std::vector<Token> tokens;
+
+    const std::vector<Token>& Tokens(const std::string& text) {
+        if (text != tokenized || html != tokenizedHtml) {
+            tokens = Tokenize(text, html);
+            tokenized = text;
+            tokenizedHtml = html;
+        }
+        return tokens;
+    }
 };
 
 class HunspellEngine : public ISpellEngine {
@@ -405,7 +419,7 @@ public:
         const std::string t(text);
         if (size_t(*cursor) > t.size()) return -1;
         if (other) other[0] = 0;
-        const std::vector<Token> tokens = Tokenize(t, s->html);
+        const std::vector<Token>& tokens = s->Tokens(t);
         std::string previous;
         for (const Token& tok : tokens) {
             const std::string word = t.substr(tok.start, tok.length);
@@ -463,7 +477,7 @@ public:
     int32_t CountStringWords(int16_t session, const char* text) override {
         auto s = Find(session);
         if (!s || !text) return -1;
-        return int32_t(Tokenize(text, s->html).size());
+        return int32_t(s->Tokens(text).size());
     }
     int16_t CloseSession(int16_t session) override {
         std::lock_guard<std::mutex> lock(m_mutex);
