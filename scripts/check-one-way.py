@@ -89,20 +89,28 @@ RULES = [
         "still": [],
     },
     {
-        # The ticket's rows change only through domain/, which checks the agent's rights and
-        # writes the ticket's history. Left out: db/ (the catalogue's generated whole-row
-        # statements), the generated backup table list (a backup's restore loads whole tables row
-        # by row, history included, and is no ticket rule; every generated file is passed over)
-        # and setup/DemoData.sql (the rows a new database starts with, before any agent exists).
-        "what": "writes a ticket's table outside domain/",
+        # The rows of a ticket, a contact or a message change only through domain/, which checks
+        # the agent's rights and writes the ticket's history. These are the tables whose rows
+        # belong to one ticket, contact or message (schema/tables.txt): they hold its TicketID,
+        # ContactID or message id (Approvals: ActualID) and go when it is purged. PersonalData
+        # holds agents' and ticket boxes' rows beside contacts', written in domain/ as well. Not
+        # here: rows that belong to something else and only name a ticket, an agent's alerts
+        # (AlertMsgs) and the automatic rules' records of what they sent to a ticket
+        # (AgeAlertsSent, AutoMessagesSent, AutoResponsesSent). Left out of the check: db/ (the
+        # catalogue's generated whole-row statements), the generated backup table list (a
+        # backup's restore loads whole tables row by row, history included, and is no ticket
+        # rule; every generated file is passed over) and setup/DemoData.sql (the rows a new
+        # database starts with, before any agent exists).
+        "what": "writes a ticket's, contact's or message's table outside domain/",
         "pattern": re.compile(
             r"\b(?:(?:INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+(?:TICKET_TABLES)\b"
             r"|\b(?:TICKET_TABLES)Row::(?:Insert|Update|Delete)\b)".replace(
                 "TICKET_TABLES",
                 "Tickets|TicketHistory|TicketNotes|TicketNotesRead|TicketContacts|"
-                "InboundMessages|InboundMessageRead|OutboundMessages|Contacts|ContactNotes|"
-                "Attachments|InboundMessageAttachments|OutboundMessageAttachments|"
-                "NoteAttachments")),
+                "TicketFieldsTicket|InboundMessages|InboundMessageRead|InboundMessageQueue|"
+                "SRKeywordResults|OutboundMessages|OutboundMessageQueue|OutboundMessageContacts|"
+                "Approvals|Contacts|ContactNotes|PersonalData|AgentContacts|Attachments|"
+                "InboundMessageAttachments|OutboundMessageAttachments|NoteAttachments")),
         "folders": None,
         "skip": ["bench", "build", "cmake", "db", "docs", "domain", "fuzz", "schema", "scripts",
                  "tests", "web"],
