@@ -6,7 +6,8 @@ instead of typed rows, page or domain code that runs on the connection's shared 
 hands a raw query around where the connection is what its typed statements need, a page class
 that shares its name with a domain class, a Run that does nothing, SQL outside statement files,
 a bare error number, a write to a ticket's table outside domain/, a hand read of a fixed-name
-form field, and an include of pages/ from runtime/.
+form field, an include of pages/ from runtime/, and a field limit the browser counts in UTF-16
+units (maxlength).
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -141,6 +142,16 @@ RULES = [
         "folders": ["web/scripts"],
         "files": re.compile(r"\.js$"),
         "except": ["web/scripts/orv.js"],
+        "still": [],
+    },
+    {
+        # The browser counts maxlength in UTF-16 units (an emoji as two) and cuts what is typed
+        # beyond it; orv.js holds a field to data-maxchars in characters, as the server does.
+        "what": "limits a field with maxlength instead of data-maxchars",
+        "pattern": re.compile(r"\bmaxlength\s*=|\.maxLength\b|[\"']maxlength[\"']", re.I),
+        "folders": ["web"],
+        "files": re.compile(r"\.(orv|js|html|xsl|xml)$"),
+        "except": [],
         "still": [],
     },
     {

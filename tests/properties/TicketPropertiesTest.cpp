@@ -426,7 +426,7 @@ TEST(PropertiesStylesheet, RendersTheFormForEachMethod) {
         const char* shown;
         const char* hidden;
     } cases[] = {
-        {"props", "id=\"txtSubject\" maxlength=\"255\" size=\"60\" value=\"Paper jam\"",
+        {"props", "id=\"txtSubject\" data-maxchars=\"255\" size=\"60\" value=\"Paper jam\"",
          "(unchanged)"},
         {"owner", "<option value=\"2\" selected>Dana</option>", "TICKETBOXID"},
         {"close", "chkUseTickler", "OWNERID"},
