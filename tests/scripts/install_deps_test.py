@@ -12,7 +12,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -42,11 +41,16 @@ class InstallDeps(unittest.TestCase):
             f.write(text)
         os.chmod(path, 0o755)
 
-    def run_script(self, what, missing):
+    def start_script(self, what, missing):
         env = dict(os.environ, PATH=self.dir.name + ":" + os.environ["PATH"],
                    MISSING=" ".join(missing), ORV_PACKAGE_LOCK_WAIT="120")
-        return subprocess.run(["bash", SCRIPT, what], env=env, capture_output=True, text=True,
-                              timeout=180)
+        return subprocess.Popen(["bash", SCRIPT, what], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def run_script(self, what, missing):
+        script = self.start_script(what, missing)
+        out, err = script.communicate(timeout=180)
+        return subprocess.CompletedProcess(script.args, script.returncode, out, err)
 
     def installed(self):
         if not os.path.exists(self.log):
@@ -74,31 +78,21 @@ class InstallDeps(unittest.TestCase):
 
     @unittest.skipUnless(os.geteuid() == 0 and os.path.exists(LOCK), "holding the lock takes root")
     def test_waits_while_another_installation_holds_the_lock(self):
-        held = threading.Event()
-        released = []
-
-        def hold():
-            with open(LOCK, "a") as f:
-                fcntl.lockf(f, fcntl.LOCK_EX)
-                held.set()
-                time.sleep(6)
-                released.append(time.time())
-                fcntl.lockf(f, fcntl.LOCK_UN)
-
-        holder = threading.Thread(target=hold)
-        holder.start()
-        self.assertTrue(held.wait(30))
-        # The lock is this process's: the script must see it held by another process, so it
-        # runs in a child of ours while a thread here holds it.
-        result = self.run_script("serve", ["hunspell-en-us"])
-        holder.join()
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("busy with another installation", result.stderr)
+        # The lock is held here until the script says it waits (a loaded machine may take a
+        # while to get it there), so the script, a process of its own, finds it held.
+        with open(LOCK, "a") as lock:
+            fcntl.lockf(lock, fcntl.LOCK_EX)
+            script = self.start_script("serve", ["hunspell-en-us"])
+            said = script.stderr.readline()
+            released = time.time()
+            fcntl.lockf(lock, fcntl.LOCK_UN)
+        out, err = script.communicate(timeout=180)
+        self.assertEqual(script.returncode, 0, said + err)
+        self.assertIn("busy with another installation", said)
         calls = self.installed()
         self.assertEqual(len(calls), 1, calls)
-        self.assertGreaterEqual(float(calls[0][0]), released[0])
+        self.assertGreaterEqual(float(calls[0][0]), released)
         self.assertIn("hunspell-en-us", calls[0])
-
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:])
