@@ -70,12 +70,6 @@ cookie=$(admin_session "$SITE" "$PASSWORD")
 SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0"
 STATE=${ORV_BENCH_STATE:-2}
 
-ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
-  awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
-                         else if (v ~ /m$/) print v * 60000; else print v * 1000 }'
-}
-percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
-verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-42s %-34s %-18s %s\n' figure measured target verdict
