@@ -67,7 +67,8 @@ void CTicketHistory::GenerateXML(int ticketId) {
 
     CTicketConversation::Options options;
     options.threaded = Threaded != 0;
-    options.deleted = IsDeleted != 0;
+    // A ticket in the trash shows what a restore brings back: its messages went with it.
+    options.deleted = IsDeleted != 0 || ticket.Row().IsDeleted == kTicketInTrash;
     options.senderDates = m_dateMode == 2;
     const CTicketConversation conversation(Actor(), ticketId, options);
     int threads = 0;
@@ -100,7 +101,7 @@ void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
     message.Attr("ID", row.id).Attr("Inbound", row.inbound ? 1 : 0);
     if (!row.inbound) {
         message.Attr("beenread", 1);
-    } else if (CTicketNotes::IsBeforeReadCutoff(Db(), row.date)) {
+    } else if (IsBeforeReadCutoff(ReadCutoff(Actor()), row.date)) {
         message.Attr("beenread", 1).Attr("usecuttoffdate", 1);
     } else {
         message
@@ -145,9 +146,8 @@ void CTicketHistory::WriteMessageContent(const Message& row) {
 }
 
 void CTicketHistory::ListNotes(const CTicketConversation& conversation, int ticketId) {
-    TIMESTAMP_STRUCT cutoff{};
-    const CTicketConversation::NoteCounts counts =
-        conversation.Notes(GetUnreadCutoffDate(cutoff) ? std::optional(cutoff) : std::nullopt);
+    const std::optional<TIMESTAMP_STRUCT> cutoff = ReadCutoff(Actor());
+    const CTicketConversation::NoteCounts counts = conversation.Notes(cutoff);
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "TicketNotes");
     list.Attr("unreadnotecount", counts.unread).Attr("notecount", counts.total);
@@ -157,7 +157,7 @@ void CTicketHistory::ListNotes(const CTicketConversation& conversation, int tick
             CXMLChild(doc, "More").Attr("Description", "More notes are avaliable");
             break;
         }
-        const bool beenRead = CTicketNotes::IsBeforeReadCutoff(Db(), note.created) ||
+        const bool beenRead = IsBeforeReadCutoff(cutoff, note.created) ||
                               HasReadMark(Db(), ReadItem::Note, note.id, SessionAgentID());
         CORVString date;
         GetDateTimeString(note.created, &date, true, true);
