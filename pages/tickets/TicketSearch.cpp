@@ -3,6 +3,7 @@
 // over or escalated.
 #include "pages/tickets/TicketSearch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -141,6 +142,7 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
+    CSearchConditions conditions(Db(), m_criteria, SessionAgentID(), m_maxLines);
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     std::string dateMode;
@@ -148,8 +150,8 @@ void CTicketSearch::Search() {
     const int sortBy =
         m_sortBy >= 0 && m_sortBy < static_cast<int>(kSortColumns.Size()) ? m_sortBy : 1;
     // The WHERE clause of the criteria with the read rule, and the first top tickets it finds.
-    auto whereOf = [&](const SearchCriteria& criteria) {
-        const CSqlFragment where = CSearchConditions(Db(), criteria, SessionAgentID()).Where();
+    auto whereOf = [&](CSearchConditions& search) {
+        const CSqlFragment where = search.Where();
         CSqlFragment clause;
         if (!where.Empty()) clause.Add(kWhereClause).Add(where);
         if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
@@ -169,9 +171,11 @@ void CTicketSearch::Search() {
     // A number in the search box lists its ticket first, before the texts that hold it: the
     // ticket by its key, then the search.
     std::vector<SearchRow> numbered;
-    if (const std::optional<SearchCriteria> ticket = m_criteria.QuickTicketCriteria())
-        numbered = find(whereOf(*ticket), 1);
-    const CSqlFragment clause = whereOf(m_criteria);
+    if (const std::optional<SearchCriteria> ticket = m_criteria.QuickTicketCriteria()) {
+        CSearchConditions byNumber(Db(), *ticket, SessionAgentID(), 1);
+        numbered = find(whereOf(byNumber), 1);
+    }
+    const CSqlFragment clause = whereOf(conditions);
     std::vector<SearchRow> rows = find(clause, m_maxLines + 1);
     if (!numbered.empty()) {
         const int32_t id = numbered.front().id;
@@ -216,15 +220,39 @@ void CTicketSearch::Search() {
     if (more) {
         CORVString text;
         text.Format("Maxium search result count reached (%d).", m_maxLines);
-        // The whole count, so that the page can say how many it leaves out, and the most one
-        // search may list.
-        CSqlBuilder countSlots;
-        countSlots.Fragment("where", clause).Timeout(m_timeout);
-        const int32_t found = kSearchCount.One(Db(), countSlots, clause.Values()).value_or(0);
-        CXMLChild(doc, "More")
-            .Attr("Description", text.c_str())
-            .Attr("Count", found)
-            .Attr("Limit", kMaxSearchLines);
+        // How many there are, so that the page can say how many it leaves out, up to the most
+        // one search may list: beyond that the page says "more than" it.
+        const CSqlFragment counted = conditions.Where(true);
+        CSqlFragment also;
+        if (!counted.Empty()) also.Add(kAndAlso).Add(counted);
+        also.Add(readable);
+        const int found = CountFound(conditions.Found(), also);
+        CXMLChild note(doc, "More");
+        note.Attr("Description", text.c_str());
+        if (found > kMaxSearchLines)
+            note.Attr("MoreThan", kMaxSearchLines);
+        else
+            note.Attr("Count", found);
+        note.Attr("Limit", kMaxSearchLines);
+    }
+}
+
+int CTicketSearch::CountFound(const CSqlFragment& found, const CSqlFragment& conditions) {
+    // The values of both slots, in the order of the text: {found} comes first.
+    std::vector<SqlValue> values(found.Values().begin(), found.Values().end());
+    values.insert(values.end(), conditions.Values().begin(), conditions.Values().end());
+    // The rows stop at the bound, so the count costs what those rows cost, however many tickets
+    // the help desk holds. Where a ticket came more than once the rows may run out of the bound
+    // before the tickets reach it: the count goes on with a larger one.
+    for (long long limit = kMaxSearchLines + 1;; limit *= 4) {
+        CSqlBuilder slots;
+        slots.Integer("limit", limit)
+            .Fragment("found", found)
+            .Fragment("where", conditions)
+            .Timeout(m_timeout);
+        const FoundRow row = kSearchCount.One(Db(), slots, values).value_or(FoundRow{});
+        if (row.tickets > kMaxSearchLines || row.rows < limit)
+            return std::min(row.tickets, kMaxSearchLines + 1);
     }
 }
 
