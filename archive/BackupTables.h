@@ -64,8 +64,8 @@ struct BackupLayout_t {
     RecStatement_t insertKeyed;  // under the archived ID, the identity left alone; sql null for
                                  // tables whose rows get new IDs
     RecStatement_t update;       // every field, by key
-    const CStatement<int32_t()>* count;      // the table's rows
-    const CStatement<void(int32_t)>* clear;  // removes the rows above an ID
+    const CStatement<int32_t()>* count;  // the table's rows
+    const CStatement<void()>* clear;     // removes every row but the built-in ones
 };
 
 // One entry of the list; the index of the entry is the table number.

@@ -918,8 +918,12 @@ def gen_backup_tables(tables, backups):
         # statement test prepares on every database.
         out.append('const CStatement<int32_t()> %sCount{"Backup.%s.Count", "SELECT COUNT(*) FROM %s"};\n'
                    % (p, t.name, t.name))
-        out.append('const CStatement<void(int32_t)> %sClear{"Backup.%s.Clear", "DELETE FROM %s WHERE %s>?"};\n'
-                   % (p, t.name, t.name, t.key))
+        # Every row but the built-in ones. Without a WHERE, SQLite empties a table whole instead
+        # of deleting its rows one by one through every index: a restore over a full database
+        # then costs what one into an empty database does.
+        clear = 'DELETE FROM %s' % t.name if b.max == 0 else 'DELETE FROM %s WHERE %s>%d' % (
+            t.name, t.key, b.max)
+        out.append('const CStatement<void()> %sClear{"Backup.%s.Clear", "%s"};\n' % (p, t.name, clear))
         out.append('const BackupLayout_t %sLayout = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
                    '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    &%sCount, &%sClear};\n' % (
                        p, b.number, index[t.name], p, len(fields), listed, newer_from, newer_version, flags,
