@@ -3054,7 +3054,7 @@ const BackupField_t kServersFields[] = {
 };
 const unsigned char kServersScanParams[] = {0};
 const unsigned char kServersScanColumns[] = {0,1,2,3,4,5,6,7,8};
-const unsigned char kServersMatchParams[] = {1};
+const unsigned char kServersMatchParams[] = {0,1};
 const unsigned char kServersMatchColumns[] = {0};
 const unsigned char kServersInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
@@ -3062,9 +3062,9 @@ const unsigned char kServersUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const CStatement<int32_t()> kServersCount{"Backup.Servers.Count", "SELECT COUNT(*) FROM Servers"};
 const CStatement<void()> kServersClear{"Backup.Servers.Clear", "DELETE FROM Servers"};
 const BackupLayout_t kServersLayout = {
-    100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, 0, 0, -1,
+    100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, BKF_LIVE, 0, -1,
     {"SELECT TOP 2000 ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers WHERE ServerID>? ORDER BY ServerID", kServersScanParams, 1, kServersScanColumns, 9},
-    {"SELECT ServerID FROM Servers WHERE Description=?", kServersMatchParams, 1, kServersMatchColumns, 1},
+    {"SELECT ServerID FROM Servers WHERE ServerID=? OR Description=?", kServersMatchParams, 2, kServersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Servers ON INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Servers OFF", kServersInsertParams, 9, nullptr, 0},
     {"INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?)", kServersInsertKeyedParams, 9, nullptr, 0},

@@ -44,6 +44,7 @@ enum BackupFlags : unsigned {
     BKF_HISTORY_IDS = 1u << 8,           // ID1/ID2 are mapped by the history action
     BKF_FILE = 1u << 9,                  // the attachment's file follows the row fields
     BKF_NEW_ID = 1u << 10,               // a restored row gets an ID the database chooses
+    BKF_LIVE = 1u << 11,  // the running installation's rows: kept, never cleared or overwritten
 };
 
 struct BackupLayout_t {

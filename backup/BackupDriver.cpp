@@ -300,12 +300,14 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     return report;
 }
 
-// Every row but the built-in ones goes, children first. The text indexes' and counts' triggers
-// are suspended by now, so a table without built-in rows is emptied whole (BackupTables.h).
+// Every row but the built-in ones and the running installation's own goes, children first. The
+// text indexes' and counts' triggers are suspended by now, so a table without built-in rows is
+// emptied whole (BackupTables.h).
 void ClearDatabase(CODBCQuery& q) {
     for (int i = kBackupTableCount - 1; i >= 0; --i) {
         const BackupTableDef& def = g_BackupTables[g_BackupOrder[i]];
-        if (def.layout) def.layout->clear->Run(*q.GetConnection());
+        if (def.layout && !(def.layout->flags & BKF_LIVE))
+            def.layout->clear->Run(*q.GetConnection());
     }
 }
 

@@ -80,7 +80,7 @@ class BackupTable:
 
 
 BACKUP_FLAGS = ('map', 'objects', 'lookup-always', 'overwrite', 'builtins-overwritten', 'like', 'quiet',
-                'quiet-insert', 'history-ids', 'file', 'registry')
+                'quiet-insert', 'history-ids', 'file', 'registry', 'live')
 
 
 def parse_catalogue(path, backups=None, counts=None, states=None):
@@ -826,7 +826,7 @@ ENCODING = {'int': 'BE_INT', 'bit': 'BE_BYTE', 'tinyint': 'BE_BYTE', 'char': 'BE
 FLAG_ENUM = {'map': 'BKF_MAP', 'objects': 'BKF_OBJECTS', 'lookup-always': 'BKF_LOOKUP_ALWAYS',
              'overwrite': 'BKF_OVERWRITE', 'builtins-overwritten': 'BKF_BUILTINS_OVERWRITTEN',
              'like': 'BKF_LIKE', 'quiet': 'BKF_QUIET', 'quiet-insert': 'BKF_QUIET_INSERT',
-             'history-ids': 'BKF_HISTORY_IDS', 'file': 'BKF_FILE'}
+             'history-ids': 'BKF_HISTORY_IDS', 'file': 'BKF_FILE', 'live': 'BKF_LIVE'}
 # Tables whose routines are written by hand (the registry and the attachment files).
 SPECIAL_ROUTINES = {'Registry': ('BackupRegistry', 'RestoreRegistry'),
                     'Attachments': ('BackupAttachments', 'RestoreAttachment')}
@@ -860,6 +860,10 @@ def backup_statements(b):
             conds[-1] = '%s LIKE ?' % names[-1]
         return ('SELECT %s FROM %s WHERE %s' % (t.key, t.name, ' AND '.join(conds)), names, [t.key])
     stmts['Match'] = match_sql(b.match)
+    if 'live' in b.flags:
+        # A row of the running installation is there when either its ID or its natural key is.
+        sql, params, found = stmts['Match']
+        stmts['Match'] = (sql.replace(' WHERE ', ' WHERE %s=? OR ' % t.key, 1), [t.key] + params, found)
     if b.match_alt:
         stmts['MatchAlt'] = match_sql(b.match[:-1] + [b.match_alt[1]])
     names = [c.name for c in cols]
