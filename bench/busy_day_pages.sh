@@ -25,7 +25,6 @@ SECONDS_RUN=${2:-10}
   cmake --build "$BUILD" --target orvhost orvisapi orvsetup >/dev/null
 
 demo_run Bench-Busy-1
-sql() { psql "$ORV_BENCH_PSQL" -Atc "$1"; }
 VIEW=$(sql "SELECT MIN(TicketBoxViewID) FROM TicketBoxViews WHERE AgentID=1 AND TicketBoxID=1")
 
 host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \

@@ -29,12 +29,14 @@ wrk_checked() {
   fi
 }
 
-# site password : prints a new session id of the administrator (empty when the login fails).
+# site password [login] : prints a new session id of the administrator, or of the agent of that
+# login name (empty when the login fails).
 admin_session() {
   local jar
   jar=$(mktemp)
   curl -s -c "$jar" -A "$UA" "$1/login.orv" >/dev/null
-  curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$2" "$1/login.orv" >/dev/null
+  curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=${3:-admin}&password=$2" "$1/login.orv" \
+    >/dev/null
   awk '$6 == "ORVSessionID" {print $7}' "$jar"
   rm -f "$jar"
 }
@@ -55,6 +57,17 @@ fresh_run() {
   export ORV_CONFIG="$RUN/tidewell.conf"
   "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" "$@" >/dev/null
   sqlite3 "$RUN/tidewell.db" "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29"
+}
+
+# statement : one value from the installation's database (ORV_BENCH_PSQL names a PostgreSQL
+# one); on SQLite with the system's own SQL functions and collation, which its text columns
+# compare by.
+sql() {
+  if [ -n "${ORV_BENCH_PSQL:-}" ]; then
+    psql "$ORV_BENCH_PSQL" -Atc "$1"
+  else
+    sqlite3 -cmd ".load $BUILD/sqlext/orvsqlext" "$RUN/tidewell.db" "$1"
+  fi
 }
 
 # default-password : sets RUN to the run folder of ORV_BENCH_RUN, or else to a new temporary one

@@ -8,6 +8,7 @@
 #   host CPU per list page               (no target: the figure to compare two builds by)
 #   ticket list page 1000                median about that of page 1
 #   list opened at a ticket (&TicketID=) p99 < 30 ms
+#   a new agent's empty My Tickets       p99 < 30 ms (it points at the first box holding tickets)
 #   ticket's page (tickethistory), 8 conn. >= 2,000 pages/s
 #   64 connections, each its own session 0 errors
 #   rendered main page / bare Beast      >= 0.5
@@ -29,13 +30,6 @@ SECONDS_RUN=${2:-10}
 
 demo_run Bench-List-1
 
-sql() {  # one value from the installation's database
-  if [ -n "${ORV_BENCH_PSQL:-}" ]; then
-    psql "$ORV_BENCH_PSQL" -Atc "$1"
-  else
-    sqlite3 "$RUN/tidewell.db" "$1"
-  fi
-}
 sql "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29" >/dev/null
 VIEW=$(sql "SELECT MIN(TicketBoxViewID) FROM TicketBoxViews WHERE AgentID=1 AND TicketBoxID=1")
 # A ticket half-way down the Inbox, for the list opened at it and for its own page.
@@ -105,6 +99,36 @@ at=$(wrk_run 1 "$LIST&TicketID=$TICKET")
 at99=$(ms "$(percentile 99% <<<"$at")")
 line "list opened at a ticket" "median $(ms "$(percentile 50% <<<"$at")") ms, p99 $at99 ms" \
   "< 30 ms" "$(verdict "$at99 < 30")"
+
+# A new agent who owns no ticket (made through the agent form on the first run): his My Tickets
+# looks for the first of his boxes that holds tickets to point him at.
+NEWAGENT=bench-newagent
+NEWPASSWORD=Bench-Newcomer-7
+if [ -z "$(sql "SELECT AgentID FROM Agents WHERE LoginName='$NEWAGENT'")" ]; then
+  token=$(session_token "$SITE" "$cookie")
+  form=""
+  for pair in Action=update AgentID=0 Enabled=1 FirstName=Newcomer Username=$NEWAGENT UserType=0 \
+      Domain= Password=$NEWPASSWORD AgentOrGroup=Agent Agent=0 Group=0 AppAgentOrGroup=Agent \
+      AgentApp=0 GroupApp=0 GroupIDCollection= PersonalDataMaxID=0 PersonalDataIDCollection= \
+      DefaultEmail= RequireGetOldest=0; do
+    form+="<${pair%%=*}>${pair#*=}</${pair%%=*}>"
+  done
+  curl -s -A "$UA" -b "ORVSessionID=$cookie" -H "X-ORV-Token: $token" \
+    -H "Content-Type: text/xml; charset=utf-8" \
+    --data-binary "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>$form</Form></root>" \
+    "$SITE/editagent.orv?POSTXML=1" >/dev/null
+fi
+newcomer=$(admin_session "$SITE" "$NEWPASSWORD" "$NEWAGENT")
+MYVIEW=$(sql "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=1 AND AgentID=\
+  (SELECT AgentID FROM Agents WHERE LoginName='$NEWAGENT')")
+MINE="$SITE/ticketlist.orv?TicketBoxView=$MYVIEW"
+[[ -n $newcomer && $(curl -s -A "$UA" -b "ORVSessionID=$newcomer" "$MINE") == *'id="waitingTickets"'* ]] ||
+  { echo "the new agent's My Tickets points at no box"; exit 1; }
+empty=$(cookie=$newcomer wrk_run 1 "$MINE")
+empty99=$(ms "$(percentile 99% <<<"$empty")")
+line "a new agent's empty My Tickets" \
+  "median $(ms "$(percentile 50% <<<"$empty")") ms, p99 $empty99 ms" "< 30 ms" \
+  "$(verdict "$empty99 < 30")"
 
 history=$(wrk_run 8 "$SITE/tickethistory.orv?ID=$TICKET")
 line "ticket's page (tickethistory), 8 conn." "$(rate <<<"$history") pages/s" \

@@ -20,6 +20,7 @@
 #   Cyrillic: a word of the message text     p99 < 200 ms
 #   search box, a word no ticket holds       p99 < 200 ms
 #   search box, a word every address holds   p99 < 200 ms
+#   search box, a ticket's number            p99 < 200 ms
 #   every state, newest first                p99 < 100 ms
 #   every state, a word many subjects hold   p99 < 100 ms
 #   every state, by a contact's address      p99 < 100 ms
@@ -42,13 +43,6 @@ SECONDS_RUN=${2:-10}
 
 demo_run Bench-Search-1
 
-sql() {  # one value from the installation's database
-  if [ -n "${ORV_BENCH_PSQL:-}" ]; then
-    psql "$ORV_BENCH_PSQL" -Atc "$1"
-  else
-    sqlite3 -cmd ".load $BUILD/sqlext/orvsqlext" "$RUN/tidewell.db" "$1"
-  fi
-}
 # The address of a ticket's contact half-way down the tickets, whole and in part.
 ADDRESS=$(sql "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND ContactID IN \
   (SELECT ContactID FROM TicketContacts WHERE TicketID >= (SELECT MAX(TicketID)/2 FROM Tickets) \
@@ -115,6 +109,8 @@ figure "Cyrillic: a surname" "STATEID=$STATE&CONTACT_NAME=$(u Соколов)" 1
 figure "Cyrillic: a word of the message text" "STATEID=$STATE&MESSAGE_BODY=$(u пожалуйста)" 200
 figure "search box, a word no ticket holds" "STATEID=$STATE&QUICK=quetzal" 200
 figure "search box, a word every address holds" "STATEID=$STATE&QUICK=$DOMAIN" 200
+# A number: its ticket by the key, listed first, then the tickets whose texts hold it.
+figure "search box, a ticket's number" "STATEID=0&QUICK=$(sql "SELECT MAX(TicketID)/2 FROM Tickets")" 200
 figure "every state, newest first" "STATEID=0" 100
 figure "every state, a word many subjects hold" "STATEID=0&SUBJECT=refund" 100
 figure "every state, by a contact's address" "STATEID=0&CONTACT_EMAIL=$ADDRESS&CONTACT_EMAIL_EXACT=1" 100

@@ -177,6 +177,9 @@ if(Python3_FOUND)
   # are listed in the script, and the lists only shrink).
   add_test(NAME one_way COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-one-way.py
                                 ${CMAKE_SOURCE_DIR})
+  # The two commands' package sets, and their wait for a package manager that is busy.
+  add_test(NAME install_deps COMMAND ${Python3_EXECUTABLE}
+                                     ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
 endif()
 # Fails when a C++ file is not as clang-format leaves it.
 add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)

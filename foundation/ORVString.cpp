@@ -95,61 +95,6 @@ long LoadCatalogueFile(const std::string& path,
     ORV_THROW(code, message, 1, "");
 }
 
-bool IsNameCodePoint(char32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-        case '-':
-        case '\'':
-        case '"':
-        case ' ':
-        case 0xC7:
-        case 0xFC:
-        case 0xE9:
-        case 0xE2:
-        case 0xE4:
-        case 0xE0:
-        case 0xE5:
-        case 0xE7:
-        case 0xEA:
-        case 0xEB:
-        case 0xE8:
-        case 0xEF:
-        case 0xEE:
-        case 0xEC:
-        case 0xC4:
-        case 0xC5:
-        case 0xC9:
-        case 0xE6:
-        case 0xC6:
-        case 0xF4:
-        case 0xF6:
-        case 0xF2:
-        case 0xFB:
-        case 0xF9:
-        case 0xFF:
-        case 0xD6:
-        case 0xDC:
-        case 0xA2:
-        case 0xA3:
-        case 0xA5:
-        case 0x192:
-        case 0xE1:
-        case 0xED:
-        case 0xF3:
-        case 0xFA:
-        case 0xF1:
-        case 0xD1:
-        case 0xB5:
-        case 0xBF:
-        case 0xA1:
-        case 0xDF:
-        case 0xD4:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     std::string out;
     size_t pos = 0;
@@ -344,15 +289,6 @@ bool CORVString::IsValidEmailAddress() const {
     if (at == 0 || at + 1 == t.size()) return false;
     size_t dot = t.rfind('.');
     return dot != std::string::npos && dot != 0 && dot + 1 != t.size();
-}
-
-bool CORVString::HasOnlyNameChars() const {
-    for (size_t i = 0; i < m_text.size();) {
-        const Utf8Char c = NextUtf8(m_text, i);
-        if (!c.valid || !IsNameCodePoint(c.cp)) return false;
-        i += c.length;
-    }
-    return true;
 }
 
 void CORVString::EscapeQuotes() {

@@ -73,7 +73,6 @@ public:
     void GetDate(TIMESTAMP_STRUCT& out);  // "month,day,year"; throws 770
 
     bool IsValidEmailAddress() const;
-    bool HasOnlyNameChars() const;
 
     void EscapeQuotes();
     // The bracket form ("[%]") of the original database; the other dialects use

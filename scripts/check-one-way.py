@@ -6,8 +6,8 @@ instead of typed rows, page or domain code that runs on the connection's shared 
 hands a raw query around where the connection is what its typed statements need, a page class
 that shares its name with a domain class, a Run that does nothing, SQL outside statement files,
 a bare error number, a write to a ticket's table outside domain/, a hand read of a fixed-name
-form field, an include of pages/ from runtime/, and a field limit the browser counts in UTF-16
-units (maxlength).
+form field, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
+(maxlength), and a page script that asks the agent a question itself.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -149,6 +149,16 @@ RULES = [
         "pattern": re.compile(r"&(?:amp|lt|gt|quot|apos);"),
         "folders": ["web/scripts"],
         "files": re.compile(r"\.js$"),
+        "except": ["web/scripts/orv.js"],
+        "still": [],
+    },
+    {
+        # A question before an action is asked by orv.js alone (data-confirm, or orv.ask for a
+        # question made at run time): once per action, and a Cancel says that nothing was done.
+        "what": "asks the agent itself instead of through orv.js (data-confirm or orv.ask)",
+        "pattern": re.compile(r"\bconfirm\s*\("),
+        "folders": ["web"],
+        "files": re.compile(r"\.(js|orv)$"),
         "except": ["web/scripts/orv.js"],
         "still": [],
     },

@@ -4,9 +4,9 @@
 # CTest last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 BUILD=${ORV_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_REQUIRE_TESTS=ON >/dev/null
 cmake --build "$BUILD"
 
 # Bounded fuzz runs of the archive reader and the request parser.

@@ -91,17 +91,11 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
 void CMsgCompLists::WriteContacts() {
     CXMLScope list(m_doc, "Contacts");
     int index = 0;
-    for (const NamedAddress& row : kAgentContacts.All(Db(), m_agentId)) {
-        CORVString name(row.name);
-        if (!name.HasOnlyNameChars()) name.str().clear();
-        name.EscapeJavaScript(false);
-        CORVString address(row.address);
-        address.EscapeJavaScript(false);
+    for (const NamedAddress& row : kAgentContacts.All(Db(), m_agentId))
         CXMLChild(m_doc, "Contact")
             .Attr("Index", index++)
-            .Attr("Name", name.str())
-            .Attr("Email", address.str());
-    }
+            .Attr("Name", row.name)
+            .Attr("Email", row.address);
 }
 
 // The second document is one "DATA" element: a document holds one root, so lists written beside

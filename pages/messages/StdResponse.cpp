@@ -37,6 +37,7 @@ constexpr int kDrafts = 1;
 constexpr int kSearchResults = -3;
 constexpr int kFavorites = -2;
 constexpr int kMostUsed = -1;
+constexpr int kUncategorized = 0;
 constexpr int kEngineConfigRoutingRules = 0;
 
 using ListRow = CStdResponse::ListRow;
@@ -260,6 +261,12 @@ void CStdResponse::GenerateXML(bool edit) {
         doc.SetAttribute(e, "IsFavorite", m_isFavorite ? 1 : 0);
         doc.SetAttribute(e, "CategoryID",
                          m_listSelector == kSearchResults ? kSearchResults : m_row.category);
+        // The form starts on the response's own category (CategoryID names the list it came
+        // from); a new one on the category being viewed, or Uncategorized when the list is no
+        // category (favorites, most used, search results): never silently on Drafts.
+        if (edit)
+            doc.SetAttribute(e, "FormCategoryID",
+                             m_row.category >= kUncategorized ? m_row.category : kUncategorized);
         doc.SetAttribute(e, "DateCreated", exists ? DateText(m_row.created) : "");
         doc.SetAttribute(e, "LastModified", exists ? DateText(m_row.modified) : "");
         if (exists) {

@@ -9,7 +9,6 @@
 #include "db/Statement.h"
 #include "domain/ContactFns.h"
 #include "foundation/Exceptions.h"
-#include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/AgentListActions.h"
@@ -46,12 +45,11 @@ void CMyContacts::Remove() {
 void CMyContacts::List() {
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "Contacts");
-    for (const ContactRow& row : kList.All(Db(), m_agentId)) {
-        const CORVString shownName(row.name.c_str());
+    // A name is written whole, in whatever script and punctuation it has: the document escapes it.
+    for (const ContactRow& row : kList.All(Db(), m_agentId))
         CXMLChild(doc, "Contact")
             .Attr("ID", row.entry)
             .Attr("CID", row.contact)
-            .Attr("Name", shownName.HasOnlyNameChars() ? shownName.c_str() : "")
+            .Attr("Name", row.name)
             .Attr("Email", row.email);
-    }
 }

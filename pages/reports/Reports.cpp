@@ -39,6 +39,11 @@ std::string DateText(const TIMESTAMP_STRUCT& when) {
 
 }  // namespace
 
+std::string SubTitleRange(const TIMESTAMP_STRUCT& start, const TIMESTAMP_STRUCT& end) {
+    if (start.year <= 1900 && end.year >= 9999) return " [All Dates]";
+    return " [" + DateText(start) + " - " + DateText(end) + "]";
+}
+
 const char* GetChartColor(int index) {
     int slot = index % kPaletteSize;
     if (slot < 0) slot += kPaletteSize;
@@ -289,7 +294,7 @@ void CReport::TakeIdCollection(const std::vector<int>& list, std::vector<int32_t
 }
 
 std::string CReport::SubTitleText(const std::string& selection) const {
-    CORVString text(selection + " [" + DateText(m_start) + " - " + DateText(m_end) + "]");
+    CORVString text(selection + SubTitleRange(m_start, m_end));
     text.EscapeAngleBrackets();
     return text.str();
 }

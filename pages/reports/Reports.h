@@ -38,6 +38,11 @@ enum : int {
 // The colour of chart row `index`: a 19-colour palette, repeated.
 const char* GetChartColor(int index);
 
+// The dates of a subtitle, " [start - end]" in short dates; " [All Dates]" for the range the
+// options form's "All Dates" asks for (the first and the last date there are), whose dates say
+// nothing to the reader.
+std::string SubTitleRange(const TIMESTAMP_STRUCT& start, const TIMESTAMP_STRUCT& end);
+
 // How the ticket reports group their tickets, chosen by the URL parameter "type": "ticketbox",
 // "ticketcategory", anything else by owner.
 enum class TicketGrouping { kTicketBox = 0, kTicketCategory = 1, kOwner = 2 };
@@ -207,7 +212,7 @@ protected:
     std::optional<int> FirstPicked(std::initializer_list<Picker> pickers) const;
     // A TOP count of one row more than the limit.
     int TopCount() const;
-    // The selection text, then " [start - end]", angle brackets escaped; WriteSubTitle writes
+    // The selection text, then its SubTitleRange, angle brackets escaped; WriteSubTitle writes
     // it as SubTitle.
     std::string SubTitleText(const std::string& selection) const;
     void WriteSubTitle(const std::string& selection);

@@ -141,8 +141,11 @@ std::string TargetText(CViewResults& page, int objectKind) {
 
 std::string SubTitleText(CViewResults& page, const ResultKind& kind) {
     const int object = page.m_reportObject;
-    const std::string range = " [" + ScheduleDateText(page.m_result.from, false) + " - " +
-                              ScheduleDateText(page.m_result.to, false) + "]";
+    const std::optional<TIMESTAMP_STRUCT>& from = page.m_result.from;
+    const std::optional<TIMESTAMP_STRUCT>& to = page.m_result.to;
+    const std::string range = from && to ? SubTitleRange(*from, *to)
+                                         : " [" + ScheduleDateText(from, false) + " - " +
+                                               ScheduleDateText(to, false) + "]";
     switch (kind.subTitle) {
         case SubTitle::kTargetRange:
             return TargetText(page, object) + range;

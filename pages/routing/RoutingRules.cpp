@@ -193,7 +193,12 @@ void CRoutingRules::List() {
         AddTicketBoxNameAttrib("AssignToTicketBox", row.box);
         AddDeleteOptionAttrib("DeleteImmediately", row.deleteOption);
         rule.Attr("HitCount", row.hits);
-        AddTicketPriorityAttrib("Priority", row.priority);
+        // Priority 0 is the rule form's "Default" (the ticket keeps the priority it would have
+        // had); "Unknown" stays for a priority that no longer exists.
+        if (row.priority == 0)
+            rule.Attr("Priority", "Default");
+        else
+            AddTicketPriorityAttrib("Priority", row.priority);
         rule.Attr("RuleDescrip", row.description)
             .Attr("OrderIndex", row.order + 1)
             .Attr("IsEnabled", row.enabled);

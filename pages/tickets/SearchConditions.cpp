@@ -38,15 +38,6 @@ constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessage
 constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
 constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
 
-// The ticket number the search box's text names ("1234" or "#1234"), if it is one.
-std::optional<int> TicketNumber(const std::string& text) {
-    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoi(digits);
-}
-
 }  // namespace
 
 std::string CSearchConditions::Contains(const std::string& term) {
@@ -116,7 +107,7 @@ CSqlFragment CSearchConditions::QuickCondition(const FewWords& few) {
             .Add(few.quickMessages ? kWhereLive : kWhereLiveOfTicket)
             .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_c.quick), like,
                                                             few.quickMessages));
-    if (const std::optional<int> number = TicketNumber(m_c.quick))
+    if (const std::optional<int> number = m_c.QuickTicketNumber())
         ways.emplace_back().Add(kTicketNumber, *number);
 
     CSqlFragment out;
@@ -246,6 +237,25 @@ bool CSearchConditions::FindsFewTickets(const FewWords& few) const {
            (m_c.messageID >= 1 && (m_c.messageType == 1 || m_c.messageType == 2));
 }
 
+std::optional<int> SearchCriteria::QuickTicketNumber() const {
+    const std::string digits = !quick.empty() && quick[0] == '#' ? quick.substr(1) : quick;
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(digits);
+}
+
+std::optional<SearchCriteria> SearchCriteria::QuickTicketCriteria() const {
+    const std::optional<int> number = QuickTicketNumber();
+    if (!number) return std::nullopt;
+    SearchCriteria ticket = *this;
+    ticket.quick.clear();
+    ticket.liveOnly = true;
+    ticket.ticketIDs = std::to_string(*number);
+    ticket.ticketIDMatch = 0;
+    return ticket;
+}
+
 CSqlFragment CSearchConditions::Where(bool forCount) {
     CSqlFragment where;
     auto term = [&where]() -> CSqlFragment& { return where.Join(kAnd); };
@@ -259,7 +269,7 @@ CSqlFragment CSearchConditions::Where(bool forCount) {
     const bool few = FindsFewTickets(words);
     if (m_c.stateID == 5)
         term().Add(few ? kTrashedFew : kTrashed);
-    else if (m_c.stateID != 0 || !m_c.quick.empty())
+    else if (m_c.stateID != 0 || !m_c.quick.empty() || m_c.liveOnly)
         term().Add(few ? kLiveFew : kLive);
     else
         // A ticket still being written in a composer is its author's alone until it is saved.
@@ -411,7 +421,7 @@ CSqlFragment CSearchConditions::FoundLists() {
                                CSqlFragment().Column(kMessageTickets, table)));
         add(TicketsHolding(kContactName, m_c.quick, ofLink, Links::OfContact));
         add(TicketsHolding(kAddress, m_c.quick, ofLink, Links::OfAddress));
-        if (const std::optional<int> number = TicketNumber(m_c.quick))
+        if (const std::optional<int> number = m_c.QuickTicketNumber())
             add(CSqlFragment().Add(kTicketNumber, *number));
     }
     return lists;

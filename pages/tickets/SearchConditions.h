@@ -40,13 +40,23 @@ struct SearchCriteria {
     int messageID = 0;
     std::string ticketNote;
     std::string quick;
+    // Live tickets alone, as the search box finds them, without its text.
+    bool liveOnly = false;
     DateRange created, opened, emailed;
     // The message being moved, whose own ticket is left out.
     int movedMessage = 0;
     bool movedInbound = false;
 
     // Deleted messages are left out (and not counted) unless deleted tickets are asked for.
-    bool LiveMessagesOnly() const { return (stateID != 0 || !quick.empty()) && stateID != 5; }
+    bool LiveMessagesOnly() const {
+        return (stateID != 0 || !quick.empty() || liveOnly) && stateID != 5;
+    }
+    // The ticket number the search box's text may be ("9" or "#9"), which finds that ticket
+    // besides the texts holding it.
+    std::optional<int> QuickTicketNumber() const;
+    // The criteria of that ticket alone (found by its key), under the search box's rule; none
+    // when the text is no number.
+    std::optional<SearchCriteria> QuickTicketCriteria() const;
 };
 
 class CSearchConditions {

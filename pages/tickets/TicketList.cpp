@@ -371,6 +371,24 @@ void CTicketList::List() {
             m_viewID, MillisSince(start));
 
     if (!m_getOldestMode) Query();
+    if (ItemCount() == 0 && m_tbv.m_TicketBoxViewTypeID == kViewMyTickets && m_folderID <= 0 &&
+        (m_tbv.m_AgentBoxID == 0 || m_tbv.m_AgentBoxID == SessionAgentID()))
+        PointAtWaitingTickets();
+}
+
+void CTicketList::PointAtWaitingTickets() {
+    const CSqlFragment readable = ReadableTickets(SessionReader());
+    CSqlBuilder slots;
+    slots.Fragment("readable", readable);
+    for (const WaitingBoxRow& row :
+         kBoxesWithTickets.All(Db(), slots, SessionAgentID(), readable.Values())) {
+        // As the left pane: a box the agent may not view shows him nothing.
+        if (GetAccessLevel(kObjectTicketBox, row.boxId) < kAccessView) continue;
+        CXMLScope waiting(PageDoc(), "WaitingTickets");
+        waiting.Attr("ViewID", row.viewId);
+        AddTicketBoxNameAttrib("TicketBoxName", row.boxId);
+        return;
+    }
 }
 
 void CTicketList::FindTicketPage() {

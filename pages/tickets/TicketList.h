@@ -62,6 +62,9 @@ private:
     // 1-based position of the ticket in the view's order, 0 when the view does not list it.
     int TicketPosition(int ticketID, const CSqlFragment& filter);
     int ResolveFolderView();
+    // Under an agent's own empty My Tickets list: the first of his boxes that shows him
+    // tickets, so that a new agent finds his work.
+    void PointAtWaitingTickets();
     // Changes of a stored view are the owner's, or need change rights on the owning agent.
     void RequireViewChange(int ownerAgentID);
     void RunAction(const std::string& action);

@@ -5,6 +5,19 @@ SELECT ParentID FROM Folders WHERE (FolderID = ?) AND (AgentID = ?);
 SELECT TicketBoxViewID FROM TicketBoxViews
     WHERE AgentID=? AND AgentBoxID=? AND TicketBoxViewTypeID=?;
 
+-- The agent's box views, in the left pane's order, whose box holds an open ticket that nobody
+-- owns and he may read: where an empty My Tickets list points him. Found through the index of a
+-- box's unowned tickets, however many tickets the box's agents own.
+-- row WaitingBoxRow(int32_t viewId = 0, int32_t boxId = 0)
+-- kBoxesWithTickets "TicketList.BoxesWithTickets": WaitingBoxRow(int32_t, SqlValues)
+-- fill readable:
+SELECT TicketBoxViewID, TBV.TicketBoxID FROM TicketBoxViews TBV
+    INNER JOIN TicketBoxes TB ON TBV.TicketBoxID = TB.TicketBoxID
+    WHERE TBV.AgentID=? AND TBV.TicketBoxViewTypeID=6 AND EXISTS (SELECT TicketID FROM Tickets
+        WHERE Tickets.TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND OwnerID=0
+        AND TicketStateID>1{readable})
+    ORDER BY TB.Name;
+
 -- kRequireGetOldest "TicketList.RequireGetOldest": unsigned char(int32_t)
 SELECT RequireGetOldest FROM TicketBoxes WHERE TicketBoxID = ?;
 

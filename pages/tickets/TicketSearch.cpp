@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/ODBCConn.h"
 #include "db/SqlFragment.h"
@@ -142,26 +143,45 @@ void CTicketSearch::Search() {
         .Attr("RequireGetOldest", "0");
 
     CSearchConditions conditions(Db(), m_criteria, SessionAgentID(), m_maxLines);
-    const CSqlFragment where = conditions.Where();
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
-    CSqlFragment clause;
-    if (!where.Empty()) clause.Add(kWhereClause).Add(where);
-    if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
-
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
     const int sortBy =
         m_sortBy >= 0 && m_sortBy < static_cast<int>(kSortColumns.Size()) ? m_sortBy : 1;
-    CSqlBuilder slots;
-    slots.Integer("top", m_maxLines + 1)
-        .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
-        .Fragment("where", clause)
-        .Column("sort", kSortColumns, sortBy)
-        .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
-        .Timeout(m_timeout);
-    std::vector<SearchRow> rows = kSearch.All(Db(), slots, clause.Values());
+    // The WHERE clause of the criteria with the read rule, and the first top tickets it finds.
+    auto whereOf = [&](CSearchConditions& search) {
+        const CSqlFragment where = search.Where();
+        CSqlFragment clause;
+        if (!where.Empty()) clause.Add(kWhereClause).Add(where);
+        if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
+        return clause;
+    };
+    auto find = [&](const CSqlFragment& clause, int top) {
+        CSqlBuilder slots;
+        slots.Integer("top", top)
+            .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
+            .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
+            .Fragment("where", clause)
+            .Column("sort", kSortColumns, sortBy)
+            .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
+            .Timeout(m_timeout);
+        return kSearch.All(Db(), slots, clause.Values());
+    };
+    // A number in the search box lists its ticket first, before the texts that hold it: the
+    // ticket by its key, then the search.
+    std::vector<SearchRow> numbered;
+    if (const std::optional<SearchCriteria> ticket = m_criteria.QuickTicketCriteria()) {
+        CSearchConditions byNumber(Db(), *ticket, SessionAgentID(), 1);
+        numbered = find(whereOf(byNumber), 1);
+    }
+    const CSqlFragment clause = whereOf(conditions);
+    std::vector<SearchRow> rows = find(clause, m_maxLines + 1);
+    if (!numbered.empty()) {
+        const int32_t id = numbered.front().id;
+        std::erase_if(rows, [id](const SearchRow& r) { return r.id == id; });
+        rows.insert(rows.begin(), numbered.front());
+    }
 
     const bool more = static_cast<int>(rows.size()) > m_maxLines;
     if (more) rows.resize(m_maxLines);

@@ -309,8 +309,9 @@ public:
     }
     // The browser's cookies for the current page, as the WebDriver answer (JSON).
     std::string Cookies() { return Session("GET", "/cookie", ""); }
-    // Answers a confirm() dialog with OK.
+    // Answers a confirm() dialog with OK, or with Cancel.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
+    void DismissAlert() { Session("POST", "/alert/dismiss", "{}"); }
     // The text of the open dialog ("" when none is open).
     std::string AlertText() {
         const std::string answer = Session("GET", "/alert/text", "");

@@ -2,7 +2,8 @@
 // - the administrator clicks every menu entry and every non-destructive link and button that
 //   opens a page (crawl.js); no page may be an error page, a placeholder, log a console error,
 //   show a text of kForbiddenTexts or repeat its title as a heading, and the crawl lists what it
-//   visited (crawl-administrator.txt in the build folder);
+//   visited (crawl-administrator.txt in the build folder); a routing rule that keeps the default
+//   priority and a schedule that never ran are on the way;
 // - the administrator creates an agent through the form, which says "Saved.";
 // - that agent, who is no administrator, finds no administration entry in the menu, and typed
 //   administration addresses answer the access-denied page.
@@ -50,8 +51,9 @@ struct Crawl {
 };
 
 // Words no page may show: a program's names for what the pages call otherwise ("NumNotes" for
-// "Ticket Notes"), a numbered setting ("Option 1") where the switch has a name, and other ways of
-// saying "nobody" than the one the pages use ("-- NONE --").
+// "Ticket Notes"), a numbered setting ("Option 1") where the switch has a name, other ways of
+// saying "nobody" than the one the pages use ("-- NONE --") and the dates that stand for "all
+// dates".
 const char* const kForbiddenTexts[] = {
     "Unknown delete option",
     "Option 1",
@@ -61,13 +63,34 @@ const char* const kForbiddenTexts[] = {
     "TicketID",
     "(nobody)",
     "(None)",
-    "No owner",
+    "(none)",
     "Nobody",
+    "No owner",
+    "-- None --",
+    "1/1/1900",
+    "12/31/9999",
 };
+// Choices of a list that say "nobody" otherwise than "-- NONE --", and cells of a table that say
+// "Unknown" where the page knows better (a rule's default priority, a schedule not run yet);
+// both matched whole.
+const char* const kForbiddenChoices[] = {"None", "none", "Nobody"};
+const char* const kForbiddenCells[] = {"Unknown"};
 
 class CrawlInBrowser : public InstalledSystemInBrowser {
 protected:
     CrawlInBrowser() : InstalledSystemInBrowser("crawl", kPassword) { m_demoTickets = 300; }
+
+    // A routing rule that leaves the priority as it is ("Default" on its form) and a report
+    // scheduled that has not run yet, for the lists that show them.
+    void Prepare() override {
+        Exec(
+            "INSERT INTO RoutingRules (RuleDescrip,IsEnabled,OrderIndex,AssignToTicketBox,"
+            "AssignToTicketCategory,PriorityID,MessageSourceTypeID,HitCount,DeleteImmediately) "
+            "VALUES ('Invoices to Billing',1,0,1,1,0,0,0,0)");
+        Exec(
+            "INSERT INTO ReportScheduled (Description,ReportID,IsCustom,IsEnabled,OwnerID,"
+            "CreatedBy,EditedBy,RunFreq,RunOn) VALUES ('Weekly ticket counts',1,0,1,1,1,1,1,1)");
+    }
 
     void LogIn(const std::string& user, const std::string& password) {
         m_driver->TopFrame();
@@ -95,11 +118,15 @@ protected:
         b.SetScriptTimeout(60000);
         b.Script(ReadFile(std::string(ORV_SOURCE_DIR) + "/tests/browser/crawl.js"));
         Crawl crawl;
-        std::string forbidden;
-        for (const char* text : kForbiddenTexts)
-            forbidden += std::string(forbidden.empty() ? "" : ",") + JsonString(text);
-        EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3, forbiddenTexts: [" +
-                           forbidden + "]}));"),
+        auto jsonList = [](const auto& texts) {
+            std::string json;
+            for (const char* text : texts) json += (json.empty() ? "" : ",") + JsonString(text);
+            return "[" + json + "]";
+        };
+        EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3, forbiddenTexts: " +
+                           jsonList(kForbiddenTexts) +
+                           ", forbiddenChoices: " + jsonList(kForbiddenChoices) +
+                           ", forbiddenCells: " + jsonList(kForbiddenCells) + "}));"),
                   "0");
         // What the login left behind is not part of the crawl, unless the pages' policy refused
         // something there.

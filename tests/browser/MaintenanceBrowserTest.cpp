@@ -1,10 +1,12 @@
 // The maintenance pages in headless Chromium: an administrator switches the backup on, runs the
 // maintenance at once, follows its progress until the engine reports success, and finds the new
 // backup file in the backup list; "Back up now" on that list adds a second one, and a finished
-// operation offers Continue alone. While the database is maintained, the pages' scripts show
-// the maintenance notice as the reason their save was refused.
+// operation offers Continue alone. Restore and Delete of a backup ask once, and a Cancel says
+// that nothing was done. While the database is maintained, the pages' scripts show the
+// maintenance notice as the reason their save was refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -66,6 +68,40 @@ TEST_F(MaintenanceInBrowser, BackupFromTheMaintenancePageAppearsInTheList) {
     b.Click("#maintNext");
     ASSERT_TRUE(b.WaitFor("document.querySelectorAll('#backupList td.filename').length === 2", 30))
         << b.Script("return document.body.innerText;");
+}
+
+// One question per action: Cancel on Restore leaves the database and the file as they were and
+// says so; Delete, answered OK, deletes without asking again.
+TEST_F(MaintenanceInBrowser, BackupActionsAskOnceAndCancelDoesNothing) {
+    WebDriver& b = *m_driver;
+    fs::create_directories(m_run / "backup");
+    std::ofstream(m_run / "backup" / "BAK20240101.BAK") << "not restored";
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+    b.Go(m_site + "dbmaintenance.orv");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('tab-dbbackups') !== null"));
+    b.Click("#tab-dbbackups");
+    ASSERT_TRUE(b.WaitFor("document.querySelectorAll('#backupList td.filename').length === 1"))
+        << b.Script("return document.body.innerText;");
+    const std::string status = "document.querySelector('#backupsForm [role=status]').textContent";
+
+    b.Click("#backupList input[name=SELECTID]");
+    b.Click("button[value=restore]");
+    EXPECT_NE(b.WaitForAlert().find("Restore the first selected backup?"), std::string::npos);
+    b.DismissAlert();
+    EXPECT_EQ(b.WaitForAlert(2), "") << "asked a second time";
+    EXPECT_TRUE(b.WaitFor(status + " === 'Nothing was done.'"))
+        << b.Script("return " + status + ";");
+    EXPECT_EQ(b.Script("return location.pathname;"), "/dbbackups.orv");
+    EXPECT_TRUE(fs::exists(m_run / "backup" / "BAK20240101.BAK"));
+
+    b.Click("button[value=delete]");
+    EXPECT_NE(b.WaitForAlert().find("Delete the selected backup files?"), std::string::npos);
+    b.AcceptAlert();
+    EXPECT_EQ(b.WaitForAlert(2), "") << "asked a second time";
+    if (!b.AlertText().empty()) b.AcceptAlert();
+    EXPECT_TRUE(b.WaitFor("document.getElementById('backupList') === null"))
+        << b.Script("return document.body.innerText;");
+    EXPECT_FALSE(fs::exists(m_run / "backup" / "BAK20240101.BAK"));
 }
 
 // Saves made on pages opened before the engine took the database: each script shows the

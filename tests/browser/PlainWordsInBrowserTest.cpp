@@ -3,13 +3,15 @@
 //   greeting with the customer's name and a sentence in Russian go out at once, a word typed
 //   wrong is still found, and a word of his own goes into his dictionary from the findings;
 // - a new agent finds every standard response in the composer, an empty search lists them all,
-//   and the most used appear once he has used one;
+//   and the most used appear once he has used one; the response form starts on the category
+//   being viewed, never silently on Drafts, and says who sees a draft;
 // - the automation forms offer their choices by name, and the smaller pages say what they are
 //   (the merge dialog's title, a way back from a ticket's contacts, the signature form's owner).
 // The pages on the way have no serious or critical axe-core finding.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -298,6 +300,65 @@ TEST_F(PlainWordsInBrowser, FormsNameTheirChoicesAndPagesSayWhatTheyAre) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(b.Script("return document.getElementById('pageTitle').textContent;"),
               "Merge Tickets");
+}
+
+// A new standard response starts in the category being viewed, Uncategorized where the list is
+// none (the favorites the area opens with), and a response opened from the search results is
+// edited in its own category; the form says who sees a draft.
+TEST_F(PlainWordsInBrowser, ResponseFormStartsOnTheCategoryBeingViewed) {
+    WebDriver& b = *m_driver;
+    LogInAsAdministrator();
+    // Clicks the link of that text in the frame of that name, inside the pane.
+    auto clickIn = [&](const std::string& frame, const std::string& text) {
+        ASSERT_TRUE(EnterPane(b));
+        ASSERT_TRUE(b.EnterFrame("iframe[name=" + frame + "]"));
+        ASSERT_TRUE(
+            b.WaitFor("Array.prototype.some.call(document.querySelectorAll('a'),"
+                      "function(a){return a.textContent.trim()===" +
+                      JsonString(text) + ";})"))
+            << b.Script("return document.body.innerText;");
+        b.Script(
+            "Array.prototype.find.call(document.querySelectorAll('a'),function(a){"
+            "return a.textContent.trim()===" +
+            JsonString(text) + ";}).click();");
+    };
+    const struct {
+        const char* road;
+        std::function<void()> open;  // from the area's start to the form, in the list frame
+        const char* category;
+    } cases[] = {
+        {"New response in a category", [&] { clickIn("srmenu", "Shipping"); }, "Shipping"},
+        {"New response in the favorites", [] {}, "Uncategorized"},
+        {"Edit from the search results",
+         [&] {
+             clickIn("srmenu", "Search responses");
+             ASSERT_TRUE(EnterPane(b));
+             ASSERT_TRUE(b.EnterFrame("iframe[name=srlist]"));
+             ASSERT_TRUE(b.WaitFor("document.getElementById('txtSubject')!==null"));
+             b.Type("#txtSubject", "Parcel");
+             b.Click("#searchStdResponses button[type=submit]");
+             clickIn("srlist", "Parcel delayed");
+             clickIn("srlist", "Edit");
+         },
+         "Shipping"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(ClickMenu(b, "menuStdResponses"));
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        if (std::string(c.road).rfind("New", 0) == 0) clickIn("srlist", "New response");
+        ASSERT_TRUE(EnterPane(b));
+        ASSERT_TRUE(b.EnterFrame("iframe[name=srlist]"));
+        ASSERT_TRUE(b.WaitFor("document.getElementById('CATEGORYID')!==null"))
+            << b.Script("return document.body.innerText;");
+        EXPECT_EQ(b.Script("var s=document.getElementById('CATEGORYID');"
+                           "return s.options[s.selectedIndex].text;"),
+                  c.category);
+        EXPECT_NE(b.Script("return document.getElementById('draftsNote').textContent;")
+                      .find("Drafts is seen by its author alone"),
+                  std::string::npos);
+        ExpectAccessible(c.road);
+    }
 }
 
 }  // namespace

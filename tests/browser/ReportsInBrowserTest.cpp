@@ -1,7 +1,7 @@
 // The reports in headless Chromium: an administrator runs each ticket report from its form (the
-// boxes chosen in a picker of several, the date range from a preset), the standard-response
-// distribution runs from its form, and a scheduled report made through the schedule form shows
-// its stored result.
+// boxes chosen in a picker of several, the date range from a preset, "All Dates" named so), the
+// standard-response distribution runs from its form, and a scheduled report made through the
+// schedule form is listed as not run yet and then shows its stored result.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +74,9 @@ TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
     EXPECT_NE(text.find("Grand Total||1|1|2|50%"), std::string::npos) << text;
 
     text = RunReport("reportticketsopen.orv?type=ticketbox", allDates + inbox);
+    // The range of "All Dates" goes by that name, not by the first and last dates there are.
+    EXPECT_NE(text.find("[All Dates]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1900"), std::string::npos) << text;
     EXPECT_NE(text.find("Browser open ticket"), std::string::npos) << text;
     EXPECT_EQ(text.find("Browser closed ticket"), std::string::npos) << text;
     EXPECT_NE(text.find("Grand Total|1|"), std::string::npos) << text;
@@ -125,6 +128,10 @@ TEST_F(ReportsInBrowser, ScheduledReportAndItsStoredResult) {
         b.WaitFor("location.pathname.indexOf('scheduledreports.orv') >= 0 && "
                   "document.getElementById('scheduleList') !== null"))
         << b.Script("return document.body.innerText;");
+    // Not run yet: no last run, no result.
+    const std::string list = b.Script("return document.getElementById('scheduleList').innerText;");
+    EXPECT_NE(list.find("Not run yet"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Unknown"), std::string::npos) << list;
 
     // The engine runs the schedule and stores its result.
     Exec(

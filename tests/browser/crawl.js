@@ -11,7 +11,9 @@
 // anything marked "danger" or asking for confirmation, and controls whose words delete, remove,
 // send or change a ticket. Of one page file at most maxPerPath different queries are visited
 // (a list links every row to the same page). Every page checked is also searched for the texts
-// of options.forbiddenTexts and for a heading that repeats its title.
+// of options.forbiddenTexts, for a choice of a list named as one of options.forbiddenChoices, a
+// cell of a table that reads one of options.forbiddenCells, and for a heading that repeats its
+// title.
 (function () {
   "use strict";
 
@@ -19,7 +21,7 @@
       "repair|release|return|send|unlock|take|escalate|close|merge|move|kill|reject|approve|" +
       "run now|check mail|cancel|import|backup|archive|do now|mark)\\b", "i");
   var controls = "a[href], button, input[type=submit]";
-  var options = { maxPerPath: 3, forbiddenTexts: [] };
+  var options = { maxPerPath: 3, forbiddenTexts: [], forbiddenChoices: [], forbiddenCells: [] };
   var queue = [];
   var visited = {};         // normalized URL -> {title, from}
   var visitOrder = [];
@@ -229,10 +231,21 @@
     options.forbiddenTexts.forEach(function (text) {
       if (words.indexOf(text) >= 0) problems.push({ page: key, problem: "shows \"" + text + "\"" });
     });
-    // A page says its title once: no heading of the page repeats it.
+    // Choices and cells are matched whole: "None" and "Unknown" are words of many texts.
+    [["option", options.forbiddenChoices, "offers the choice"],
+     ["td", options.forbiddenCells, "shows the cell"]].forEach(function (rule) {
+      Array.prototype.forEach.call(doc.querySelectorAll(rule[0]), function (element) {
+        var text = element.textContent.trim();
+        if (rule[1].indexOf(text) >= 0)
+          problems.push({ page: key, problem: rule[2] + " \"" + text + "\"" });
+      });
+    });
+    // A page says its title once: no other heading of the page repeats it.
     if (title) {
-      Array.prototype.forEach.call(doc.querySelectorAll("h2, h3"), function (h) {
-        if (h.getClientRects().length && h.textContent.trim().toLowerCase() === title.toLowerCase())
+      var headings = doc.querySelectorAll("h1, h2, h3, h4, h5, h6, [role=heading], legend, caption");
+      Array.prototype.forEach.call(headings, function (h) {
+        if (h !== heading && h.getClientRects().length &&
+            h.textContent.trim().replace(/\s+/g, " ").toLowerCase() === title.toLowerCase())
           problems.push({ page: key, problem: "repeats its title \"" + title + "\" as a heading" });
       });
     }

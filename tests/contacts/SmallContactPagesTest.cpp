@@ -32,7 +32,7 @@ TEST_P(SmallContactPages, MyContactsAddByDefaultAddressOnly) {
     w.Exec({"UPDATE Contacts SET Name='<b>Bob</b>' WHERE ContactID=11"});
     ASSERT_EQ(AddMine("bob@example.com"), "");
     ASSERT_EQ(Run<CMyContacts>("/mycontacts.orv", "AgentID=2"), "");
-    // Address order; a name with characters outside names is shown empty.
+    // Address order; every name as it is, escaped by the document.
     ExpectGolden(w.Xml(), "contacts/mycontacts-list", {"ID"});
 
     // Adding to another agent's list takes change rights on that agent.

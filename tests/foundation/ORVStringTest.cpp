@@ -196,21 +196,6 @@ TEST(ORVString, ShapeChecks) {
     };
     for (const auto& c : emails)
         EXPECT_EQ(CORVString(c.text).IsValidEmailAddress(), c.valid) << c.text;
-
-    struct NameCase {
-        const char* text;
-        bool ok;
-    } names[] = {
-        {"", true},
-        {"Jean-Luc O'Neil \"JL\"", true},
-        {"Ren\xC3\xA9 M\xC3\xBCller", true},
-        {"\xC6\x92", true},
-        {"a<b", false},
-        {"x;y", false},
-        {"\xC3\xA8\xE2\x82\xAC", false},
-        {"\xE9", false},  // a Latin-1 byte is not UTF-8
-    };
-    for (const auto& c : names) EXPECT_EQ(CORVString(c.text).HasOnlyNameChars(), c.ok) << c.text;
 }
 
 TEST(ORVString, Escapes) {

@@ -300,8 +300,9 @@ TEST_P(QueryPlans, SearchesByStateAndBoxReadTheNewestFromAnIndex) {
 
 // Every way the search finds tickets reaches them through an index, at a million tickets as
 // here: words of subjects and message texts through each database's trigram index (one use of
-// it for each word looked up, at least), contacts through their ticket links, numbers by the key. A
-// word of fewer than three characters has no trigram and is left out.
+// it for each word looked up, at least), contacts through their ticket links, numbers by the key
+// (the search box's number also finds its own ticket by the key, to list it first). A word of
+// fewer than three characters has no trigram and is left out.
 TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
     if (!sqlite && !std::getenv("ORV_PG_DIR"))
@@ -346,7 +347,8 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.criteria);
-        int statements = 0;
+        int statements = 0, keyed = 0;
+        const bool number = std::string(c.criteria) == "QUICK=164";
         ExpectIndexedPlans(
             [&] {
                 ASSERT_EQ(Run<CTicketSearch>(
@@ -358,6 +360,14 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
             true,
             [&](const std::string& sql, const std::string& plan) {
                 if (sql.find("FROM Tickets as T") == std::string::npos) return;
+                if (number && count(sql, lookup) == 0) {
+                    ++keyed;
+                    EXPECT_NE(plan.find(sqlite ? "SEARCH T USING INTEGER PRIMARY KEY" : "pkey"),
+                              std::string::npos)
+                        << sql << "\n"
+                        << plan;
+                    return;
+                }
                 ++statements;
                 if (std::getenv("ORV_SHOW_PLANS")) std::cerr << sql << "\n" << plan;
                 EXPECT_EQ(count(sql, lookup), c.words) << sql;
@@ -377,6 +387,9 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
         // The search, and its count when it finds more than it lists, both on the indexes.
         EXPECT_GE(statements, 1);
         EXPECT_LE(statements, 2);
+        // SQLite's connection keeps the last statement of a text prepared only: the search's,
+        // run after the look-up of the number.
+        EXPECT_EQ(keyed, number && !sqlite ? 1 : 0);
     }
 }
 

@@ -33,8 +33,7 @@
       // A move that empties its ticket sends it to the trash: the server asks first.
       var ask = !refused && answer && answer.getElementsByTagName("ConfirmTrash")[0];
       if (ask) {
-        if (window.confirm(ask.textContent)) post(query + "&ConfirmTrash=1", status, done);
-        else status.textContent = "Nothing was moved.";
+        if (window.orv.ask(ask.textContent, status)) post(query + "&ConfirmTrash=1", status, done);
         return;
       }
       if (!refused && complete && complete.textContent === "true" && dest) {
@@ -69,13 +68,13 @@
   }
 
   // Merging sends the merged tickets to the trash: the agent confirms it first. subject names
-  // the ticket that is kept, when known.
-  function confirmMerge(ids, dest, subject) {
+  // the ticket that is kept, when known; a Cancel is told in the status line near.
+  function confirmMerge(ids, dest, subject, near) {
     var list = others(ids, dest);
-    return window.confirm("Merge " + (list.length === 1 ? "ticket " : "tickets ") +
+    return window.orv.ask("Merge " + (list.length === 1 ? "ticket " : "tickets ") +
                           list.join(", ") + " into ticket " + dest +
                           (subject ? " \u201c" + subject + "\u201d" : "") + "? " +
-                          (list.length === 1 ? "It goes" : "They go") + " to the trash.");
+                          (list.length === 1 ? "It goes" : "They go") + " to the trash.", near);
   }
 
   function merged(ids) {
@@ -106,7 +105,7 @@
     var d = button.dataset;
     if (d.moveTo)
       post(moveQuery(d.msg, d.type, d.moveTo, d.view), statusNear(button), moved);
-    else if (confirmMerge(d.ids, d.mergeInto))
+    else if (confirmMerge(d.ids, d.mergeInto, "", statusNear(button)))
       post(mergeQuery(d.ids, d.mergeInto, d.view), statusNear(button), merged(d.ids));
   });
 
@@ -182,7 +181,7 @@
     });
   } else {
     on("mergeNewest", function () {
-      if (!window.confirm("Merge these tickets into the newest of them?")) return;
+      if (!window.orv.ask("Merge these tickets into the newest of them?", status)) return;
       post("MergeID=" + encodeURIComponent(data.ids) + "&Action=merge&ChangeTicketBoxView=" +
            encodeURIComponent(view), status, merged(data.ids));
     });
@@ -195,7 +194,7 @@
         return;
       }
       checkDestination(dest, function (subject) {
-        if (confirmMerge(data.ids, dest, subject))
+        if (confirmMerge(data.ids, dest, subject, status))
           post(mergeQuery(data.ids, dest, view), status, merged(data.ids));
       });
     });

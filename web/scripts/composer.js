@@ -113,7 +113,11 @@
       var atTop = composer().dataset.signatureTop === "1" || !quoted || !quoted.textContent.trim();
       doc.body.insertBefore(block, atTop ? quoted : null);
     }
-    block.innerHTML = html;
+    // Above a quoted message a blank line parts the signature from "-----Original Message-----".
+    var quotedBelow = block.nextElementSibling && block.nextElementSibling.id === "quoted" &&
+        block.nextElementSibling.textContent.trim();
+    block.innerHTML = html && quotedBelow
+        ? html.replace(/(<br\s*\/?>\s*)+$/i, "") + "<br><br>" : html;
   }
 
   // Runs once the editing frame holds the prepared document (its "quoted" block): the frame's

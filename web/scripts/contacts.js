@@ -82,7 +82,6 @@
           var input = document.getElementById(button.dataset.input);
           xml += field(input.name, input.value);
         }
-        if (button.dataset.confirm && !window.confirm(button.dataset.confirm)) return;
         var done = button.dataset.done ||
             (/delete/i.test(button.dataset.fields || "") || button.dataset.list ? "Deleted." : "Saved.");
         post(button.dataset.post, xml, document.querySelector("[role=status]"), function () {

@@ -40,8 +40,6 @@
       if (status) status.textContent = "Select a row first.";
       return;
     }
-    var question = action && form.querySelector("button[value=" + action + "]");
-    if (question && question.dataset.confirm && !window.confirm(question.dataset.confirm)) return;
     if (status) status.textContent = "Working...";
     var request = new XMLHttpRequest();
     request.open("POST", location.pathname + "?POSTXML=1" + (location.search ? "&" + location.search.slice(1) : ""));

@@ -37,7 +37,7 @@
     var ids = [];
     list.querySelectorAll("input.select-row:checked").forEach(function (box) { ids.push(box.value); });
     if (action !== "deleteAll" && !ids.length) return;
-    if ((action === "delete" || action === "deleteAll") && !confirm("Delete the messages?")) return;
+    if ((action === "delete" || action === "deleteAll") && !orv.ask("Delete the messages?", button)) return;
     post(list, { Action: action, selectId: ids.join(",") });
   });
 

@@ -45,7 +45,7 @@
       location.search = params.toString();
       return;
     }
-    if (action === "delete" && !confirm("Delete this message?")) return;
+    if (action === "delete" && !orv.ask("Delete this message?", button)) return;
     post(action);
   });
 })();

@@ -285,28 +285,57 @@
         "At most " + limit + " characters fit here; " + count + " were entered.");
   }
 
+  // ---- questions before an action ------------------------------------------------------------
+
+  // Every question before an action is asked here, and once per action: a control carrying
+  // data-confirm is asked for by the click that would act, before any handler of the page sees
+  // it; a script whose question is made at run time asks through ask(). A Cancel leaves
+  // everything as it was and says so in the status line nearest the control.
+  var answeredYes = null;  // the event whose question was answered with OK
+
+  // The status line nearest an element: itself, its form's, the nearest one around it, else the
+  // page's message line.
+  function statusNear(element) {
+    if (!element) return null;
+    if (element.getAttribute && element.getAttribute("role") === "status") return element;
+    if (element.form) return statusOf(element.form);
+    for (var around = element; around && around.querySelector; around = around.parentElement) {
+      var status = around.querySelector("[role=status]");
+      if (status) return status;
+    }
+    return null;
+  }
+
+  // True when the agent answers OK. A second question during the same action (the same event)
+  // is not asked again: its answer was given.
+  function ask(question, near) {
+    var event = window.event || null;
+    if (event && event === answeredYes) return true;
+    if (window.confirm(question)) {
+      answeredYes = event;
+      return true;
+    }
+    var status = statusNear(near);
+    if (status) setStatus(status, "Nothing was done.");
+    else notify("Nothing was done.");
+    return false;
+  }
+
   // ---- start ---------------------------------------------------------------------------------
 
   function init() {
     showFlash();
     document.addEventListener("input", function (event) { checkLength(event.target); }, true);
     document.querySelectorAll("[data-maxchars]").forEach(checkLength);
-    // A submit button with data-confirm asks before its form goes (before any other handler).
-    document.addEventListener("submit", function (event) {
-      var button = event.submitter;
-      if (button && button.dataset.confirm && !window.confirm(button.dataset.confirm)) {
-        event.preventDefault();
-        event.stopImmediatePropagation();
-      }
-    }, true);
-    // Links: data-confirm asks first, data-back goes back in the history.
+    // A control with data-confirm asks before it acts: the click (a form's submission by Enter
+    // clicks its default button too) goes no further on Cancel. Links with data-back go back.
     document.addEventListener("click", function (event) {
-      var link = event.target.closest && event.target.closest("a[data-confirm], a[data-back]");
-      if (!link) return;
-      if ("back" in link.dataset) {
+      var control = event.target.closest && event.target.closest("[data-confirm], a[data-back]");
+      if (!control || control.disabled) return;
+      if (control.tagName === "A" && "back" in control.dataset) {
         event.preventDefault();
         history.back();
-      } else if (!window.confirm(link.dataset.confirm)) {
+      } else if (control.dataset.confirm && !ask(control.dataset.confirm, control)) {
         event.preventDefault();
         event.stopImmediatePropagation();
       }
@@ -348,14 +377,13 @@
   }
 
   // Buttons with data-action (inside root, default the document) post that action with their
-  // data-id under idField to page (plus query) and reload the page saying doneText, after
-  // data-confirm when the button carries one.
+  // data-id under idField to page (plus query) and reload the page saying doneText (the click
+  // asked data-confirm first, when the button carries one).
   function bindActionButtons(page, idField, query, root, doneText) {
     (root || document).querySelectorAll("button[data-action]").forEach(function (button) {
       if (button.dataset.bound) return;
       button.dataset.bound = "1";
       button.addEventListener("click", function () {
-        if (button.dataset.confirm && !window.confirm(button.dataset.confirm)) return;
         var xml = field("Action", button.dataset.action);
         if (button.dataset.id !== undefined) xml += field(idField, button.dataset.id);
         post(page + (query ? "?" + query : ""), xml, {
@@ -372,7 +400,7 @@
   window.orv = {
     readDocXML: readDocXML, docValue: docValue, escapeXml: escapeXml, field: field,
     formFields: formFields, statusOf: statusOf, setStatus: setStatus, post: post,
-    answerError: answerError, refusalText: refusalText,
+    answerError: answerError, refusalText: refusalText, ask: ask,
     postForm: postForm, bindActionButtons: bindActionButtons, flash: flash, notify: notify,
     reloadWith: reloadWith, fitFrame: fitFrame
   };

@@ -25,7 +25,8 @@
       form.addEventListener("submit", function (event) {
         event.preventDefault();
         if (event.submitter && event.submitter.value.indexOf("delete") === 0 &&
-            !confirm("Delete the quarantined file" + (event.submitter.value === "deleteall" ? "s" : "") + "?")) return;
+            !orv.ask("Delete the quarantined file" + (event.submitter.value === "deleteall" ? "s" : "") + "?",
+                     event.submitter)) return;
         post(form, event.submitter ? event.submitter.value : "list");
       });
     });

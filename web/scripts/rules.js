@@ -79,7 +79,7 @@
       else if (event.target.classList.contains("move-down") && row.nextElementSibling)
         row.parentNode.insertBefore(row.nextElementSibling, row);
       else if (event.target.classList.contains("delete-rule")) {
-        if (!confirm("Delete the rule \"" + row.dataset.name + "\"?")) return;
+        if (!orv.ask("Delete the rule \"" + row.dataset.name + "\"?", event.target)) return;
         postForm(table.dataset.page, [["Action", "delete"], ["ID", row.dataset.id]], status,
                  function () { orv.reloadWith("Deleted.", table.dataset.page); });
       }

@@ -107,7 +107,7 @@
     var del = document.getElementById("deleteSchedule");
     if (del) del.addEventListener("click", function () {
       var chosen = document.querySelector("input[name=selectId]:checked");
-      if (!chosen || !confirm("Delete this schedule and its stored results?")) return;
+      if (!chosen || !orv.ask("Delete this schedule and its stored results?", del)) return;
       post(location.pathname.replace(/^.*\//, ""),
            field("Action", "delete") + field("selectId", chosen.value), status,
            function () { orv.reloadWith("Deleted."); });
@@ -116,7 +116,7 @@
     if (delResults) delResults.addEventListener("click", function () {
       var ids = Array.prototype.map.call(document.querySelectorAll("input[name=SELECTID]:checked"),
                                          function (c) { return c.value; });
-      if (!ids.length || !confirm("Delete the chosen results?")) return;
+      if (!ids.length || !orv.ask("Delete the chosen results?", delResults)) return;
       post("viewresults.orv", field("SELECTID", ids.join(",")), status, function () {
         orv.reloadWith("Deleted.");
       });

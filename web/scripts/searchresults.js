@@ -28,7 +28,7 @@
       var refusal = T.deleteRefusal(ticked, action);
       if (refusal) return T.say(refusal, true);
     }
-    if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
+    if (action === "delete" && !orv.ask("Delete " + ids.length + " ticket(s)?", document.getElementById("status"))) return;
     T.postXML("ticketsearch.orv", field("ACTION", action) + field("selectId", ids.join(",")),
               function (error, answer) {
                 if (error) {

@@ -86,7 +86,7 @@
     if (action === "delete") {
       var refusal = T.deleteRefusal(list().querySelectorAll("input.select-row:checked"));
       if (refusal) return T.say(refusal, true);
-      if (!confirm("Delete " + ids.length + " ticket(s)?")) return;
+      if (!orv.ask("Delete " + ids.length + " ticket(s)?", document.getElementById("status"))) return;
     }
     T.postXML(element.dataset.base + "&Action=" + action, field("selectId", ids.join(",")),
               action === "takeownership" ? function (error, answer) {

@@ -171,7 +171,7 @@
                 function (error) { reloadAfter(error, "Ticket " + ticket + " was restored."); });
     });
     on("deleteTicket", function () {
-      if (!confirm("Move ticket " + ticket + " to the trash?")) return;
+      if (!window.orv.ask("Move ticket " + ticket + " to the trash?", document.getElementById("status"))) return;
       T.postXML("ticketsearch.orv", field("ACTION", "delete") + field("selectId", ticket),
                 function (error) {
                   if (error) return T.say(error, true);
