@@ -112,7 +112,7 @@ void CISAPIExtension::Terminate() {
     StopLocalAlerts();
     if (app) {
         // Logins waiting for their check go back to the queue, to be answered with the rest.
-        app->logins.Stop();
+        if (!app->logins.Stop(std::chrono::milliseconds(kStopWaitMs))) ++m_stillRunning;
         app->queue.RejectAll();
         // Threads that outlived the wait still use the application object.
         if (m_stillRunning == 0) delete app;

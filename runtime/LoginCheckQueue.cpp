@@ -58,8 +58,10 @@ CLoginCheckQueue::Queued CLoginCheckQueue::Submit(EXTENSION_CONTROL_BLOCK* ecb,
         ExpireLocked(now, back);
         if (m_threads.empty() && !m_stopping) {
             try {
-                for (int i = 0; i < m_limits.threads; ++i)
+                for (int i = 0; i < m_limits.threads; ++i) {
                     m_threads.emplace_back([this] { Loop(); });
+                    ++m_looping;
+                }
             } catch (const std::system_error&) {
                 // The threads that did start run every check; with none, every login is busy.
             }
@@ -141,18 +143,20 @@ void CLoginCheckQueue::ExpireWaiting(Clock::time_point now) {
     HandBack(back);
 }
 
-void CLoginCheckQueue::Stop() {
+bool CLoginCheckQueue::Stop(std::chrono::milliseconds wait) {
     std::vector<std::thread> threads;
-    {
-        std::lock_guard hold(m_lock);
-        m_stopping = true;
-        threads.swap(m_threads);
-    }
-    m_wake.notify_all();
-    for (std::thread& thread : threads) thread.join();
+    bool ended = true;
     std::vector<EXTENSION_CONTROL_BLOCK*> back;
     {
-        std::lock_guard hold(m_lock);
+        std::unique_lock hold(m_lock);
+        m_stopping = true;
+        threads.swap(m_threads);
+        m_wake.notify_all();
+        const auto over = [this] { return m_looping == 0; };
+        if (wait == std::chrono::milliseconds::max())
+            m_ended.wait(hold, over);
+        else
+            ended = m_ended.wait_for(hold, wait, over);
         std::vector<EXTENSION_CONTROL_BLOCK*> waiting(m_known.begin(), m_known.end());
         waiting.insert(waiting.end(), m_strangers.begin(), m_strangers.end());
         m_known.clear();
@@ -160,7 +164,14 @@ void CLoginCheckQueue::Stop() {
         m_waiting.clear();
         for (EXTENSION_CONTROL_BLOCK* ecb : waiting) Over(m_requests.find(ecb), back);
     }
+    for (std::thread& thread : threads) {
+        if (ended)
+            thread.join();
+        else
+            thread.detach();
+    }
     HandBack(back);
+    return ended;
 }
 
 void CLoginCheckQueue::Loop() {
@@ -204,6 +215,8 @@ void CLoginCheckQueue::Loop() {
         back.clear();
         lock.lock();
     }
+    --m_looping;
+    m_ended.notify_all();
     lock.unlock();
     HandBack(back);
 }

@@ -89,9 +89,10 @@ public:
     // Refuses the checks that waited their longest; about once a second, so that they are
     // answered even while every check thread is held up (a mail server that does not answer).
     void ExpireWaiting(Clock::time_point now = Clock::now());
-    // Lets the running checks end and joins the threads; every waiting check is refused. Further
-    // submissions are busy.
-    void Stop();
+    // Lets the running checks end, waiting up to `wait` for the threads; every waiting check is
+    // refused. Further submissions are busy. False when a thread still runs a check (a mail server
+    // that does not answer): the queue must then be left alive, as the thread still uses it.
+    bool Stop(std::chrono::milliseconds wait = std::chrono::milliseconds::max());
 
     // Whole seconds a refused login should wait before it tries again.
     int RetrySeconds() const;
@@ -134,6 +135,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::vector<std::thread> m_threads;  // started at the first submission
+    int m_looping = 0;                   // threads that have not left their loop
+    std::condition_variable m_ended;
     bool m_stopping = false;
     uint64_t m_serial = 0;
     Requests m_requests;

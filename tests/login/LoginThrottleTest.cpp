@@ -291,10 +291,13 @@ TEST_P(LoginOnEachDatabase, AMorningsLoginsGetThroughAFloodAndPagesGoOn) {
                             FormBody({{"username", "morning" + std::to_string(i)},
                                       {"password", "Morning-Pass-" + std::to_string(i)}}),
                             LiveSystem::kChrome, "127.0.4.1");
+            const size_t refusal = posted.body.find("Too many");
             if (posted.status == 302)
                 ++loggedIn;
             else
-                answers[i] = posted.statusLine + "\n" + posted.body;
+                answers[i] = posted.statusLine + (refusal == std::string::npos
+                                                      ? std::string(" (no refusal)")
+                                                      : " " + posted.body.substr(refusal, 60));
         });
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(
@@ -305,7 +308,7 @@ TEST_P(LoginOnEachDatabase, AMorningsLoginsGetThroughAFloodAndPagesGoOn) {
     for (std::thread& t : flood) t.join();
     EXPECT_EQ(loggedIn.load(), kAgents) << "while the flood tried " << tries.load() << " times";
     for (const std::string& answer : answers)
-        if (!answer.empty()) ADD_FAILURE() << answer.substr(0, 2000);
+        if (!answer.empty()) ADD_FAILURE() << answer;
 }
 
 // "ÉMILE", "Émile" and "émile" are one agent to the database, and so one name to the throttle:
