@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "foundation/StringFns.h"
@@ -184,11 +185,15 @@ void CLoginCheckQueue::Loop() {
         EXTENSION_CONTROL_BLOCK* ecb = AnyWaiting() ? Next(Clock::now()) : nullptr;
         uint64_t serial = 0;
         std::shared_ptr<Check> check;
+        std::string network;
+        bool stranger = false;
         if (ecb) {
             Request& request = m_requests.at(ecb);
             request.state = State::kRunning;
             serial = request.serial;
             check = request.check;
+            stranger = !request.known;
+            if (stranger) ++m_running[network = request.network];
         }
         lock.unlock();
         HandBack(back);
@@ -204,6 +209,7 @@ void CLoginCheckQueue::Loop() {
         }
         lock.lock();
         if (!check) continue;
+        if (stranger && --m_running[network] == 0) m_running.erase(network);
         const auto it = m_requests.find(ecb);
         if (it == m_requests.end() || it->second.serial != serial) continue;  // withdrawn
         if (!right && !it->second.known) NoteFailure(it->second.network, Clock::now());
@@ -222,14 +228,31 @@ void CLoginCheckQueue::Loop() {
 }
 
 EXTENSION_CONTROL_BLOCK* CLoginCheckQueue::Next(Clock::time_point now) {
-    std::deque<EXTENSION_CONTROL_BLOCK*>& line = m_known.empty() ? m_strangers : m_known;
-    auto next = line.begin();
-    if (&line == &m_strangers) {
-        const auto clean = std::find_if(line.begin(), line.end(), [&](auto* waiting) {
-            const auto failed = m_failed.find(m_requests.at(waiting).network);
-            return failed == m_failed.end() || now - failed->second >= kFailureMemory;
-        });
-        if (clean != line.end()) next = clean;
+    if (!m_known.empty()) {
+        EXTENSION_CONTROL_BLOCK* ecb = m_known.front();
+        Unqueue(ecb, m_requests.at(ecb));
+        return ecb;
+    }
+    const auto clean = [&](EXTENSION_CONTROL_BLOCK* waiting) {
+        const auto failed = m_failed.find(m_requests.at(waiting).network);
+        return failed == m_failed.end() || now - failed->second >= kFailureMemory;
+    };
+    const int share = std::max(1, m_limits.threads / 2);
+    const auto belowShare = [&](EXTENSION_CONTROL_BLOCK* waiting) {
+        const auto running = m_running.find(m_requests.at(waiting).network);
+        return running == m_running.end() || running->second < share;
+    };
+    // The oldest that meets the strongest preference any waiting check meets.
+    const std::function<bool(EXTENSION_CONTROL_BLOCK*)> preferences[] = {
+        [&](EXTENSION_CONTROL_BLOCK* w) { return clean(w) && belowShare(w); },
+        clean,
+        belowShare,
+        [](EXTENSION_CONTROL_BLOCK*) { return true; },
+    };
+    auto next = m_strangers.end();
+    for (const auto& wanted : preferences) {
+        next = std::find_if(m_strangers.begin(), m_strangers.end(), wanted);
+        if (next != m_strangers.end()) break;
     }
     EXTENSION_CONTROL_BLOCK* ecb = *next;
     Unqueue(ecb, m_requests.at(ecb));

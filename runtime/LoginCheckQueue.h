@@ -6,9 +6,10 @@
 //
 // Waiting is short and bounded, and shared out by the client's network (an IPv4 /24, an IPv6 /48):
 // browsers that logged in as the name before go first; then the others in the order they came,
-// those of networks whose checks failed lately behind those of networks whose did not. A network
-// guessing names or passwords thus never keeps an agent's right password waiting behind its
-// guesses, however many it sends. When the queue is full, the network with the most waiting gives
+// those of networks whose checks failed lately behind those of networks whose did not, and while
+// another network waits none runs more than half the checks at once. A network guessing names or
+// passwords thus never keeps an agent's right password waiting behind its guesses, however many
+// it sends, nor takes every check. When the queue is full, the network with the most waiting gives
 // up its newest; a check that waited its longest is refused ("try again shortly").
 //
 //   worker:   Submit(ecb, ...)  -> kWaiting: the job ends without answering the request
@@ -114,8 +115,9 @@ private:
     using Requests = std::unordered_map<EXTENSION_CONTROL_BLOCK*, Request>;
 
     void Loop();
-    // The next check to run: a known browser's, else the oldest stranger's of a network with no
-    // failed check lately, else the oldest stranger's.
+    // The next check to run: a known browser's, else a stranger's of a network with no failed
+    // check lately, else any stranger's; of those the oldest whose network runs fewer than half
+    // the checks, else the oldest.
     EXTENSION_CONTROL_BLOCK* Next(Clock::time_point now);
     // Notes a failed check of the network, forgetting the oldest notes beyond a bound.
     void NoteFailure(const std::string& network, Clock::time_point now);
@@ -143,5 +145,6 @@ private:
     std::deque<EXTENSION_CONTROL_BLOCK*> m_known;      // oldest first
     std::deque<EXTENSION_CONTROL_BLOCK*> m_strangers;  // oldest first
     std::map<std::string, size_t> m_waiting;           // strangers' checks waiting, by network
+    std::map<std::string, int> m_running;              // strangers' checks running, by network
     std::unordered_map<std::string, Clock::time_point> m_failed;  // a network's last failed check
 };

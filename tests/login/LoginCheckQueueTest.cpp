@@ -1,7 +1,7 @@
 // The login check queue on its own: the order checks run in (known browsers first, then as they
-// came, networks that failed lately behind the rest), a full queue giving way to the network with
-// the fewest waiting, refusals of checks that waited their longest or outlived the
-// queue, and the hand-back of a request only once the job that submitted it has ended.
+// came, networks that failed lately behind the rest, none taking every thread), a full queue giving
+// way to the network with the fewest waiting, refusals of checks that waited their longest or
+// outlived the queue, and the hand-back of a request only once the job that submitted it has ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +24,9 @@ namespace {
 using Queued = CLoginCheckQueue::Queued;
 using std::chrono::seconds;
 
-// Records the requests handed back and the order the checks ran in; every check waits for the
-// gate, so that a test lines checks up behind the first before any of them runs.
+// Records the requests handed back and the order the checks ran in; every check waits for its
+// gate (the bench's, unless given one of its own), so that a test lines checks up behind the first
+// before any of them runs.
 struct Bench {
     std::mutex lock;
     std::condition_variable changed;
@@ -41,14 +42,16 @@ struct Bench {
         Bench* bench;
         std::string name;
         bool right;
-        Check(Bench* b, std::string n, bool r) : bench(b), name(std::move(n)), right(r) {}
+        std::shared_future<void> gate;
+        Check(Bench* b, std::string n, bool r, std::shared_future<void> g = {})
+            : bench(b), name(std::move(n)), right(r), gate(g.valid() ? g : b->opened) {}
         bool Run() override {
             {
                 std::lock_guard hold(bench->lock);
                 ++bench->started;
                 bench->changed.notify_all();
             }
-            bench->opened.wait();
+            gate.wait();
             std::lock_guard hold(bench->lock);
             bench->ran.push_back(name);
             bench->changed.notify_all();
@@ -68,11 +71,11 @@ struct Bench {
     }
     // Submits a check named `name` from `address` for a job that ends at once.
     Queued Submit(CLoginCheckQueue& queue, const std::string& name, const std::string& address,
-                  bool known = false, bool right = false) {
+                  bool known = false, bool right = false, std::shared_future<void> gate = {}) {
         EXTENSION_CONTROL_BLOCK* ecb = &blocks.emplace_back();
         names[ecb] = name;
         const Queued queued =
-            queue.Submit(ecb, address, known, std::make_shared<Check>(this, name, right));
+            queue.Submit(ecb, address, known, std::make_shared<Check>(this, name, right, gate));
         queue.JobEnded(ecb);
         return queued;
     }
@@ -139,6 +142,28 @@ TEST(LoginCheckQueue, KnownBrowsersFirstThenAsTheyCameFailingNetworksLast) {
         EXPECT_EQ(outcome->right, right) << name;
         EXPECT_EQ(static_cast<Bench::Check&>(*outcome->check).name, name);
     }
+}
+
+// Two threads, one held by network A: while B waits, A gets no second one, though it came first.
+TEST(LoginCheckQueue, NoNetworkTakesEveryThreadWhileAnotherWaits) {
+    Bench bench;
+    auto queue = bench.Queue(2, 64, seconds(60));
+    std::promise<void> first, second;
+    EXPECT_EQ(bench.Submit(*queue, "a1", "10.0.0.1", false, true, first.get_future().share()),
+              Queued::kWaiting);
+    bench.WaitForStarts(1);
+    EXPECT_EQ(bench.Submit(*queue, "c1", "10.0.2.1", false, true, second.get_future().share()),
+              Queued::kWaiting);
+    bench.WaitForStarts(2);
+    for (const char* name : {"a2", "a3"})
+        EXPECT_EQ(bench.Submit(*queue, name, "10.0.0.7", false, true), Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "b1", "10.0.1.1", false, true), Queued::kWaiting);
+    bench.gate.set_value();
+    second.set_value();
+    bench.WaitForRuns(4);
+    first.set_value();
+    bench.WaitFor(5);
+    EXPECT_EQ(bench.ran, (std::vector<std::string>{"c1", "b1", "a2", "a3", "a1"}));
 }
 
 // A full queue refuses the newest of the network with the most waiting, not the newcomer from a
