@@ -351,6 +351,13 @@ void CODBCConn::Disconnect() {
     m_rowLimit = 0;
 }
 
+void CODBCConn::AfterCommit(std::function<void()> action) {
+    if (m_transactionDepth == 0)
+        action();
+    else
+        m_afterCommit.push_back(std::move(action));
+}
+
 CODBCQuery& CODBCConn::StatementQuery() {
     if (!m_statementQuery) m_statementQuery = std::make_unique<CODBCQuery>(this);
     return *m_statementQuery;

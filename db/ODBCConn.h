@@ -2,7 +2,9 @@
 // configuration store ("DBLogin", "DBType") or from a connection string given by the caller.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "db/OdbcHandle.h"
 #include "db/SqlDialect.h"
@@ -69,6 +71,12 @@ public:
     // log that readers still hold stays (noted, no failure).
     void TruncateLog();
 
+    // Runs action once the connection's transaction (CDbTransaction) has committed, and at once
+    // when none is open; a rollback drops it. For what the database cannot take back, such as
+    // removing a file whose row a transaction deletes: the file goes only when the row has gone
+    // for good. The action must not throw.
+    void AfterCommit(std::function<void()> action);
+
     // The connection string the configured database type needs: for SQLite the WAL journal,
     // a busy time-out and our SQL function extension are added when the string lacks them.
     static std::string CompleteConnectionString(int databaseType, const std::string& text);
@@ -89,6 +97,13 @@ private:
     CStatementCache m_statements;  // its handles go before the connection's
     // After the cache: the query gives its prepared statement back to it when it goes.
     std::unique_ptr<CODBCQuery> m_statementQuery;
+
+    // The transaction the guards share (CDbTransaction): how many guards are open, whether a
+    // nested one ended without committing, and what waits for the commit.
+    friend class CDbTransaction;
+    int m_transactionDepth = 0;
+    bool m_transactionFailed = false;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // A read-only view of the whole database as it stood when the object was made, kept until it

@@ -580,9 +580,15 @@ void CODBCQuery::Close() {
     m_longParams.clear();
 }
 
-CDbTransaction::CDbTransaction(CODBCQuery& query) : m_query(query) {
-    m_query.Initialize(1, 0);
-    m_query.Execute("BEGIN TRANSACTION");
+CDbTransaction::CDbTransaction(CODBCQuery& query) : m_query(query), m_db(*query.GetConnection()) {
+    if (m_db.m_transactionDepth == 0) {
+        m_query.Initialize(1, 0);
+        m_query.Execute("BEGIN TRANSACTION");
+        m_outermost = true;
+        m_db.m_transactionFailed = false;
+        m_db.m_afterCommit.clear();
+    }
+    ++m_db.m_transactionDepth;
 }
 
 CDbTransaction::~CDbTransaction() {
@@ -596,13 +602,46 @@ CDbTransaction::~CDbTransaction() {
 }
 
 void CDbTransaction::Commit() {
-    m_open = false;
-    m_query.Initialize(1, 0);
-    m_query.Execute("COMMIT TRANSACTION");
+    End(true);
 }
 
 void CDbTransaction::Rollback() {
+    End(false);
+}
+
+void CDbTransaction::End(bool commit) {
+    if (!m_open) return;
     m_open = false;
+    --m_db.m_transactionDepth;
+    if (!m_outermost) {
+        if (!commit) m_db.m_transactionFailed = true;
+        return;
+    }
+    std::vector<std::function<void()>> afterCommit = std::move(m_db.m_afterCommit);
+    m_db.m_afterCommit.clear();
+    const bool doomed = m_db.m_transactionFailed;
+    m_db.m_transactionFailed = false;
+
     m_query.Initialize(1, 0);
-    m_query.Execute("ROLLBACK TRANSACTION");
+    if (!commit || doomed) {
+        m_query.Execute("ROLLBACK TRANSACTION");
+        if (commit)
+            throw MakeODBCError(kErrDbStatement,
+                                "Nothing was saved: a step of the change failed and was undone.");
+        return;
+    }
+    try {
+        m_query.Execute("COMMIT TRANSACTION");
+    } catch (...) {
+        // A refused commit may leave the transaction open (SQLite, when busy): end it, so that
+        // the connection's next statements do not run inside it.
+        try {
+            m_query.Initialize(1, 0);
+            m_query.Execute("ROLLBACK TRANSACTION");
+        } catch (...) {
+            // Ended already.
+        }
+        throw;
+    }
+    for (const std::function<void()>& action : afterCommit) action();
 }

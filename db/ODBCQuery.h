@@ -157,6 +157,13 @@ private:
 
 // A transaction on the query's connection that rolls back unless committed. The statements
 // run on the query, so its bindings are reset by Begin, Commit and the rollback.
+//
+// Guards nest: one made while another is open on the same connection joins that transaction
+// instead of beginning its own. Only the outermost guard begins, commits or rolls back; an inner
+// Commit leaves the work to it. An inner guard that ends without committing (a failure on its
+// way out) dooms the whole transaction: the outermost Commit then rolls everything back and
+// throws, so no part of a failed step is ever committed with the rest. A domain call that writes
+// more than one row therefore opens its own guard, whether or not its caller has one.
 class CDbTransaction {
 public:
     explicit CDbTransaction(CODBCQuery& query);
@@ -169,6 +176,10 @@ public:
     void Rollback();
 
 private:
+    void End(bool commit);
+
     CODBCQuery& m_query;
+    CODBCConn& m_db;
+    bool m_outermost = false;
     bool m_open = true;
 };

@@ -16,5 +16,5 @@ class CODBCConn;
 void ReleaseAgentsTickets(CODBCConn& db, std::span<const int32_t> agentIds);
 
 // The deleted agent's tickets leave his folders, his ownership and his lock; his contacts lose
-// their owner.
+// their owner and his own list of contacts goes. One transaction.
 void DetachAgentTickets(CODBCConn& db, int32_t agentId);

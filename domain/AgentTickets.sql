@@ -44,3 +44,5 @@ UPDATE Tickets SET OwnerID=0 WHERE OwnerID=?;
 UPDATE Tickets SET LockedBy=0 WHERE LockedBy=?;
 -- kDetach[] "AgentTickets.DetachOwnedContacts": void(int32_t)
 UPDATE Contacts SET OwnerID=0 WHERE OwnerID=?;
+-- kDetach[] "AgentTickets.DropContactList": void(int32_t)
+DELETE FROM AgentContacts WHERE AgentID=?;

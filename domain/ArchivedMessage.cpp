@@ -151,14 +151,18 @@ int RestoreArchivedAttachment(CODBCConn& db, int archiveId, int mode, int* attac
 void MarkMessagesArchived(CODBCConn& db, int archiveId, bool inbound,
                           std::span<const int32_t> ids) {
     const auto& mark = inbound ? kMarkInboundArchived : kMarkOutboundArchived;
+    CDbTransaction transaction(db);
     ForEachIdBatch(ids, [&](IdSpan batch) {
         mark.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), archiveId, batch);
     });
+    transaction.Commit();
 }
 
 void ClearArchivedMessages(CODBCConn& db, int archiveId) {
+    CDbTransaction transaction(db);
     for (const auto& statement : kClearArchived) statement.Run(db, archiveId);
     DeleteTicketHistoryMessagesArchived(db, archiveId);
+    transaction.Commit();
 }
 
 }  // namespace domain

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/Attachment.sql.h"
 #include "foundation/AttachFns.h"
@@ -30,16 +31,20 @@ void RequireId(int attachmentId) {
 
 }  // namespace
 
-bool DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
+void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
     const std::optional<StoredFileRow> row = kStoredFile.One(db, attachmentId);
-    if (!row) return false;
-    kDeleteRow.Run(db, attachmentId);
+    if (!row) return;
     const AttachKind kind = row->scanState == kScanStateQuarantined
                                 ? AttachKind::Quarantine
                                 : AttachKindOf(row->inbound, noteFolder);
     std::string path;
-    if (JoinAttachLocation(GetAttachFolder(kind), row->location, &path)) ::unlink(path.c_str());
-    return true;
+    try {
+        if (!JoinAttachLocation(GetAttachFolder(kind), row->location, &path)) path.clear();
+    } catch (const CORVException&) {
+        path.clear();  // no folder configured: no file of ours to remove
+    }
+    kDeleteRow.Run(db, attachmentId);
+    if (!path.empty()) db.AfterCommit([path] { ::unlink(path.c_str()); });
 }
 
 int InsertAttachment(CODBCConn& db, const NewAttachment& file) {

@@ -19,10 +19,12 @@ enum : int {
     kScanStateInfected = 6,
 };
 
-// Removes the row and its file; false when there was no row. A file that cannot be removed, or
-// whose stored location would leave its folder, is left behind quietly. noteFolder: the file of
-// a note's attachment.
-bool DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder);
+// Removes the row, and its file once the row's removal is committed (CODBCConn::AfterCommit):
+// a rolled-back deletion keeps both, and a failure never leaves a row without its file. The file
+// is looked for in the folder of its kind, the quarantine folder for a quarantined one
+// (noteFolder: a note's attachment). No row: nothing done. A file that cannot be removed, whose
+// stored location would leave its folder, or whose folder is not configured, is left behind.
+void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder);
 
 // An upload to be stored as an Attachments row; texts longer than their columns are cut.
 struct NewAttachment {

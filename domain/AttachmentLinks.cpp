@@ -76,19 +76,45 @@ int GetAttachmentRefCount(CODBCConn& db, int attachmentID) {
     return kRefCount.One(db, id, id, id, id).value_or(0);
 }
 
-bool DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder) {
-    return GetAttachmentRefCount(db, attachmentID) == 0 &&
-           DeleteAttachment(db, attachmentID, noteFolder);
+void DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder) {
+    if (GetAttachmentRefCount(db, attachmentID) == 0)
+        DeleteAttachment(db, attachmentID, noteFolder);
+}
+
+int InsertOwnedAttachment(CODBCConn& db, const NewAttachment& file, const AttachmentOwner& owner) {
+    CDbTransaction transaction(db);
+    const int attachmentID = InsertAttachment(db, file);
+    if (owner.outboundMessageID > 0)
+        LinkToOutbound(db, attachmentID, owner.outboundMessageID);
+    else if (owner.noteID > 0)
+        LinkToNote(db, attachmentID, owner.noteID, owner.noteTypeID);
+    transaction.Commit();
+    return attachmentID;
+}
+
+void RemoveOwnedAttachment(CODBCConn& db, int attachmentID, const AttachmentOwner& owner,
+                           bool noteFolder, bool evenUnlinked) {
+    CDbTransaction transaction(db);
+    bool unlinked = false;
+    if (owner.outboundMessageID > 0)
+        unlinked = UnlinkFromOutbound(db, attachmentID, owner.outboundMessageID);
+    else if (owner.noteID > 0)
+        unlinked = UnlinkFromNote(db, attachmentID, owner.noteID, owner.noteTypeID);
+    if (unlinked || evenUnlinked) DeleteIfUnlinked(db, attachmentID, noteFolder);
+    transaction.Commit();
 }
 
 void UnlinkNoteAttachments(CODBCConn& db, int noteID, int noteTypeID) {
     const std::vector<int32_t> attachments = kNoteAttachments.All(db, noteID, noteTypeID);
+    CDbTransaction transaction(db);
     kUnlinkNote.Run(db, noteID, noteTypeID);
     for (int32_t attachment : attachments) DeleteIfUnlinked(db, attachment, true);
+    transaction.Commit();
 }
 
 void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bool sourceIsInbound,
                         int outboundMessageID, int archiveID) {
+    CDbTransaction transaction(db);
     ForEachCid(html, [&](const std::string& contentID) {
         // A body may show one image several times; the message gets it once.
         if (kOutboundCid.One(db, outboundMessageID, contentID)) return;
@@ -103,9 +129,11 @@ void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bo
         }
         if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
     });
+    transaction.Commit();
 }
 
 void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outboundMessageID) {
+    CDbTransaction transaction(db);
     std::optional<Composition> composition;
     ForEachCid(html, [&](const std::string& contentID) {
         if (kOutboundCid.One(db, outboundMessageID, contentID)) return;
@@ -121,4 +149,5 @@ void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outbound
             kVisibleCid.One(db, contentID, ticketID, ticketID, inbound, outbound).value_or(0);
         if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
     });
+    transaction.Commit();
 }

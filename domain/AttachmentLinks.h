@@ -3,6 +3,15 @@
 #pragma once
 
 class CODBCConn;
+struct NewAttachment;
+
+// Whom an upload belongs to: an outbound message, or a note (NoteAttachments.NoteTypeID). An
+// upload with neither (a signature image) is linked to nothing.
+struct AttachmentOwner {
+    int outboundMessageID = 0;
+    int noteID = 0;
+    int noteTypeID = 0;
+};
 
 // Number of link rows (inbound, outbound, note and standard-response links) naming the
 // attachment; 0 means the row and its file may go.
@@ -15,9 +24,16 @@ bool UnlinkFromOutbound(CODBCConn& db, int attachmentID, int outboundMessageID);
 void LinkToNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID);
 bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID);
 
-// Deletes the attachment with its file when no link row names it any more (noteFolder: a note's
-// file); true when it went.
-bool DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder);
+// Deletes the attachment with its file (DeleteAttachment) when no link row names it any more
+// (noteFolder: a note's file). The one way an attachment goes once its last owner lets it go.
+void DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder);
+
+// Stores the upload's row with its link to the owner, in one transaction; answers its id.
+int InsertOwnedAttachment(CODBCConn& db, const NewAttachment& file, const AttachmentOwner& owner);
+// Takes the attachment from the owner and deletes it when nothing else links it any more, in one
+// transaction. When the owner held no link, nothing is done unless evenUnlinked.
+void RemoveOwnedAttachment(CODBCConn& db, int attachmentID, const AttachmentOwner& owner,
+                           bool noteFolder, bool evenUnlinked);
 // Unlinks every attachment of the note; those nothing else links go with their files.
 void UnlinkNoteAttachments(CODBCConn& db, int noteID, int noteTypeID);
 

@@ -23,6 +23,7 @@
 #include "domain/PurgeFns.h"
 #include "domain/ServerParameterIds.h"
 #include "domain/Ticket.h"
+#include "domain/TicketFieldFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketNote.h"
 #include "foundation/DateFns.h"
@@ -163,6 +164,7 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
     const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
     if (removeTicket) requireOwner(ticket->owner, "ticket");
 
+    CDbTransaction transaction(db);
     // The engine deletes nothing of an unsaved message, so it is purged with its dependent rows
     // and the attachment files nothing else references.
     if (purgeMessage) {
@@ -174,13 +176,13 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
         UnlinkNoteAttachments(db, noteId, domain::kNoteOfTicket);
         for (const auto& statement : kNoteDeletes) statement.Run(db, noteId);
     }
-    if (!ticket) return;
-    if (!removeTicket) {
+    if (ticket && !removeTicket) {
         // Unlock releases only the agent's own lock.
         domain::CTicket(m_actor, ticketId).Unlock(true);
-        return;
+    } else if (ticket) {
+        for (const auto& statement : kTicketDeletes) statement.Run(db, ticketId);
     }
-    for (const auto& statement : kTicketDeletes) statement.Run(db, ticketId);
+    transaction.Commit();
 }
 
 CComposer::Saved CComposer::CSave::Run() {
@@ -494,23 +496,8 @@ void CComposer::CSave::CreateTicket() {
 }
 
 void CComposer::CSave::SaveFields() {
-    const int32_t ticketId = m_message.ticketId;
-    for (const auto& [field, value] : m_message.fields) {
-        const int32_t fieldId = field;
-        try {
-            const size_t rows = kFieldRows.All(Db(), ticketId, fieldId).size();
-            if (rows == 1) {
-                kUpdateField.Run(Db(), value, ticketId, fieldId);
-                continue;
-            }
-            if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
-            kInsertField.Run(Db(), ticketId, fieldId, value);
-        } catch (const ODBCError_t&) {
-            ORV_THROW(kErrInvalid, "Unable to update Custom Ticket Field(s)", 0, "");
-        } catch (const CORVException&) {
-            ORV_THROW(kErrInvalid, "Unable to update Custom Ticket Field(s)", 0, "");
-        }
-    }
+    for (const auto& [field, value] : m_message.fields)
+        SetTicketFieldValue(Db(), m_message.ticketId, field, value);
 }
 
 void CComposer::CSave::Spool() {

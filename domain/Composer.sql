@@ -31,18 +31,6 @@ SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?
 INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID)
     VALUES (?,?,?,1,?);
 
--- kFieldRows "Composer.FieldRows": int32_t(int32_t, int32_t)
-SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?;
-
--- kInsertField "Composer.InsertField": void(int32_t, int32_t, std::string)
-INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?);
-
--- kUpdateField "Composer.UpdateField": void(std::string, int32_t, int32_t)
-UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?;
-
--- kDeleteField "Composer.DeleteField": void(int32_t, int32_t)
-DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?;
-
 -- kSpool "Composer.Spool": void(int32_t, TIMESTAMP_STRUCT, bool)
 INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) VALUES (?,?,?);
 

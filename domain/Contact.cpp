@@ -1,5 +1,5 @@
 // The contact: a new one is stored as "being created" and made live by the last statement, so a
-// failure in between never leaves a half-made contact visible; a save runs in one transaction.
+// half-made contact is never visible; each change runs in one transaction.
 #include "domain/Contact.h"
 
 #include <iterator>
@@ -161,7 +161,7 @@ int CContact::Insert() {
     try {
         InsertLocked();
     } catch (...) {
-        m_id = 0;  // not created: what was stored stays "being created", never shown
+        m_id = 0;  // not created: its rows are undone with the transaction
         throw;
     }
     return m_id;
@@ -171,6 +171,8 @@ void CContact::InsertLocked() {
     Require(m_actor, kAccessChange);
     CContactLock lock;
     CheckAddresses();
+    // Committed while the contact lock is held, so that the next check sees the addresses.
+    CDbTransaction transaction(Db());
 
     m_row.created = Now();
     m_row.isDeleted = kContactBeingCreated;
@@ -192,6 +194,7 @@ void CContact::InsertLocked() {
 
     if (SetContactDefaultEmail(Db(), m_id, m_defaultEmail.id) != 1)
         ORV_THROW(kErrContact, Text("Unable to commit contact %d", m_id), 1, "");
+    transaction.Commit();
     m_row.isDeleted = kContactLive;
     m_row.defaultEmailId = m_defaultEmail.id;
 }
@@ -277,19 +280,25 @@ void CContact::MergeInto(int destinationId) {
 
 void CContact::Delete() {
     Require(m_actor, kAccessDelete);
+    CDbTransaction transaction(Db());
     if (kTrash.Run(Db(), m_actor.AgentId(), Now(), m_id) != 1)
         ORV_THROW(kErrRowCount,
                   Text("Unable to delete contact (%d). The contact does not exist.", m_id), 1, "");
     kLeaveAgentLists.Run(Db(), m_id);
     UpdateTicketTexts(kAllTickets.All(Db(), m_id));
+    transaction.Commit();
 }
 
 bool CContact::Restore() {
     Require(m_actor, kAccessDelete);
-    if (kRestore.Run(Db(), m_id) != 1) return false;
-    kLeaveAgentLists.Run(Db(), m_id);
-    UpdateTicketTexts(kAllTickets.All(Db(), m_id));
-    return true;
+    CDbTransaction transaction(Db());
+    const bool restored = kRestore.Run(Db(), m_id) == 1;
+    if (restored) {
+        kLeaveAgentLists.Run(Db(), m_id);
+        UpdateTicketTexts(kAllTickets.All(Db(), m_id));
+    }
+    transaction.Commit();
+    return restored;
 }
 
 }  // namespace domain

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/ContactFns.sql.h"
 #include "foundation/DateFns.h"
@@ -32,10 +33,12 @@ bool HasControlCharacter(const std::string& text) {
     });
 }
 
-// Adds the pair unless the look-up finds it.
-void AddPair(CODBCConn& db, const CStatement<int32_t(int32_t, int32_t)>& find,
+// Adds the pair unless the look-up finds it; false when it was there.
+bool AddPair(CODBCConn& db, const CStatement<int32_t(int32_t, int32_t)>& find,
              const CStatement<void(int32_t, int32_t)>& add, int first, int second) {
-    if (!find.One(db, first, second)) add.Run(db, first, second);
+    if (find.One(db, first, second)) return false;
+    add.Run(db, first, second);
+    return true;
 }
 
 std::string AddressListText(const EmailAddressList_t& list) {
@@ -142,12 +145,14 @@ int FindContactByEmail(CODBCConn& db, const char* address) {
 int CreateContact(CODBCConn& db, const char* address, const char* name) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
+    CDbTransaction transaction(db);
     kInsertContact.Run(db, Utf8FirstCharacters(name ? name : "", kContactTextMax), now);
     const int contactID = LastInsertId(db);
     kInsertAddress.Run(db, contactID, Utf8FirstCharacters(address ? address : "", kAddressMax));
     const int addressID = LastInsertId(db);
-    if (SetContactDefaultEmail(db, contactID, addressID) != 1) return 0;
-    return contactID;
+    const bool live = SetContactDefaultEmail(db, contactID, addressID) == 1;
+    transaction.Commit();
+    return live ? contactID : 0;
 }
 
 int FindOrCreateContact(CODBCConn& db, const char* address, const char* name) {
@@ -171,17 +176,31 @@ int SetContactDefaultEmail(CODBCConn& db, int contactID, int personalDataID) {
 }
 
 void LinkContactToMessage(CODBCConn& db, int contactID, int outboundMessageID, int agentID) {
+    CDbTransaction transaction(db);
     AddPair(db, kMessageContact, kAddMessageContact, outboundMessageID, contactID);
-    AddPair(db, kAgentContact, kAddAgentContact, agentID, contactID);
+    AddAgentContact(db, agentID, contactID);
+    transaction.Commit();
+}
+
+bool AddAgentContact(CODBCConn& db, int agentID, int contactID) {
+    return AddPair(db, kAgentContact, kAddAgentContact, agentID, contactID);
+}
+
+void RemoveAgentContacts(CODBCConn& db, int agentID, std::span<const int32_t> entryIds) {
+    ForEachIdBatch(entryIds, [&](IdSpan batch) {
+        kRemoveAgentContacts.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), agentID,
+                                 batch);
+    });
 }
 
 int AddTicketContact(CODBCConn& db, int contactID, int ticketID, bool updateText) {
-    {
-        CTicketContactMutex mutex(ticketID);
-        if (!mutex.Lock(kTicketContactWaitMs)) return -1;
-        AddPair(db, kTicketContact, kAddTicketContact, ticketID, contactID);
-    }
+    CTicketContactMutex mutex(ticketID);
+    if (!mutex.Lock(kTicketContactWaitMs)) return -1;
+    // Committed while the mutex is held, so that the next look finds the link.
+    CDbTransaction transaction(db);
+    AddPair(db, kTicketContact, kAddTicketContact, ticketID, contactID);
     if (updateText) UpdateTicketContactsString(db, ticketID);
+    transaction.Commit();
     return 0;
 }
 
@@ -193,6 +212,7 @@ int SyncTicketContacts(CODBCConn& db, int ticketID) {
         TheDebugLog().Write(line.c_str());
         return -1;
     }
+    CDbTransaction transaction(db);
     const std::vector<int32_t> linkedRows = kTicketContacts.All(db, ticketID);
     const std::vector<int32_t> wantedRows = kMessageContacts.All(db, ticketID, ticketID);
     const std::set<int> linked(linkedRows.begin(), linkedRows.end());
@@ -213,6 +233,7 @@ int SyncTicketContacts(CODBCConn& db, int ticketID) {
         changed = true;
     }
     if (changed) UpdateTicketContactsString(db, ticketID);
+    transaction.Commit();
     return 0;
 }
 

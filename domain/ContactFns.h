@@ -5,7 +5,9 @@
 
 #include <sqltypes.h>
 
+#include <cstdint>
 #include <list>
+#include <span>
 #include <string>
 
 #include "foundation/ORVString.h"
@@ -41,6 +43,10 @@ int FindOrCreateContact(CODBCConn& db, const char* address, const char* name);
 int SetContactDefaultEmail(CODBCConn& db, int contactID, int personalDataID);
 // Adds the missing OutboundMessageContacts and AgentContacts rows.
 void LinkContactToMessage(CODBCConn& db, int contactID, int outboundMessageID, int agentID);
+// Puts the contact on the agent's own list of contacts; false when it is there already.
+bool AddAgentContact(CODBCConn& db, int agentID, int contactID);
+// Takes the entries (AgentContacts ids) off the agent's list; another agent's entries stay.
+void RemoveAgentContacts(CODBCConn& db, int agentID, std::span<const int32_t> entryIds);
 
 // Under the ticket's contact mutex (1 s at most): 0 done, -1 the mutex stayed busy (nothing
 // changed). updateText rebuilds Tickets.Contacts afterwards.

@@ -31,6 +31,10 @@ SELECT ContactID from AgentContacts WHERE AgentID=? AND ContactID=?;
 -- kAddAgentContact "ContactFns.AddAgentContact": void(int32_t, int32_t)
 INSERT INTO AgentContacts (AgentID,ContactID) VALUES (?,?);
 
+-- kRemoveAgentContacts "ContactFns.RemoveAgentContacts": void(int32_t, IdSpan)
+-- fill ids: ?
+DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids});
+
 -- kTicketContact "ContactFns.TicketContact": int32_t(int32_t, int32_t)
 SELECT TicketContactID from TicketContacts WHERE TicketID=? AND ContactID=?;
 

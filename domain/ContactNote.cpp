@@ -2,6 +2,7 @@
 // its author; a removed note takes the attachments nothing else links along.
 #include "domain/ContactNote.h"
 
+#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/AttachmentLinks.h"
@@ -57,8 +58,10 @@ bool CContactNote::Remove() {
     const std::optional<ContactNoteOwner> owner = kOwner.One(db, m_id);
     if (!owner) return false;
     RequireOf(m_actor, *owner, kAccessDelete);
+    CDbTransaction transaction(db);
     UnlinkNoteAttachments(db, m_id, kNoteOfContact);
     kDelete.Run(db, m_id);
+    transaction.Commit();
     return true;
 }
 

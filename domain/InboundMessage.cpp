@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/ContactFns.h"
@@ -26,17 +26,6 @@ namespace {
     CORVString text;
     text.Format(format, id);
     ORV_THROW(kErrInvalid, text, 1, "");
-}
-
-bool ReadParameter(CODBCConn& db, int id, std::string& out) {
-    const std::optional<std::string> value = kParameter.One(db, id);
-    if (!value) return false;
-    out = *value;
-    return true;
-}
-
-auto Ordered(const TIMESTAMP_STRUCT& t) {
-    return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ void CInboundMessage::Query() {
 
     m_repliedTo = LatestAnswer(Db(), m_row.m_InboundMessageID, true);
 
-    m_beenRead = m_useCutoff = IsBeforeReadCutoff(Db(), m_row.m_DateReceived);
+    m_beenRead = m_useCutoff = IsBeforeReadCutoff(ReadCutoff(m_actor), m_row.m_DateReceived);
     if (!m_useCutoff)
         m_beenRead =
             HasReadMark(Db(), ReadItem::Message, m_row.m_InboundMessageID, m_actor.AgentId());
@@ -127,33 +116,6 @@ void CInboundMessage::CheckBodyVirus() {
     }
 }
 
-bool CInboundMessage::IsBeforeReadCutoff(CODBCConn& db,
-                                         const std::optional<TIMESTAMP_STRUCT>& received) {
-    std::string value;
-    if (!ReadParameter(db, 41, value) || value != "1") return false;
-    if (!ReadParameter(db, 42, value) || value.empty()) return false;
-    if (!received) return false;
-
-    int parts[3] = {0, 0, 0};
-    size_t pos = 0;
-    for (int i = 0; i < 3 && pos <= value.size(); ++i) {
-        const size_t slash = i < 2 ? value.find('/', pos) : std::string::npos;
-        parts[i] = std::atoi(
-            value.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos)
-                .c_str());
-        if (slash == std::string::npos) break;
-        pos = slash + 1;
-    }
-    TIMESTAMP_STRUCT cutoff = {};
-    cutoff.month = static_cast<SQLUSMALLINT>(parts[0]);
-    cutoff.day = static_cast<SQLUSMALLINT>(parts[1]);
-    cutoff.year = static_cast<SQLSMALLINT>(parts[2]);
-    cutoff.hour = 23;
-    cutoff.minute = 59;
-    cutoff.second = 59;
-    return Ordered(cutoff) > Ordered(*received);
-}
-
 void CInboundMessage::DeleteUnassigned(CActor& actor) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
@@ -175,26 +137,40 @@ void CInboundMessage::Delete() {
         return;
     }
 
-    CTicket ticket(m_actor, ticketId);
-    ticket.RequireDelete(true);
-    ticket.Lock(false);
-    if (ticket.GetMessageCount(false) <= 1) {
-        ticket.Delete(false);
-    } else {
-        const int32_t agent = m_actor.AgentId();
-        kSoftDeleteBy.Run(Db(), now, agent, id);
-        AddTicketHistoryInboundMsgRemoved(Db(), ticketId, agent, id);
-        if (ticket.IsActivityEnabled(kActivityDeletedMessage))
-            ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
+    CDbTransaction transaction(Db());
+    {
+        // The ticket's lock goes with it, before the commit.
+        CTicket ticket(m_actor, ticketId);
+        ticket.RequireDelete(true);
+        ticket.Lock(false);
+        if (ticket.GetMessageCount(false) <= 1) {
+            ticket.Delete(false);
+        } else {
+            const int32_t agent = m_actor.AgentId();
+            kSoftDeleteBy.Run(Db(), now, agent, id);
+            AddTicketHistoryInboundMsgRemoved(Db(), ticketId, agent, id);
+            if (ticket.IsActivityEnabled(kActivityDeletedMessage))
+                ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
+        }
     }
+    transaction.Commit();
     m_row.m_IsDeleted = 1;
 }
 
 void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
     const int32_t agent = m_actor.AgentId();
-    if (!SetReadMark(Db(), ReadItem::Message, messageId, agent, beenRead)) return;
-    if (m_row.m_TicketID > 0)
+    CDbTransaction transaction(Db());
+    if (SetReadMark(Db(), ReadItem::Message, messageId, agent, beenRead) && m_row.m_TicketID > 0)
         AddTicketHistoryMessageRead(Db(), agent, m_row.m_TicketID, beenRead ? 1 : 0, messageId);
+    transaction.Commit();
+}
+
+void QueueInboundMessage(CODBCConn& db, int messageId) {
+    kQueue.Run(db, messageId);
+}
+
+void RemoveFromInboundQueue(CODBCConn& db, int messageId) {
+    kUnqueue.Run(db, messageId);
 }
 
 }  // namespace domain

@@ -58,9 +58,6 @@ public:
     // the row.
     void UpdateReadFlag(int messageId, bool beenRead);
 
-    // Server parameters 41 (on) and 42 (month/day/year), read from the table: mail received
-    // before the end of that day counts as read by everybody.
-    static bool IsBeforeReadCutoff(CODBCConn& db, const std::optional<TIMESTAMP_STRUCT>& received);
     // The ArcFilePath of an Archives row, "" when there is none.
     static std::string ArchivePath(CODBCConn& db, int archiveId);
     // The date of the latest answer to an inbound (or outbound) message.
@@ -83,5 +80,10 @@ private:
     bool m_useCutoff = false;
     std::vector<CAttachment> m_attachments;
 };
+
+// The administrators' queue of mail the engine routes: the message enters it (to be routed
+// again) or leaves it. No rights are asked and no history is written.
+void QueueInboundMessage(CODBCConn& db, int messageId);
+void RemoveFromInboundQueue(CODBCConn& db, int messageId);
 
 }  // namespace domain

@@ -4,11 +4,6 @@ SELECT InboundMessageID, TicketID, EmailFrom, EmailFromName, EmailPrimaryTo, Ema
     EmailTo, EmailCc, EmailReplyTo, ContactID, PriorityID, ArchiveID
     FROM InboundMessages WHERE InboundMessageID=?;
 
--- The DataValue of a server parameter straight from the table, as the cut-off needs it even
--- before the cached parameters are loaded.
--- kParameter "InboundMessage.Parameter": std::string(int32_t)
-SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
-
 -- kArchivePath "InboundMessage.ArchivePath": std::string(int32_t)
 SELECT ArcFilePath FROM Archives WHERE ArchiveID=?;
 
@@ -43,3 +38,9 @@ UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ?
 
 -- kSoftDeleteBy "InboundMessage.SoftDeleteBy": void(TIMESTAMP_STRUCT, int32_t, int32_t)
 UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE InboundMessageID = ?;
+
+-- kQueue "InboundMessage.Queue": void(int32_t)
+INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?);
+
+-- kUnqueue "InboundMessage.Unqueue": void(int32_t)
+DELETE FROM InboundMessageQueue WHERE InboundMessageID=?;

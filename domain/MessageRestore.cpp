@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/ContactFns.h"
@@ -27,6 +28,7 @@ void RestoreMessages(CActor& actor, bool inbound, const std::vector<int>& ids) {
     }
     if (trashed.empty()) return;
 
+    CDbTransaction transaction(db);
     // The ticket's restore takes its trashed messages along, these among them.
     for (int32_t ticket : trashedTickets) CTicket(actor, ticket).Restore();
     kRestore[kind].Run(db, CSqlBuilder().Placeholders("ids", trashed.size()), trashed);
@@ -34,6 +36,7 @@ void RestoreMessages(CActor& actor, bool inbound, const std::vector<int>& ids) {
     slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
     kDropRemovals.Run(db, slots, inbound ? 1 : 0, trashed, tickets);
     for (int32_t ticket : tickets) SyncTicketContacts(db, ticket);
+    transaction.Commit();
 }
 
 }  // namespace domain

@@ -109,6 +109,8 @@ void COutboundMessage::Delete() {
     try {
         const Head head = ReadHead(false, "Outbound Message (%d) does not exist");
         const int agent = m_actor.AgentId();
+        // Before the ticket, so that a failure undoes the lock the ticket lets go of, too.
+        CDbTransaction transaction(Db());
         CTicket ticket(m_actor, head.ticketId);
         if (head.stateOrType == kOutboundNotQueued) {
             if (head.agentId != agent) m_actor.Require(kObjectAgent, head.agentId, kAccessDelete);
@@ -119,7 +121,6 @@ void COutboundMessage::Delete() {
         if (ticket.GetMessageCount(false) <= 1) {
             ticket.Delete(false);
         } else {
-            CDbTransaction transaction(Db());
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
             kSoftDelete.Run(Db(), now, id);
@@ -127,10 +128,10 @@ void COutboundMessage::Delete() {
             AddTicketHistoryOutboundMsgRemoved(Db(), head.ticketId, agent, id);
             if (ticket.IsActivityEnabled(kActivityDeletedMessage))
                 ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, head.ticketId, 1);
-            transaction.Commit();
         }
-        m_row.m_IsDeleted = 1;
         ticket.Unlock(true);
+        transaction.Commit();
+        m_row.m_IsDeleted = 1;
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to delete message (%d):\n\nError: %s",
                 "Unable to delete message (%s):\n\nError: %s");
@@ -296,7 +297,26 @@ void RespoolOutboundMessagesOlderThan(CODBCConn& db, int days) {
 }
 
 void ReleaseApprovalsOf(CODBCConn& db, int agentId) {
+    CDbTransaction transaction(db);
     for (const auto& statement : kReleaseApprovals) statement.Run(db, agentId);
+    transaction.Commit();
+}
+
+void SetApproverOf(CODBCConn& db, int agentId, int approver) {
+    if (approver < 0)
+        kApproverGroup.Run(db, -approver, agentId);
+    else if (approver > 0)
+        kApproverAgent.Run(db, approver, agentId);
+    else
+        ReleaseApprovalsOf(db, agentId);
+}
+
+void RemoveFromOutboundQueue(CODBCConn& db, int messageId) {
+    kDeleteQueued.Run(db, messageId);
+}
+
+void SendQueuedByDefault(CODBCConn& db, int destinationId) {
+    kQueuedToDefault.Run(db, destinationId);
 }
 
 }  // namespace domain

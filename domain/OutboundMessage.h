@@ -115,5 +115,12 @@ void RespoolOutboundMessagesOlderThan(CODBCConn& db, int days);
 // The agent has no approver any more: his approval requests go, and whatever of his waited for
 // approval is released as approved.
 void ReleaseApprovalsOf(CODBCConn& db, int agentId);
+// The agent's messages are approved from now on by approver (an agent, a group as its negative
+// id): his waiting approval requests go to it; 0 releases them (ReleaseApprovalsOf).
+void SetApproverOf(CODBCConn& db, int agentId, int approver);
+// The message leaves the outbound queue: the engine does not send it.
+void RemoveFromOutboundQueue(CODBCConn& db, int messageId);
+// The queued messages bound for a destination that goes wait for the default one (0).
+void SendQueuedByDefault(CODBCConn& db, int destinationId);
 
 }  // namespace domain

@@ -82,3 +82,14 @@ UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT 
     FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?);
 -- kReleaseApprovals[] "OutboundMessage.ApproveWaitingOf": void(int32_t)
 UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND AgentID=?;
+
+-- kApproverGroup "OutboundMessage.ApproverGroup": void(int32_t, int32_t)
+UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0
+    WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
+
+-- kApproverAgent "OutboundMessage.ApproverAgent": void(int32_t, int32_t)
+UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=?
+    WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
+
+-- kQueuedToDefault "OutboundMessage.QueuedToDefault": void(int32_t)
+UPDATE OutboundMessageQueue SET MessageDestinationID=0 WHERE MessageDestinationID=?;

@@ -1,8 +1,6 @@
-// Permanent deletion: per batch of ids the dependent rows go first, then the attachments that
-// have lost their last link (row and file), then the items themselves.
+// Permanent deletion: per batch of ids, in one transaction, the dependent rows go first, then the
+// attachments that have lost their last link (row, and file once committed), then the items.
 #include "domain/PurgeFns.h"
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <span>
@@ -11,16 +9,11 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/rows/Rows.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/PurgeFns.sql.h"
-#include "foundation/AttachFns.h"
 #include "foundation/ORVString.h"
 
 namespace {
-
-constexpr int kBatchSize = 25;
-constexpr int kQuarantined = 4;
 
 struct Collected {
     int id;
@@ -53,20 +46,9 @@ void RunAll(std::span<const CStatement<void(IdSpan)>> statements, CODBCConn& db,
     for (const auto& statement : statements) statement.Run(db, BatchSlots(batch), batch);
 }
 
-// Deletes the collected attachments that no link row names any more, file first.
+// The collected attachments that no link row names any more go, rows and files.
 void Release(CODBCConn& db, const std::vector<Collected>& collected) {
-    for (const Collected& c : collected) {
-        if (GetAttachmentRefCount(db, c.id) != 0) continue;
-        const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db, c.id);
-        if (!row) continue;
-        const AttachKind kind = row->VirusScanStateID == kQuarantined
-                                    ? AttachKind::Quarantine
-                                    : AttachKindOf(row->IsInbound, c.fromNote);
-        std::string path;
-        if (JoinAttachLocation(GetAttachFolder(kind), row->AttachmentLocation, &path))
-            ::unlink(path.c_str());
-        AttachmentsRow::Delete(db, c.id);
-    }
+    for (const Collected& c : collected) DeleteIfUnlinked(db, c.id, c.fromNote);
 }
 
 // Items with attachment links: what depends on them, their links and the attachments left
@@ -82,12 +64,14 @@ void PurgeAttached(CORVString& ids, CODBCConn& db, const AttachedItems& items) {
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
+        CDbTransaction transaction(db);
         RunAll(items.before, db, batch);
         std::vector<Collected> collected;
         Collect(items.links, db, batch, false, collected);
         items.unlink.Run(db, BatchSlots(batch), batch);
         Release(db, collected);
         RunAll(items.after, db, batch);
+        transaction.Commit();
     }
 }
 
@@ -96,7 +80,7 @@ void PurgeAttached(CORVString& ids, CODBCConn& db, const AttachedItems& items) {
 bool NextIdBatch(CORVString& ids, std::vector<int>& batch) {
     batch.clear();
     std::string items;
-    if (!ids.GetNextItems(kBatchSize, items) || items.empty()) return false;
+    if (!ids.GetNextItems(static_cast<int>(kIdBatchSize), items) || items.empty()) return false;
     size_t begin = 0;
     while (begin <= items.size()) {
         size_t end = items.find(',', begin);
@@ -147,6 +131,7 @@ void PurgeTickets(CORVString& ids, CODBCConn& db) {
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
+        CDbTransaction transaction(db);
         std::vector<Collected> collected;
         Collect(kTicketInboundLinks, db, batch, false, collected);
         Collect(kTicketOutboundLinks, db, batch, false, collected);
@@ -154,5 +139,6 @@ void PurgeTickets(CORVString& ids, CODBCConn& db) {
         RunAll(kTicketUnlink, db, batch);
         Release(db, collected);
         RunAll(kTicketRest, db, batch);
+        transaction.Commit();
     }
 }

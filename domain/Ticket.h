@@ -70,6 +70,20 @@ enum : int {
 
 namespace domain {
 
+// Several properties of one ticket set at once (CTicket::SetProperties); -1 and none leave a
+// value as it is.
+struct TicketProperties {
+    int ticketBoxId = -1, categoryId = -1, ownerId = -1, priorityId = -1, folderId = -1;
+    // A state SetState sets (not the trash, not escalation).
+    int stateId = -1;
+    // The reopen date, stored with the tickler switch as given.
+    std::optional<TIMESTAMP_STRUCT> reopen;
+    bool useTickler = false;
+    // The subject, with subjectToMessages every message's too.
+    std::optional<std::string> subject;
+    bool subjectToMessages = false;
+};
+
 class CTicket {
 public:
     // The fourteen activity switches, each a server parameter.
@@ -169,6 +183,10 @@ public:
     // history.
     void SetSubject(const std::string& subject, bool toMessages);
     void SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject, int subjectLength);
+    // Box, category, owner, state, priority, reopen date, folder and subject as given, in this
+    // order, each by its own change above with its rights and history, all in one transaction:
+    // a failure leaves the ticket as it was. False, and nothing done, when nothing was given.
+    bool SetProperties(const TicketProperties& change);
     // Property changes that write what the holder set in the row: useTickler and reopen, or
     // folder.
     void SetTickler();

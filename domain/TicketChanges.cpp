@@ -86,12 +86,14 @@ void CTicket::ChangeProperty(const PropertyChange& change, int value,
         m_row.*change.member = row.*change.member;
         if (row.*change.member == value) return;
         check(row);
+        CTicketChange written(Db(), m_lockCount);
         Lock(change.requireEdit);
         if (change.update.Run(Db(), value, m_id) != 1)
             ORV_THROW(kErrInvalid, IdText(change.goneText, m_id), 1, "");
         record(row);
-        m_row.*change.member = value;
         ReleaseLock();
+        written.Commit();
+        m_row.*change.member = value;
     } catch (const CORVException& e) {
         Rethrow(e, change.failText, false);
     }
@@ -178,9 +180,37 @@ void CTicket::Reassign(int newOwnerId) {
 
 void CTicket::SetSubject(const std::string& subject, bool toMessages) {
     RequireEdit(true);
+    CDbTransaction transaction(Db());
     const size_t count = toMessages ? std::size(kSetSubject) : 1;
     for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), subject, m_id);
+    transaction.Commit();
     m_row.Subject = subject;
+}
+
+bool CTicket::SetProperties(const TicketProperties& change) {
+    const TicketProperties& c = change;
+    const bool given = c.ticketBoxId != -1 || c.categoryId != -1 || c.ownerId != -1 ||
+                       c.stateId != -1 || c.priorityId != -1 || c.reopen || c.folderId != -1 ||
+                       c.subject;
+    if (!given) return false;
+    CDbTransaction transaction(Db());
+    if (c.ticketBoxId != -1) SetTicketBox(c.ticketBoxId);
+    if (c.categoryId != -1) SetTicketCategory(c.categoryId);
+    if (c.ownerId != -1) Reassign(c.ownerId);
+    if (c.stateId != -1) SetState(c.stateId);
+    if (c.priorityId != -1) SetPriority(c.priorityId);
+    if (c.reopen) {
+        m_row.UseTickler = c.useTickler;
+        m_row.TicklerDateToReopen = c.reopen;
+        SetTickler();
+    }
+    if (c.folderId != -1) {
+        m_row.FolderID = c.folderId;
+        SetFolder();
+    }
+    if (c.subject) SetSubject(*c.subject, c.subjectToMessages);
+    transaction.Commit();
+    return true;
 }
 
 void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject,
@@ -206,10 +236,12 @@ void CTicket::WriteMembers(bool requireEdit, const char* failText,
                            const std::function<long()>& update) {
     try {
         if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
+        CTicketChange written(Db(), m_lockCount);
         Lock(requireEdit);
         if (update() != 1)
             ORV_THROW(kErrInvalid, IdText("Ticket (%d) no longer exists", m_id), 1, "");
         ReleaseLock();
+        written.Commit();
     } catch (const CORVException& e) {
         Rethrow(e, failText, false);
     }
@@ -263,6 +295,7 @@ void CTicket::Open(bool writeHistory) {
         const int previous = read->state;
         if (previous == kTicketOpen) return;
 
+        CTicketChange written(Db(), m_lockCount);
         Lock(true);
         m_row.TicketStateID = kTicketOpen;
         long rows;
@@ -282,6 +315,7 @@ void CTicket::Open(bool writeHistory) {
         if (IsActivityEnabled(kActivityOpenedTicket))
             LogAgentActivity(AgentId(), kActivityOpenedTicket, m_id, previous, 0);
         ReleaseLock();
+        written.Commit();
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to open ticket [%s]:\n\nError: %s", false);
     }
@@ -318,6 +352,7 @@ void CTicket::HoldOrClose(int target, const char* failText) {
 
         const bool closing = target == kTicketClosed;
         if (!closing && IsOpenLike(previous)) AddOpenPeriod();
+        CTicketChange written(Db(), m_lockCount);
         Lock(true);
         if (closing && IsOpenLike(previous)) AddOpenPeriod();
         m_row.TicketStateID = target;
@@ -330,6 +365,7 @@ void CTicket::HoldOrClose(int target, const char* failText) {
         if (closing && IsActivityEnabled(kActivityClosedTicket))
             LogAgentActivity(AgentId(), kActivityClosedTicket, m_id, previous, 0);
         ReleaseLock();
+        written.Commit();
     } catch (const CORVException& e) {
         Rethrow(e, failText, false);
     }
@@ -351,6 +387,7 @@ void CTicket::Escalate() {
         m_row.TicketBoxID = readBox;
         if (target > 0 && previousOwner == target) return;
 
+        CTicketChange written(Db(), m_lockCount);
         Lock(true);
         if (previousState == kTicketClosed) Open(false);
         std::string subject;
@@ -406,6 +443,7 @@ void CTicket::Escalate() {
         if (IsActivityEnabled(kActivityEscalatedTicket))
             LogAgentActivity(AgentId(), kActivityEscalatedTicket, m_id, 0, 0);
         ReleaseLock();
+        written.Commit();
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to escalate ticket [%s]:\n\nError: %s", false);
     }

@@ -172,14 +172,12 @@ bool CTicket::Restore() {
     Query();
     if (m_row.IsDeleted != kTicketInTrash) return false;
     RequireDelete(false);
-    {
-        CDbTransaction transaction(Db());
-        for (const auto& restore : kRestore) restore.Run(Db(), m_id);
-        AddRestoredHistory();
-        transaction.Commit();
-    }
+    CDbTransaction transaction(Db());
+    for (const auto& restore : kRestore) restore.Run(Db(), m_id);
+    AddRestoredHistory();
     if (IsActivityEnabled(kActivityRestoredTicket))
         LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
+    transaction.Commit();
     return true;
 }
 
@@ -193,22 +191,26 @@ int CTicket::Insert() {
     m_row.OwnerID = AgentId();
     m_row.IsDeleted = kTicketUnsaved;
     m_row.TicketCategoryID = 1;
+    CTicketChange written(Db(), m_lockCount);
     m_id = TicketsRow::Insert(Db(), m_row);
     m_row.TicketID = m_id;
     // The row is already ours: this only counts the lock.
     Lock(false);
+    written.Commit();
     return m_id;
 }
 
 void CTicket::SaveNew(bool closed) {
     m_row.TicketStateID = closed ? kTicketClosed : kTicketOpen;
     m_row.IsDeleted = kTicketLive;
+    CTicketChange written(Db(), m_lockCount);
     if (kSaveNew.Run(Db(), m_row.TicketStateID, m_row.TicketBoxID, m_row.TicketCategoryID,
                      m_row.OwnerID, m_row.Subject, m_row.PriorityID, m_row.DateCreated,
                      m_row.OpenTimestamp, m_row.IsDeleted, m_row.LockedBy, m_id, kTicketUnsaved,
                      AgentId()) != 1)
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
     if (m_row.UseTickler && m_row.TicklerDateToReopen) SetTickler();
+    written.Commit();
 }
 
 }  // namespace domain

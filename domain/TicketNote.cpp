@@ -2,6 +2,7 @@
 // in the ticket history.
 #include "domain/TicketNote.h"
 
+#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/ReadMarks.h"
@@ -39,6 +40,7 @@ CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) 
     ticket.RequireEdit(true);
     CODBCConn& db = actor.Db();
     row.ticketId = ticket.Id();
+    CDbTransaction transaction(db);
     if (row.start && row.stop)
         kAddTimed.Run(db, row.ticketId, row.agentId, row.text, row.created, row.isVoip, *row.start,
                       *row.stop, row.elapsed, row.contactId);
@@ -47,6 +49,7 @@ CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) 
                  row.contactId);
     const int id = LastInsertId(db);
     AddTicketHistoryNoteAdded(db, row.ticketId, row.agentId, id);
+    transaction.Commit();
     return CTicketNote(actor, id);
 }
 
@@ -69,9 +72,11 @@ bool CTicketNote::Remove() {
     const std::optional<NoteOwner> owner = kOwner.One(db, m_id);
     if (!owner) return false;
     RequireChangeOf(m_actor, *owner, kAccessDelete);
+    CDbTransaction transaction(db);
     kDeleteMarks.Run(db, m_id);
     kDelete.Run(db, m_id);
     AddTicketHistoryNoteRemoved(db, owner->ticketId, m_actor.AgentId(), m_id);
+    transaction.Commit();
     return true;
 }
 
@@ -79,9 +84,12 @@ bool CTicketNote::MarkRead(bool read) {
     CODBCConn& db = m_actor.Db();
     const NoteOwner owner = OwnerOf(db, m_id);
     CTicket(m_actor, owner.ticketId).RequireRead(true);
-    if (!SetReadMark(db, ReadItem::Note, m_id, m_actor.AgentId(), read)) return false;
-    AddTicketHistoryNoteRead(db, m_actor.AgentId(), owner.ticketId, read ? 1 : 0, m_id);
-    return true;
+    CDbTransaction transaction(db);
+    const bool changed = SetReadMark(db, ReadItem::Note, m_id, m_actor.AgentId(), read);
+    if (changed)
+        AddTicketHistoryNoteRead(db, m_actor.AgentId(), owner.ticketId, read ? 1 : 0, m_id);
+    transaction.Commit();
+    return changed;
 }
 
 }  // namespace domain

@@ -1,16 +1,20 @@
 // The spelling engine on Hunspell: one shared dictionary loaded once, per-session user lexicons
 // and options, and a tokenizer that keeps byte offsets into the caller's text.
 //
-// Tokenizer policy: words are runs of letters, digits, apostrophes and non-ASCII bytes; hyphens
-// split words. Words holding digits, all-capital words, and whitespace-separated chunks holding
-// "@" or "://" (or starting "www.") are counted but never checked. In HTML mode tags, comments,
-// entities and script/style content are skipped. A word equal (ignoring case) to the word before
-// it is reported as doubled.
+// Tokenizer policy: words are found by the Unicode word rules (ICU's word break iterator), so
+// punctuation and symbols (dashes, typographic quotes, "€", "…") are never words; a hyphen
+// between two words joins them into one ("well-known"). Numbers and words holding digits,
+// all-capital words, and whitespace-separated chunks holding "@" or "://" (or starting "www.")
+// are counted but never checked. In HTML mode tags, comments, entities and script/style content
+// are skipped. A word equal (ignoring case) to the word before it is reported as doubled.
 //
 // A dictionary judges only words of the writing systems (scripts) its own words are written in: a
 // word holding a letter of any other script is counted but never checked, so a sentence in a
 // language no installed dictionary covers is not a list of unknown words.
 #include <strings.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <bitset>
@@ -19,11 +23,14 @@
 #include <fstream>
 #include <hunspell/hunspell.hxx>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "foundation/Utf8.h"
 #include "platform/SpellEngine.h"
@@ -97,10 +104,6 @@ struct Token {
     bool checkable;
 };
 
-bool WordByte(unsigned char c) {
-    return std::isalnum(c) || c == '\'' || c >= 0x80;
-}
-
 bool StartsNoCase(const char* p, const char* prefix) {
     return strncasecmp(p, prefix, strlen(prefix)) == 0;
 }
@@ -135,53 +138,126 @@ size_t SkipMarkup(const std::string& t, size_t i) {
     return e + 1;
 }
 
-std::vector<Token> Tokenize(const std::string& t, bool html) {
-    std::vector<Token> out;
-    size_t i = 0;
-    while (i < t.size()) {
-        if (html) {
-            const size_t j = SkipMarkup(t, i);
-            if (j != i) {
-                i = j;
-                continue;
+// A word of a text by the Unicode word rules: letters with what joins them inside a word
+// ("don't", "it’s", "e.g"), or a number ("20", "3.5"). Punctuation, symbols, emoji and the
+// spaces between words are no words. start and length count bytes.
+struct Word {
+    size_t start = 0;
+    size_t length = 0;
+    bool letters = false;  // false for a number
+};
+
+std::vector<Word> UnicodeWords(std::string_view text) {
+    std::vector<Word> words;
+    if (text.empty()) return words;
+    UErrorCode status = U_ZERO_ERROR;
+    // UText over UTF-8 counts its positions in bytes, so the boundaries index text directly.
+    const std::unique_ptr<UText, decltype(&utext_close)> utext(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status),
+        utext_close);
+    const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
+        ubrk_open(UBRK_WORD, "", nullptr, 0, &status), ubrk_close);
+    if (U_SUCCESS(status)) ubrk_setUText(breaks.get(), utext.get(), &status);
+    if (U_FAILURE(status)) ORV_THROW(kErrSpellCheck, "The word rules could not be loaded", 1, "");
+    for (int32_t start = ubrk_first(breaks.get()), end = ubrk_next(breaks.get()); end != UBRK_DONE;
+         start = end, end = ubrk_next(breaks.get())) {
+        // The rule that ended the segment says what it is: below UBRK_WORD_NUMBER, no word.
+        const int32_t kind = ubrk_getRuleStatus(breaks.get());
+        if (kind < UBRK_WORD_NUMBER) continue;
+        words.push_back({static_cast<size_t>(start), static_cast<size_t>(end - start),
+                         kind >= UBRK_WORD_LETTER});
+    }
+    return words;
+}
+
+// A hyphen between two words makes them one: U+002D, U+2010 and U+2011.
+bool IsHyphen(std::string_view between) {
+    return between == "-" || between == "\u2010" || between == "\u2011";
+}
+
+// Whether a word is one the dictionary judges: letters only, not all capitals, short enough.
+bool Checkable(std::string_view word) {
+    bool upper = false, lower = false;
+    for (size_t i = 0; i < word.size();) {
+        const Utf8Char c = NextUtf8(word, i);
+        if (u_isdigit(UChar32(c.cp))) return false;
+        upper = upper || u_isupper(UChar32(c.cp));
+        lower = lower || u_islower(UChar32(c.cp));
+        i += c.length;
+    }
+    const bool allCaps = upper && !lower && Utf8Length(word) > 1;
+    return !allCaps && word.size() <= kMaxWord;
+}
+
+// Inside a word only apostrophes join letters: the points the word rules also allow there
+// ("e.g", "a:b", "snake_case") part it into words of their own.
+bool JoinsLetters(char32_t c) {
+    const int8_t type = u_charType(UChar32(c));
+    return u_isalnum(UChar32(c)) || type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ||
+           type == U_COMBINING_SPACING_MARK || c == U'\'' || c == U'\u2019';
+}
+
+std::vector<Word> Pieces(std::string_view text, const std::vector<Word>& words) {
+    std::vector<Word> pieces;
+    for (const Word& word : words) {
+        if (!word.letters) {
+            pieces.push_back(word);
+            continue;
+        }
+        size_t start = word.start;
+        const size_t end = word.start + word.length;
+        for (size_t i = start; i < end;) {
+            const Utf8Char c = NextUtf8(text, i);
+            if (!JoinsLetters(c.cp)) {
+                if (i > start) pieces.push_back({start, i - start, true});
+                start = i + c.length;
             }
+            i += c.length;
         }
-        const unsigned char c = t[i];
-        if (std::isspace(c)) {
+        if (end > start) pieces.push_back({start, end - start, true});
+    }
+    return pieces;
+}
+
+std::vector<Token> Tokenize(const std::string& t, bool html) {
+    // What is no text (markup) and what is one unchecked word (an address or a link) become
+    // blanks of the same length, so that the words found in the rest keep their offsets.
+    std::string text = t;
+    for (size_t i = 0; html && i < text.size();) {
+        const size_t j = SkipMarkup(text, i);
+        if (j == i) {
             ++i;
             continue;
         }
-        // A whitespace-delimited chunk that looks like an address or URL is one unchecked word.
-        size_t chunkEnd = i;
-        while (chunkEnd < t.size() && !std::isspace((unsigned char)t[chunkEnd]) &&
-               !(html && (t[chunkEnd] == '<')))
-            ++chunkEnd;
-        const std::string chunk = t.substr(i, chunkEnd - i);
-        if (chunk.find('@') != std::string::npos || chunk.find("://") != std::string::npos ||
-            StartsNoCase(chunk.c_str(), "www.")) {
-            out.push_back({i, chunk.size(), false});
-            i = chunkEnd;
-            continue;
-        }
-        if (!WordByte(c) || c == '\'') {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < t.size() && WordByte((unsigned char)t[j])) ++j;
-        // Apostrophes belong to a word only inside it.
-        while (j > i + 1 && t[j - 1] == '\'') --j;
-        bool digits = false, lower = false, letters = 0;
-        for (size_t k = i; k < j; ++k) {
-            const unsigned char b = t[k];
-            if (std::isdigit(b)) digits = true;
-            if (std::islower(b) || b >= 0x80) lower = true;
-            if (std::isalpha(b)) letters = true;
-        }
-        const bool allCaps = letters && !lower && j - i > 1;
-        out.push_back({i, j - i, !digits && !allCaps && j - i <= kMaxWord});
+        std::fill(text.begin() + i, text.begin() + j, ' ');
         i = j;
     }
+    std::vector<Token> out;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        const std::string_view chunk(text.data() + i, end - i);
+        if (chunk.find('@') != std::string::npos || chunk.find("://") != std::string::npos ||
+            StartsNoCase(chunk.data(), "www.")) {
+            out.push_back({i, chunk.size(), false});
+            std::fill(text.begin() + i, text.begin() + end, ' ');
+        }
+        i = end + 1;
+    }
+    const std::vector<Word> words = Pieces(text, UnicodeWords(text));
+    for (size_t w = 0; w < words.size(); ++w) {
+        const size_t start = words[w].start;
+        size_t end = start + words[w].length;
+        while (words[w].letters && w + 1 < words.size() && words[w + 1].letters &&
+               IsHyphen(std::string_view(text).substr(end, words[w + 1].start - end))) {
+            ++w;
+            end = words[w].start + words[w].length;
+        }
+        const std::string_view word(t.data() + start, end - start);
+        out.push_back({start, end - start, words[w].letters && Checkable(word)});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Token& a, const Token& b) { return a.start < b.start; });
     return out;
 }
 
@@ -265,6 +341,20 @@ struct Session {
     std::unordered_set<std::string> extraWords;  // from the second (word list) dictionary
     ScriptSet scripts;                           // those of both dictionaries
     std::map<int16_t, std::unordered_set<std::string>> lexicons;
+    // The page checks one text from problem to problem and then counts its words: the text is
+    // read once, not once per problem.
+    std::string tokenized;
+    bool tokenizedHtml = false;
+    std::vector<Token> tokens;
+
+    const std::vector<Token>& Tokens(const std::string& text) {
+        if (text != tokenized || html != tokenizedHtml) {
+            tokens = Tokenize(text, html);
+            tokenized = text;
+            tokenizedHtml = html;
+        }
+        return tokens;
+    }
 };
 
 class HunspellEngine : public ISpellEngine {
@@ -329,7 +419,7 @@ public:
         const std::string t(text);
         if (size_t(*cursor) > t.size()) return -1;
         if (other) other[0] = 0;
-        const std::vector<Token> tokens = Tokenize(t, s->html);
+        const std::vector<Token>& tokens = s->Tokens(t);
         std::string previous;
         for (const Token& tok : tokens) {
             const std::string word = t.substr(tok.start, tok.length);
@@ -387,7 +477,7 @@ public:
     int32_t CountStringWords(int16_t session, const char* text) override {
         auto s = Find(session);
         if (!s || !text) return -1;
-        return int32_t(Tokenize(text, s->html).size());
+        return int32_t(s->Tokens(text).size());
     }
     int16_t CloseSession(int16_t session) override {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -6,7 +6,8 @@ instead of typed rows, page or domain code that runs on the connection's shared 
 hands a raw query around where the connection is what its typed statements need, a page class
 that shares its name with a domain class, a Run that does nothing, SQL outside statement files,
 a bare error number, a write to a ticket's table outside domain/, a hand read of a fixed-name
-form field, and an include of pages/ from runtime/.
+form field, an include of pages/ from runtime/, and a field limit the browser counts in UTF-16
+units (maxlength).
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -88,20 +89,28 @@ RULES = [
         "still": [],
     },
     {
-        # The ticket's rows change only through domain/, which checks the agent's rights and
-        # writes the ticket's history. Left out: db/ (the catalogue's generated whole-row
-        # statements), the generated backup table list (a backup's restore loads whole tables row
-        # by row, history included, and is no ticket rule; every generated file is passed over)
-        # and setup/DemoData.sql (the rows a new database starts with, before any agent exists).
-        "what": "writes a ticket's table outside domain/",
+        # The rows of a ticket, a contact or a message change only through domain/, which checks
+        # the agent's rights and writes the ticket's history. These are the tables whose rows
+        # belong to one ticket, contact or message (schema/tables.txt): they hold its TicketID,
+        # ContactID or message id (Approvals: ActualID) and go when it is purged. PersonalData
+        # holds agents' and ticket boxes' rows beside contacts', written in domain/ as well. Not
+        # here: rows that belong to something else and only name a ticket, an agent's alerts
+        # (AlertMsgs) and the automatic rules' records of what they sent to a ticket
+        # (AgeAlertsSent, AutoMessagesSent, AutoResponsesSent). Left out of the check: db/ (the
+        # catalogue's generated whole-row statements), the generated backup table list (a
+        # backup's restore loads whole tables row by row, history included, and is no ticket
+        # rule; every generated file is passed over) and setup/DemoData.sql (the rows a new
+        # database starts with, before any agent exists).
+        "what": "writes a ticket's, contact's or message's table outside domain/",
         "pattern": re.compile(
             r"\b(?:(?:INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+(?:TICKET_TABLES)\b"
             r"|\b(?:TICKET_TABLES)Row::(?:Insert|Update|Delete)\b)".replace(
                 "TICKET_TABLES",
                 "Tickets|TicketHistory|TicketNotes|TicketNotesRead|TicketContacts|"
-                "InboundMessages|InboundMessageRead|OutboundMessages|Contacts|ContactNotes|"
-                "Attachments|InboundMessageAttachments|OutboundMessageAttachments|"
-                "NoteAttachments")),
+                "TicketFieldsTicket|InboundMessages|InboundMessageRead|InboundMessageQueue|"
+                "SRKeywordResults|OutboundMessages|OutboundMessageQueue|OutboundMessageContacts|"
+                "Approvals|Contacts|ContactNotes|PersonalData|AgentContacts|Attachments|"
+                "InboundMessageAttachments|OutboundMessageAttachments|NoteAttachments")),
         "folders": None,
         "skip": ["bench", "build", "cmake", "db", "docs", "domain", "fuzz", "schema", "scripts",
                  "tests", "web"],
@@ -141,6 +150,16 @@ RULES = [
         "folders": ["web/scripts"],
         "files": re.compile(r"\.js$"),
         "except": ["web/scripts/orv.js"],
+        "still": [],
+    },
+    {
+        # The browser counts maxlength in UTF-16 units (an emoji as two) and cuts what is typed
+        # beyond it; orv.js holds a field to data-maxchars in characters, as the server does.
+        "what": "limits a field with maxlength instead of data-maxchars",
+        "pattern": re.compile(r"\bmaxlength\s*=|\.maxLength\b|[\"']maxlength[\"']", re.I),
+        "folders": ["web"],
+        "files": re.compile(r"\.(orv|js|html|xsl|xml)$"),
+        "except": [],
         "still": [],
     },
     {

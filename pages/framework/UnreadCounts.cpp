@@ -9,6 +9,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/ReadMarks.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/UnreadCounts.sql.h"
 #include "pages/framework/XMLDataClass.h"
@@ -41,14 +42,14 @@ void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRul
 
 UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
     if (!m_read) {
-        m_use = page.GetUnreadCutoffDate(m_cutoff);
+        m_cutoff = ReadCutoff(page.Actor());
         m_read = true;
     }
     UnreadRule rule;
     rule.shared = shared;
     rule.agentID = agentID;
-    rule.useCutoff = m_use;
-    rule.cutoff = m_cutoff;
+    rule.useCutoff = m_cutoff.has_value();
+    if (m_cutoff) rule.cutoff = *m_cutoff;
     return rule;
 }
 

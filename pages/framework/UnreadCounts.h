@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,8 +33,7 @@ public:
 
 private:
     bool m_read = false;
-    bool m_use = false;
-    TIMESTAMP_STRUCT m_cutoff{};
+    std::optional<TIMESTAMP_STRUCT> m_cutoff;
 };
 
 // A condition on the row "Tickets" that holds when the ticket has an unread message or note,

@@ -3,7 +3,6 @@
 #include "pages/framework/XMLDataClass.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -226,30 +225,6 @@ void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* def
 
 void CXMLDataClass::SetServerParameter(int id, std::string value) {
     ::SetServerParameter(Db(), *m_request->m_cache, id, value);
-}
-
-bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
-    std::string value;
-    GetServerParameter(SP_USE_CUTOFF_READ_DATE, value, "0");
-    if (std::atoi(value.c_str()) == 0) return false;
-    GetServerParameter(SP_CUTOFF_READ_DATE, value, "");
-    if (value.empty()) return false;
-
-    const size_t first = value.find('/');
-    if (first != std::string::npos) {
-        out.month = static_cast<SQLUSMALLINT>(std::atoi(value.substr(0, first).c_str()));
-        const size_t second = value.find('/', first + 1);
-        if (second != std::string::npos) {
-            out.day = static_cast<SQLUSMALLINT>(
-                std::atoi(value.substr(first + 1, second - first - 1).c_str()));
-            const size_t last = value.rfind('/');
-            out.year = static_cast<SQLSMALLINT>(std::atoi(value.c_str() + last + 1));
-        }
-    }
-    out.hour = 23;
-    out.minute = 59;
-    out.second = 59;
-    return true;
 }
 
 bool CXMLDataClass::ListTicketPriorities() {

@@ -64,8 +64,6 @@ public:
     // Stores the value (first 256 bytes) and marks the cached parameters stale: the change is
     // seen from the next request on.
     void SetServerParameter(int id, std::string value);
-    // The read cut-off moment of parameters 41 and 42; false when it is switched off.
-    bool GetUnreadCutoffDate(TIMESTAMP_STRUCT& out);
     bool ListTicketPriorities();
     const char* GetAgentUserName();
 

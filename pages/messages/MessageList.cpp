@@ -107,7 +107,9 @@ void CMessageList::AddRefresh() {
 
 int CMessageList::RunQueueAction(int queue, const std::string& action) {
     if (action == "remove") {
-        for (int id : SelectedIds()) kRemoveFromQueue[queue != 0 ? 1 : 0].Run(Db(), id);
+        for (int id : SelectedIds())
+            (queue != 0 ? domain::RemoveFromInboundQueue : domain::RemoveFromOutboundQueue)(Db(),
+                                                                                            id);
         return queue;
     }
     if (action == "revoke") {
@@ -115,7 +117,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return 0;
     }
     if (action == "queueit") {
-        for (int id : SelectedIds()) kQueueInbound.Run(Db(), id);
+        for (int id : SelectedIds()) domain::QueueInboundMessage(Db(), id);
         return 1;
     }
     if (action == "delete" && queue != 2) {

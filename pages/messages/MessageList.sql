@@ -52,14 +52,6 @@ SELECT COUNT(*) FROM InboundMessages
     WHERE TicketID=0 AND IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID
     FROM InboundMessageQueue);
 
--- kRemoveFromQueue[] "MessageList.RemoveOutboundQueued": void(int32_t)
-DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?;
--- kRemoveFromQueue[] "MessageList.RemoveInboundQueued": void(int32_t)
-DELETE FROM InboundMessageQueue WHERE InboundMessageID=?;
-
--- kQueueInbound "MessageList.QueueInbound": void(int32_t)
-INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?);
-
 -- kUnassignedOutboundIds "MessageList.UnassignedOutboundIds": int32_t()
 SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0;
 

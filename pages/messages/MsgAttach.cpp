@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
@@ -146,9 +145,7 @@ void CUploadFrame::AddAttachment() {
         file.fileSize = size;
         file.scanState = state;
 
-        CDbTransaction transaction(Db());
-        InsertLink(InsertAttachment(Db(), file));
-        transaction.Commit();
+        InsertOwnedAttachment(Db(), file, Owner());
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
     } catch (...) {
         // No file may stay behind a failed upload: neither the stored one nor a quarantined copy.
@@ -165,9 +162,7 @@ void CUploadFrame::DeleteAttachment() {
     domain::CAttachment::Read(Db(), attachmentId);  // 771 without a row
     CheckAccess(kEdit);
     // Only a file of this owner goes; one linked elsewhere keeps its row and file.
-    const bool unlinked = DeleteLink(attachmentId);
-    if (!unlinked && !MayDeleteUnlinked()) return;
-    DeleteIfUnlinked(Db(), attachmentId, IsNoteFolder());
+    RemoveOwnedAttachment(Db(), attachmentId, Owner(), IsNoteFolder(), MayDeleteUnlinked());
 }
 
 CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}
@@ -198,12 +193,8 @@ int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string&
                                   m_messageId <= 0);
 }
 
-void CMsgAttach::InsertLink(int attachmentId) {
-    LinkToOutbound(Db(), attachmentId, m_messageId);
-}
-
-bool CMsgAttach::DeleteLink(int attachmentId) {
-    return UnlinkFromOutbound(Db(), attachmentId, m_messageId);
+AttachmentOwner CMsgAttach::Owner() const {
+    return {.outboundMessageID = m_messageId};
 }
 
 void CMsgAttach::ListAttachments() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "domain/AttachmentLinks.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CUploadFrame : public CXMLDataClass {
@@ -27,10 +28,8 @@ protected:
                           std::string& minor, int& size);
     virtual const char* Disposition();
     virtual std::string ContentID() { return ""; }
-    // Inserts the link row (nothing for an owner that takes none).
-    virtual void InsertLink(int attachmentId) = 0;
-    // Removes the link row; true when one was removed.
-    virtual bool DeleteLink(int attachmentId) = 0;
+    // Whom the frame's files belong to: their link rows name it.
+    virtual AttachmentOwner Owner() const = 0;
     virtual void ListAttachments() = 0;
     // Whether a delete whose link row was not found may still remove an unlinked attachment.
     virtual bool MayDeleteUnlinked() const { return false; }
@@ -58,8 +57,7 @@ protected:
     void CheckAccess(unsigned char level) override;
     int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
                   int& size) override;
-    void InsertLink(int attachmentId) override;
-    bool DeleteLink(int attachmentId) override;
+    AttachmentOwner Owner() const override;
     void ListAttachments() override;
 
     int m_messageId = 0;

@@ -24,10 +24,6 @@ std::string CMsgCompAttach::ContentID() {
     return kContentForm.Read(*m_request).contentId.value_or("");
 }
 
-void CMsgCompAttach::InsertLink(int attachmentId) {
-    if (m_messageId > 0) CMsgAttach::InsertLink(attachmentId);
-}
-
 void CMsgCompAttach::ListAttachments() {
     if (m_messageId <= 0) return;
     AddAttachmentElements(PageDoc(), domain::CAttachment::OfOutbound(Db(), m_messageId));

@@ -13,7 +13,6 @@ protected:
     void CheckAccess(unsigned char level) override;
     const char* Disposition() override;
     std::string ContentID() override;
-    void InsertLink(int attachmentId) override;
     bool MayDeleteUnlinked() const override { return m_messageId <= 0; }
     void ListAttachments() override;
 };

@@ -33,12 +33,8 @@ void CNoteAttach::CheckAccess(unsigned char level) {
     if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner();
 }
 
-void CNoteAttach::InsertLink(int attachmentId) {
-    LinkToNote(Db(), attachmentId, m_noteId, m_noteType);
-}
-
-bool CNoteAttach::DeleteLink(int attachmentId) {
-    return UnlinkFromNote(Db(), attachmentId, m_noteId, m_noteType);
+AttachmentOwner CNoteAttach::Owner() const {
+    return {.noteID = m_noteId, .noteTypeID = m_noteType};
 }
 
 void CNoteAttach::ListAttachments() {

@@ -10,8 +10,7 @@ public:
 protected:
     void ReadOwner() override;
     void CheckAccess(unsigned char level) override;
-    void InsertLink(int attachmentId) override;
-    bool DeleteLink(int attachmentId) override;
+    AttachmentOwner Owner() const override;
     void ListAttachments() override;
 
 private:

@@ -137,9 +137,16 @@ void CSpellCheck::AcceptNames(int ticketId) {
             texts.push_back(address);
         }
     }
-    for (const std::string& text : texts)
+    const auto accept = [this](const std::string& text) {
         for (const std::string& word : spell::Words(text))
             m_engine->AddToLex(m_session, m_userLex, Utf8Lower(word).c_str(), spell::kIgnoreAction);
+    };
+    // "Haddad" alone is as much the name as "O'Brien-Haddad".
+    for (std::string text : texts) {
+        accept(text);
+        std::replace(text.begin(), text.end(), '-', ' ');
+        accept(text);
+    }
 }
 
 int CSpellCheck::Run(PageEntry_t&) {

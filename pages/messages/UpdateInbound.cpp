@@ -4,6 +4,7 @@
 #include <string>
 
 #include "domain/InboundMessage.h"
+#include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -23,7 +24,7 @@ int CUpdateInbound::Run(PageEntry_t&) {
         message.LoadRow();
         const InboundMessageRow& row = message.Row();
         if (row.m_TicketID > 0) domain::CTicket(Actor(), row.m_TicketID).RequireRead(true);
-        if (!domain::CInboundMessage::IsBeforeReadCutoff(Db(), row.m_DateReceived))
+        if (!IsBeforeReadCutoff(ReadCutoff(Actor()), row.m_DateReceived))
             message.UpdateReadFlag(messageId, beenRead != 0);
         complete = true;
     } catch (const CORVException& e) {

@@ -11,6 +11,7 @@
 #include "db/Statement.h"
 #include "domain/AgentTickets.h"
 #include "domain/OutboundMessage.h"
+#include "domain/PersonalDataFns.h"
 #include "domain/TicketBoxViewFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -102,6 +103,7 @@ void CAgents::Delete() {
 
     CDbTransaction transaction(Db());
     for (const auto& statement : kDetach) statement.Run(Db(), agentId);
+    DropPersonalDataOf(Db(), agentId);
     DetachAgentTickets(Db(), agentId);
     DeleteAgentTicketBoxViews(Db(), agentId);
     if (wasUnmatchedAgent) SetServerParameter(SP_ASSIGN_TO_AGENT, "0");
@@ -325,12 +327,12 @@ void CAgents::SaveExisting() {
 
     // A default address that is gone is not made again: only an agent without one gets one.
     a.defaultAddressId = GetDefaultAddressID();
+    PersonalDataRow address{a.defaultAddressId, 1, m_defaultEmail, ""};
     if (a.defaultAddressId == 0) {
-        kAddPersonal.Run(Db(), a.id, 1, m_defaultEmail, "");
-        a.defaultAddressId = LastInsertId(Db());
+        a.defaultAddressId = AddPersonalData(Db(), a.id, address);
         kSetDefaultAddress.Run(Db(), a.defaultAddressId, a.id);
     } else {
-        kChangePersonal.Run(Db(), a.id, 1, m_defaultEmail, "", a.defaultAddressId);
+        ChangePersonalData(Db(), a.id, address);
     }
 
     if (a.id == 1) a.isEnabled = true;
@@ -356,25 +358,7 @@ void CAgents::SaveExisting() {
     for (int32_t id : memberships)
         if (!m_groups.count(id) && id != 1 && !(id == 2 && a.id == 1)) kLeave.Run(Db(), a.id, id);
 
-    SavePersonalData();
-}
-
-void CAgents::SavePersonalData() {
-    std::set<int> stored;
-    for (int32_t rowId : kPersonalIds.All(Db(), m_agent.id))
-        if (rowId != m_agent.defaultAddressId) stored.insert(rowId);
-
-    std::set<int> kept;
-    for (const PersonalDataRow& item : m_personalData) {
-        if (stored.count(item.id)) {
-            kept.insert(item.id);
-            kChangePersonal.Run(Db(), m_agent.id, item.typeId, item.value, item.note, item.id);
-        } else {
-            kAddPersonal.Run(Db(), m_agent.id, item.typeId, item.value, item.note);
-        }
-    }
-    for (int32_t id : stored)
-        if (!kept.count(id)) kDeletePersonal.Run(Db(), id);
+    SavePersonalData(Db(), a.id, m_personalData, a.defaultAddressId);
 }
 
 void CAgents::SaveNew() {
@@ -393,20 +377,11 @@ void CAgents::SaveNew() {
 
     CompleteAccessObject(Db(), a.objectId, a.id);
     for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
-    for (const PersonalDataRow& item : m_personalData)
-        kAddPersonal.Run(Db(), a.id, item.typeId, item.value, item.note);
-    kAddPersonal.Run(Db(), a.id, 1, m_defaultEmail, "");
-    a.defaultAddressId = LastInsertId(Db());
+    SavePersonalData(Db(), a.id, m_personalData);
+    a.defaultAddressId = AddPersonalData(Db(), a.id, {0, 1, m_defaultEmail, ""});
     kOwnerAccess.Run(Db(), a.id, a.objectId);
 }
 
 void CAgents::ApplyApprover() {
-    const int32_t agentId = m_agent.id;
-    const int32_t approver = m_agent.outboundApprovalFromId;
-    if (approver < 0)
-        kApproverGroup.Run(Db(), -approver, agentId);
-    else if (approver > 0)
-        kApproverAgent.Run(Db(), approver, agentId);
-    else
-        domain::ReleaseApprovalsOf(Db(), agentId);
+    domain::SetApproverOf(Db(), m_agent.id, m_agent.outboundApprovalFromId);
 }

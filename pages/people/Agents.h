@@ -121,7 +121,6 @@ private:
     void ApplyApprover();
     void SaveExisting();
     void SaveNew();
-    void SavePersonalData();
     void RequireSignatureAccess(const std::string& action);
     void WritePreferenceAttributes(CXMLDocument& doc, int element, bool withRefresh);
 

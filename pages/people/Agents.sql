@@ -12,9 +12,6 @@ SELECT GroupID FROM AgentGroupings WHERE AgentID=?;
 -- kPersonalData "Agents.PersonalData": domain::PersonalDataRow(int32_t)
 SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE AgentID = ?;
 
--- kPersonalIds "Agents.PersonalIds": int32_t(int32_t)
-SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
-
 -- kDefaultAddressOf "Agents.DefaultAddressOf": int32_t(int32_t)
 SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?;
 
@@ -37,8 +34,6 @@ DELETE FROM AccessControl WHERE AgentID=?;
 UPDATE Alerts SET AgentID=1 WHERE AgentID=?;
 -- kDetach[] "Agents.DetachIPRanges": void(int32_t)
 DELETE FROM IPRanges WHERE AgentID=?;
--- kDetach[] "Agents.DetachPersonalData": void(int32_t)
-DELETE FROM PersonalData WHERE AgentID=?;
 -- kDetach[] "Agents.DetachSignatures": void(int32_t)
 DELETE FROM Signatures WHERE AgentID=?;
 -- kDetach[] "Agents.DetachResponseUsage": void(int32_t)
@@ -47,8 +42,6 @@ DELETE FROM StandardResponseUsage WHERE AgentID=?;
 DELETE FROM StdResponseFavorites WHERE AgentID=?;
 -- kDetach[] "Agents.DetachFolders": void(int32_t)
 DELETE FROM Folders WHERE AgentID=?;
--- kDetach[] "Agents.DetachContacts": void(int32_t)
-DELETE FROM AgentContacts WHERE AgentID=?;
 -- kDetach[] "Agents.DetachRouting": void(int32_t)
 UPDATE RoutingRules SET AssignToAgent=0 WHERE AssignToAgent=?;
 -- kDetach[] "Agents.DetachForwarding": void(int32_t)
@@ -94,16 +87,6 @@ INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?);
 -- kLeave "Agents.Leave": void(int32_t, int32_t)
 DELETE FROM AgentGroupings WHERE AgentID=? AND GroupID=?;
 
--- kAddPersonal "Agents.AddPersonal": void(int32_t, int32_t, std::string, std::string)
-INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (0,?,?,?,?);
-
--- kChangePersonal "Agents.ChangePersonal": void(int32_t, int32_t, std::string, std::string, int32_t)
-UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=?
-    WHERE PersonalDataID=?;
-
--- kDeletePersonal "Agents.DeletePersonal": void(int32_t)
-DELETE FROM PersonalData WHERE PersonalDataID=?;
-
 -- A new agent: what the edit page sets, the rest as every agent starts; hidden until complete.
 -- kAddAgent "Agents.AddAgent": void(std::string, std::string, std::string, bool, int32_t, std::string, int32_t, int32_t, int32_t, bool, unsigned char, unsigned char)
 INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds)
@@ -111,14 +94,6 @@ INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddre
 
 -- kOwnerAccess "Agents.OwnerAccess": void(int32_t, int32_t)
 INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,0,3,?);
-
--- kApproverGroup "Agents.ApproverGroup": void(int32_t, int32_t)
-UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0
-    WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
-
--- kApproverAgent "Agents.ApproverAgent": void(int32_t, int32_t)
-UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=?
-    WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
 
 -- The edit form in the order it is read; between kAgentHead and kAccount come the fields that
 -- earlier choices ask for (ReadForm).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -30,19 +31,16 @@ void CMyContacts::Add() {
                   "The email address you are attempting to add does not exist in the Contacts "
                   "database!",
                   1, "Email Address");
-    if (kEntryOf.One(Db(), m_agentId, *contact))
+    if (!AddAgentContact(Db(), m_agentId, *contact))
         ORV_THROW(kErrRequiredValue,
                   "The email address you are attempting to add already exists in your MyContacts!",
                   1, "Email Address");
-    kAdd.Run(Db(), m_agentId, *contact);
 }
 
 void CMyContacts::Remove() {
     const RemoveForm form = kRemoveForm.Read(*m_request);
     const std::vector<int32_t> ids(form.entries.begin(), form.entries.end());
-    ForEachIdBatch(ids, [&](IdSpan batch) {
-        kRemove.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentId, batch);
-    });
+    RemoveAgentContacts(Db(), m_agentId, ids);
 }
 
 void CMyContacts::List() {

@@ -2,12 +2,6 @@
 SELECT PersonalData.ContactID FROM Contacts,PersonalData
     WHERE PersonalData.DataValue=? AND PersonalData.PersonalDataTypeID=1 AND Contacts.IsDeleted=0 AND PersonalDataID=Contacts.DefaultEmailAddressID;
 
--- kEntryOf "MyContacts.EntryOf": int32_t(int32_t, int32_t)
-SELECT AgentContactID FROM AgentContacts WHERE AgentID = ? AND ContactID = ?;
-
--- kAdd "MyContacts.Add": void(int32_t, int32_t)
-INSERT INTO AgentContacts (AgentID, ContactID) VALUES(?, ?);
-
 -- row ContactRow(int32_t entry = 0, std::string name, int32_t contact = 0, std::string email)
 -- kList "MyContacts.List": ContactRow(int32_t)
 SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT DataValue
@@ -19,7 +13,3 @@ SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT Dat
 -- form kAddForm: AddForm(std::string email @txtEmail fits PersonalData.DataValue "E-mail address")
 
 -- form kRemoveForm: RemoveForm(std::vector<int> entries @selectID)
-
--- kRemove "MyContacts.Remove": void(int32_t, IdSpan)
--- fill ids: ?
-DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids});

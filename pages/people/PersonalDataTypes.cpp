@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "domain/PersonalDataFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/people/PersonalDataTypes.sql.h"
@@ -55,7 +56,8 @@ bool CPersonalDataTypes::RunListAction(std::string_view action) {
         if (id <= 0) ORV_THROW(kErrInvalid, "A property ID must be specified", 1, "");
         const std::optional<TypeRow> row = kType.One(Db(), id);
         if (!row || row->builtIn) continue;
-        for (const auto& statement : kDeleteType) statement.Run(Db(), id);
+        DropPersonalDataOfType(Db(), id);
+        kDeleteType.Run(Db(), id);
     }
     return true;
 }

@@ -14,10 +14,8 @@ UPDATE PersonalDataTypes SET TypeName=? WHERE BuiltIn=0 AND PersonalDataTypeID=?
 -- kAdd "PersonalDataTypes.Add": void(std::string)
 INSERT INTO PersonalDataTypes (TypeName,BuiltIn) VALUES (?,0);
 
--- A type goes with every value of it.
--- kDeleteType[] "PersonalDataTypes.DeleteValues": void(int32_t)
-DELETE FROM PersonalData WHERE PersonalDataTypeID=?;
--- kDeleteType[] "PersonalDataTypes.Delete": void(int32_t)
+-- A type goes after every value of it.
+-- kDeleteType "PersonalDataTypes.Delete": void(int32_t)
 DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?;
 
 -- form kIdField: TypeForm(int id = 0 @url:ID, std::string name)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "domain/PersonalDataFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -37,17 +38,6 @@ std::string EncodeQueryValue(const std::string& value) {
         }
     }
     return out;
-}
-
-// The dialled number is kept: a negative number id makes a new row of the contact (-2 and -3
-// of types 2 and 3, any other of type 4), any other id is the row it overwrites.
-void StoreNumber(CODBCConn& db, const VoipDialRequest& dial) {
-    if (dial.numberId < 0) {
-        const int32_t type = dial.numberId == -2 ? 2 : dial.numberId == -3 ? 3 : 4;
-        kAddNumber.Run(db, dial.contactId, type, dial.numToDial);
-        return;
-    }
-    kChangeNumber.Run(db, dial.numToDial, dial.numberId, dial.contactId);
 }
 
 std::string WithoutLineEnd(std::string text) {
@@ -159,5 +149,5 @@ void CVoipCall::Dial() {
             server.url.c_str(), server.port);
         ORV_THROW(kErrRequiredValue, text.c_str(), 0, "Voip Call Failed");
     }
-    StoreNumber(Db(), m_dial);
+    StoreDialledNumber(Db(), m_dial.contactId, m_dial.numberId, m_dial.numToDial);
 }

@@ -24,15 +24,6 @@ SELECT Url,Port FROM VoipServers WHERE VoipServerID=?;
 -- kCallPrefix "VoipCall.CallPrefix": std::string(int32_t)
 SELECT DialingCode FROM VoipDialingCodes WHERE VoipDialingCodeID=?;
 
--- kAddNumber "VoipCall.AddNumber": void(int32_t, int32_t, std::string)
-INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,0,?,?,'');
-
--- Tied to the posted contact and the telephone types so that no other value (an address,
--- another contact's data) can be overwritten through a forged id.
--- kChangeNumber "VoipCall.ChangeNumber": void(std::string, int32_t, int32_t)
-UPDATE PersonalData SET DataValue=?
-    WHERE PersonalDataID=? AND ContactID=? AND PersonalDataTypeID IN (2,3,4);
-
 -- form kDialForm: VoipDialRequest(extensionId @Extension, numberId @Number,
 --     dialingCodeId @DialingCode, contactId @Contact, numToDial @numToDial? fits PersonalData.DataValue "Number to dial")
 

@@ -211,7 +211,7 @@ void CMessageDestinations::Delete() {
         // Row, queue fallback and default change together or not at all.
         CDbTransaction transaction(Db());
         if (kDelete.Run(Db(), m_id) == 0) Fail();
-        kToDefault.Run(Db(), m_id);
+        domain::SendQueuedByDefault(Db(), m_id);
         if (std::atoi(value.c_str()) == m_id) {
             SetDefault(kFirst.One(Db()).value_or(0));
             newDefault = true;

@@ -40,9 +40,6 @@ UPDATE MessageDestinations
 -- kDelete "MessageDestinations.Delete": void(int32_t)
 DELETE FROM MessageDestinations WHERE MessageDestinationID=?;
 
--- kToDefault "MessageDestinations.QueueToDefault": void(int32_t)
-UPDATE OutboundMessageQueue Set MessageDestinationID=0 WHERE MessageDestinationID=?;
-
 -- kHost "MessageDestinations.Host": std::string(int32_t)
 SELECT ServerAddress FROM MessageDestinations WHERE MessageDestinationID=?;
 

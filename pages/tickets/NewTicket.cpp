@@ -11,6 +11,7 @@
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
+#include "domain/TicketFieldFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketNote.h"
 #include "foundation/ErrorCodes.h"
@@ -325,9 +326,5 @@ void CNewTicket::CreateFromMessage() {
 void CNewTicket::SaveTicket() {
     m_ticket.SaveNew(m_closeTicket != 0);
     for (const FieldValue_t& field : m_fields)
-        SetCustomFieldValue(m_ticket.Id(), field.fieldId, field.value);
-}
-
-void CNewTicket::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
-    ::SetCustomFieldValue(Db(), ticketId, fieldId, text.c_str(), true);
+        SetTicketFieldValue(Db(), m_ticket.Id(), field.fieldId, field.value);
 }

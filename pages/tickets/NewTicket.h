@@ -20,7 +20,6 @@ public:
     void CreateFromScratch();
     void CreateFromMessage();
     void SaveTicket();
-    void SetCustomFieldValue(int ticketId, int fieldId, const std::string& text);
     // False when the browser must first choose among contacts of the posted name ("postresults"
     // answers so); the contact is then left unset.
     bool FindOrCreateContact();

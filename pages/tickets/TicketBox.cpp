@@ -14,9 +14,11 @@
 #include "domain/Access.h"
 #include "domain/Actor.h"
 #include "domain/AgentFns.h"
+#include "domain/PersonalDataFns.h"
 #include "domain/TBVInfo.h"
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketBulkFns.h"
+#include "domain/TicketFieldFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -28,7 +30,6 @@
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/ListChoice.h"
 #include "pages/tickets/TicketBox.sql.h"
-#include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -60,7 +61,7 @@ struct CTicketBox::EditedBox {
     std::string stdResponseSubject;
     std::vector<FieldSetting> fields;
     std::vector<AutoAction> actions;
-    std::vector<PersonalData> personalData;
+    std::vector<domain::PersonalDataRow> personalData;
     std::vector<int> agentIds;
     int nextPersonalDataId = 0;
     int nextAutoActionId = 0;
@@ -117,7 +118,7 @@ void CTicketBox::Query() {
     for (const AutoAction& a : m_box->actions)
         m_box->nextAutoActionId = std::max(m_box->nextAutoActionId, a.id + 1);
     m_box->personalData = kPersonalData.All(Db(), -m_box->id);
-    for (const PersonalData& p : m_box->personalData)
+    for (const domain::PersonalDataRow& p : m_box->personalData)
         m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.id + 1);
     GenerateXML();
 }
@@ -135,7 +136,8 @@ void CTicketBox::GenerateXML() {
             .Attr("MaxAutoActionID", m_box->nextAutoActionId)
             .Attr("MessageDestinationID", r.messageDestinationId)
             .Attr("AutoReplyStdResponseName", subject.c_str());
-        for (const PersonalData& p : m_box->personalData) CXMLChild(doc, "PersonalData").Attrs(p);
+        for (const domain::PersonalDataRow& p : m_box->personalData)
+            CXMLChild(doc, "PersonalData").Attrs(p);
         for (const FieldSetting& f : m_box->fields) CXMLChild(doc, "TicketFields").Attrs(f);
         for (const AutoAction& a : m_box->actions) CXMLChild(doc, "AutoActions").Attrs(a);
     }
@@ -237,7 +239,8 @@ void CTicketBox::ReadForm() {
     const IdListForm personal = kPersonalDataListForm.Read(r);
     m_box->nextPersonalDataId = personal.maxId;
     for (int id : personal.ids) {
-        PersonalData& p = m_box->personalData.emplace_back(kPersonalDataForm.Read(r, id));
+        domain::PersonalDataRow& p =
+            m_box->personalData.emplace_back(kPersonalDataForm.Read(r, id));
         p.id = id;
     }
     m_box->agentIds = kAgentListForm.Read(r).ids;
@@ -266,10 +269,7 @@ void CTicketBox::Insert() {
     SaveFieldSettings();
     SaveAutoActions();
     if (m_box->assignDefaultValues) ApplyDefaultValues();
-    for (PersonalData& p : m_box->personalData) {
-        kAddPersonalData.Run(Db(), -m_box->id, p.typeId, p.value);
-        p.id = LastInsertId(Db());
-    }
+    SavePersonalData(Db(), -m_box->id, m_box->personalData);
     SaveAgentViews();
     // Everyone who may read the new box sees it in his menu; he may stop watching it later.
     GiveViewsOfReadableBoxes(Db(), 0, m_box->id);
@@ -312,20 +312,9 @@ void CTicketBox::Update() {
     SaveAutoActions();
     if (m_box->assignDefaultValues) ApplyDefaultValues();
 
-    const std::vector<int32_t> storedIds = kPersonalDataIds.All(Db(), -m_box->id);
-    std::set<int> kept;
-    for (PersonalData& p : m_box->personalData) {
-        if (std::find(storedIds.begin(), storedIds.end(), p.id) != storedIds.end()) {
-            kChangePersonalData.Run(Db(), -m_box->id, p.typeId, p.value, p.id);
-            kept.insert(p.id);
-        } else {
-            kAddPersonalData.Run(Db(), -m_box->id, p.typeId, p.value);
-            p.id = LastInsertId(Db());
-            m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.id + 1);
-        }
-    }
-    for (int id : storedIds)
-        if (!kept.count(id)) kDeletePersonalData.Run(Db(), id);
+    SavePersonalData(Db(), -m_box->id, m_box->personalData);
+    for (const domain::PersonalDataRow& p : m_box->personalData)
+        m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.id + 1);
     const bool hadOwnView = HasOwnView();
     SaveAgentViews();
     InvalidateTicketBoxes(false);
@@ -372,11 +361,8 @@ void CTicketBox::ApplyDefaultValues() {
     const std::vector<FieldDefault> defaults = kFieldDefaults.All(Db(), m_box->id);
     if (defaults.empty()) return;
     for (int ticket : kLiveTickets.All(Db(), m_box->id))
-        for (const FieldDefault& d : defaults) SetCustomFieldValue(ticket, d.fieldId, d.value);
-}
-
-void CTicketBox::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
-    ::SetCustomFieldValue(Db(), ticketId, fieldId, text.c_str());
+        for (const FieldDefault& d : defaults)
+            SetTicketFieldValue(Db(), ticket, d.fieldId, d.value);
 }
 
 void CTicketBox::Delete() {
@@ -393,7 +379,7 @@ void CTicketBox::Delete() {
     if (kOwnView.One(Db(), SessionAgentID(), m_box->id)) m_box->refreshLeftPane = true;
     for (const auto& hanging : kDeleteHanging) hanging.Run(Db(), m_box->id);
     for (const auto& objectRow : kDeleteObjectRows) objectRow.Run(Db(), objectId);
-    kDeleteAllPersonalData.Run(Db(), -m_box->id);
+    DropPersonalDataOf(Db(), -m_box->id);
     InvalidateTicketBoxes(true);
 }
 

@@ -29,7 +29,6 @@ public:
     void SaveAutoActions();
     void SaveAgentViews();
     void ApplyDefaultValues();
-    void SetCustomFieldValue(int ticketId, int fieldId, const std::string& text);
     void MoveAllTickets();
     void DeleteAllTickets();
     void ChangeStateOfAllTickets();

@@ -45,8 +45,7 @@ SELECT AutoActionID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTyp
     AutoActionTargetID FROM AutoActions WHERE TicketBoxID=? ORDER BY AutoActionID;
 
 -- A box's personal data is stored under the negative box id as its agent.
--- row PersonalData(int32_t id = 0 @ID, int32_t typeId = 0 @TypeID, std::string value @Value, std::string note @Note)
--- kPersonalData "TicketBox.PersonalData": PersonalData(int32_t)
+-- kPersonalData "TicketBox.PersonalData": domain::PersonalDataRow(int32_t)
 SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE
     AgentID = ? ORDER BY PersonalDataID;
 
@@ -74,19 +73,6 @@ SELECT TicketBoxID FROM TicketBoxes WHERE Name=?;
 
 -- kOtherNamed "TicketBox.OtherNamed": int32_t(std::string, int32_t)
 SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?;
-
--- kPersonalDataIds "TicketBox.PersonalDataIds": int32_t(int32_t)
-SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
-
--- kAddPersonalData "TicketBox.AddPersonalData": void(int32_t, int32_t, std::string)
-INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (0,?,?,?,'');
-
--- kChangePersonalData "TicketBox.ChangePersonalData": void(int32_t, int32_t, std::string, int32_t)
-UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=''
-    WHERE PersonalDataID=?;
-
--- kDeletePersonalData "TicketBox.DeletePersonalData": void(int32_t)
-DELETE FROM PersonalData WHERE PersonalDataID=?;
 
 -- kClearFieldSettings "TicketBox.ClearFieldSettings": void(int32_t)
 DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID = ?;
@@ -153,9 +139,6 @@ DELETE FROM AccessControl WHERE ObjectID=?;
 -- kDeleteObjectRows[] "TicketBox.DeleteObject": void(int32_t)
 DELETE FROM Objects WHERE ObjectID=?;
 
--- kDeleteAllPersonalData "TicketBox.DeleteAllPersonalData": void(int32_t)
-DELETE FROM PersonalData WHERE AgentID=?;
-
 -- The form. The default box keeps its name and description, so those have a table of their own.
 -- form kNameForm: Box(name @Name fits TicketBoxes.Name "Name", description @Description fits TicketBoxes.Description "Description")
 
@@ -187,7 +170,7 @@ DELETE FROM PersonalData WHERE AgentID=?;
 -- form kAutoActionForm: AutoAction(val @AutoActionVal, freq @AutoActionFreq,
 --     eventId @AutoActionEvent, typeId @AutoActionType, targetId @AutoActionTarget)
 
--- form kPersonalDataForm: PersonalData(typeId @PersonalDataType, value @PersonalData fits PersonalData.DataValue "Value")
+-- form kPersonalDataForm: domain::PersonalDataRow(typeId @PersonalDataType, value @PersonalData fits PersonalData.DataValue "Value")
 
 -- form kStateForm: StateForm(int oldState = 0 @oldStateID, int newState = 0 @newStateID)
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "domain/TicketFieldFns.h"
 #include "foundation/XMLScope.h"
 #include "pages/tickets/TicketFields.sql.h"
 #include "runtime/ISAPIData.h"
@@ -55,5 +56,6 @@ void CTicketFields::SaveMore(int id) {
 }
 
 void CTicketFields::DeleteOne(int id) {
+    DropTicketFieldValues(Db(), id);
     for (const auto& statement : kDeletes) statement.Run(Db(), id);
 }

@@ -27,9 +27,7 @@ DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID = ?;
 -- kAddBoxSetting "TicketFields.AddBoxSetting": void(int32_t, int32_t, bool, bool, bool, std::string)
 INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES(?,?,?,?,?,?);
 
--- A field goes with its values, settings and list columns.
--- kDeletes[] "TicketFields.DeleteValues": void(int32_t)
-DELETE FROM TicketFieldsTicket WHERE TicketFieldID=?;
+-- A field goes with its settings and list columns, after its values.
 -- kDeletes[] "TicketFields.DeleteBoxSettings": void(int32_t)
 DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID=?;
 -- kDeletes[] "TicketFields.DeleteViews": void(int32_t)

@@ -100,7 +100,7 @@ void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
     message.Attr("ID", row.id).Attr("Inbound", row.inbound ? 1 : 0);
     if (!row.inbound) {
         message.Attr("beenread", 1);
-    } else if (CTicketNotes::IsBeforeReadCutoff(Db(), row.date)) {
+    } else if (IsBeforeReadCutoff(ReadCutoff(Actor()), row.date)) {
         message.Attr("beenread", 1).Attr("usecuttoffdate", 1);
     } else {
         message
@@ -145,9 +145,8 @@ void CTicketHistory::WriteMessageContent(const Message& row) {
 }
 
 void CTicketHistory::ListNotes(const CTicketConversation& conversation, int ticketId) {
-    TIMESTAMP_STRUCT cutoff{};
-    const CTicketConversation::NoteCounts counts =
-        conversation.Notes(GetUnreadCutoffDate(cutoff) ? std::optional(cutoff) : std::nullopt);
+    const std::optional<TIMESTAMP_STRUCT> cutoff = ReadCutoff(Actor());
+    const CTicketConversation::NoteCounts counts = conversation.Notes(cutoff);
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "TicketNotes");
     list.Attr("unreadnotecount", counts.unread).Attr("notecount", counts.total);
@@ -157,7 +156,7 @@ void CTicketHistory::ListNotes(const CTicketConversation& conversation, int tick
             CXMLChild(doc, "More").Attr("Description", "More notes are avaliable");
             break;
         }
-        const bool beenRead = CTicketNotes::IsBeforeReadCutoff(Db(), note.created) ||
+        const bool beenRead = IsBeforeReadCutoff(cutoff, note.created) ||
                               HasReadMark(Db(), ReadItem::Note, note.id, SessionAgentID());
         CORVString date;
         GetDateTimeString(note.created, &date, true, true);

@@ -131,9 +131,8 @@ void CTicketList::ReadMarks(bool logIt) {
 
 void CTicketList::SetInboundMessagesAsRead(int ticketID, int read) {
     ListLog("CTicketList::SetInboundMessagesAsRead TicketID [%d] Read/Unread [%d]", ticketID, read);
-    TIMESTAMP_STRUCT cutoff{};
-    const bool useCutoff = read != 0 && GetUnreadCutoffDate(cutoff);
-    MarkMessages(ticketID, read != 0, useCutoff ? &cutoff : nullptr);
+    const std::optional<TIMESTAMP_STRUCT> cutoff = read != 0 ? ReadCutoff(Actor()) : std::nullopt;
+    MarkMessages(ticketID, read != 0, cutoff ? &*cutoff : nullptr);
 }
 
 void CTicketList::MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff) {
@@ -155,9 +154,8 @@ void CTicketList::MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* 
 }
 
 void CTicketList::SetTicketNotesAsRead(int ticketID, int read) {
-    TIMESTAMP_STRUCT cutoff{};
-    const bool useCutoff = read != 0 && GetUnreadCutoffDate(cutoff);
-    MarkNotes(ticketID, read != 0, useCutoff ? &cutoff : nullptr);
+    const std::optional<TIMESTAMP_STRUCT> cutoff = read != 0 ? ReadCutoff(Actor()) : std::nullopt;
+    MarkNotes(ticketID, read != 0, cutoff ? &*cutoff : nullptr);
 }
 
 void CTicketList::MarkNotes(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff) {

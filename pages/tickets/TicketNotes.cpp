@@ -5,9 +5,6 @@
 
 #include <strings.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <tuple>
 #include <vector>
 
 #include "db/ODBCConn.h"
@@ -50,26 +47,6 @@ struct RunForm {
     std::string tickets, selected, action, type;
 };
 
-// "m/d/y" into the last second of that day; false when the text is no such date.
-bool ParseCutoff(const std::string& text, TIMESTAMP_STRUCT& out) {
-    int month = 0, day = 0, year = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d/%d/%d%c", &month, &day, &year, &tail) != 3) return false;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1 || year > 9999) return false;
-    out = TIMESTAMP_STRUCT{};
-    out.year = static_cast<SQLSMALLINT>(year);
-    out.month = static_cast<SQLUSMALLINT>(month);
-    out.day = static_cast<SQLUSMALLINT>(day);
-    out.hour = 23;
-    out.minute = 59;
-    out.second = 59;
-    return true;
-}
-
-auto Ordered(const TIMESTAMP_STRUCT& t) {
-    return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
-}
-
 domain::TicketNoteRow RowOf(const Note& note) {
     domain::TicketNoteRow row;
     row.ticketId = note.ticketId;
@@ -95,18 +72,8 @@ std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& t
     return CContactNotes::ParseNoteTime(text, field);
 }
 
-bool CTicketNotes::IsBeforeReadCutoff(CODBCConn& db,
-                                      const std::optional<TIMESTAMP_STRUCT>& created) {
-    if (kParameter.One(db, 41) != "1") return false;
-    const std::optional<std::string> date = kParameter.One(db, 42);
-    if (!date || date->empty()) return false;
-    TIMESTAMP_STRUCT cutoff{};
-    if (!created || !ParseCutoff(*date, cutoff)) return false;
-    return Ordered(cutoff) > Ordered(*created);
-}
-
 bool CTicketNotes::IsBeforeReadCutoff() {
-    return IsBeforeReadCutoff(Db(), m_note.created);
+    return ::IsBeforeReadCutoff(ReadCutoff(Actor()), m_note.created);
 }
 
 std::string CTicketNotes::Preview(const std::string& text, size_t limit) {

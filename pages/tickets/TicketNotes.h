@@ -60,10 +60,6 @@ public:
     static std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text,
                                                          const char* field);
 
-    // The read cut-off of server parameters 41 and 42, read from the table at each call: true
-    // when the item created at `created` counts as read for everybody. A NULL date or a cut-off
-    // date that is not month/day/year never counts.
-    static bool IsBeforeReadCutoff(CODBCConn& db, const std::optional<TIMESTAMP_STRUCT>& created);
     // The note text shown in lists: whole up to `limit` characters, else cut to limit - 3
     // and "...".
     static std::string Preview(const std::string& text, size_t limit);

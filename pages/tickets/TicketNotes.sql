@@ -1,6 +1,3 @@
--- kParameter "TicketNotes.Parameter": std::string(int32_t)
-SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
-
 -- kTicketOfMessage "TicketNotes.TicketOfMessage": int32_t(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?;
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TicketFieldFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketNote.h"
 #include "foundation/DateFns.h"
@@ -186,7 +186,7 @@ void CTicketProperties::Save(const std::string& ids) {
         if (!m_fields.empty()) {
             m_ticket.RequireEdit(true);
             for (const FieldValue& field : m_fields)
-                SetCustomFieldValue(Db(), id, field.fieldId, field.text.c_str());
+                SetTicketFieldValue(Db(), id, field.fieldId, field.text);
         }
         if (WantsTrash(method))
             m_ticket.Delete(true);
@@ -198,44 +198,24 @@ void CTicketProperties::Save(const std::string& ids) {
 
 bool CTicketProperties::SaveProperties() {
     const Requested& v = m_values;
-    bool changed = false;
-    CDbTransaction transaction(Db());
-    if (v.ticketBoxId != -1) {
-        m_ticket.SetTicketBox(v.ticketBoxId);
-        changed = true;
-    }
-    if (v.categoryId != -1) {
-        m_ticket.SetTicketCategory(v.categoryId);
-        changed = true;
-    }
-    if (v.ownerId != -1) {
-        m_ticket.Reassign(v.ownerId);
-        changed = true;
-    }
+    domain::TicketProperties change;
+    change.ticketBoxId = v.ticketBoxId;
+    change.categoryId = v.categoryId;
+    change.ownerId = v.ownerId;
     // Escalation comes only from the escalate action, and the trash after the other changes,
-    // both after the transaction.
-    if (v.stateId == kTicketDeleted) {
-        changed = true;
-    } else if (v.stateId != -1 && v.stateId != kTicketEscalated) {
-        m_ticket.SetState(v.stateId);
-        changed = true;
+    // both after them.
+    if (v.stateId != kTicketDeleted && v.stateId != kTicketEscalated) change.stateId = v.stateId;
+    change.priorityId = v.priorityId;
+    if (HasReopenDate(v)) {
+        change.reopen = v.reopen;
+        change.useTickler = v.useTickler != 0;
     }
-    if (v.priorityId != -1) {
-        m_ticket.SetPriority(v.priorityId);
-        changed = true;
-    }
-    if (SetReopenDate(m_ticket, v)) changed = true;
-    if (v.folderId != -1) {
-        m_ticket.Row().FolderID = v.folderId;
-        m_ticket.SetFolder();
-        changed = true;
-    }
+    change.folderId = v.folderId;
     if (!m_multiple && m_hasSubject) {
-        m_ticket.SetSubject(m_subject, m_subjectToMessages);
-        changed = true;
+        change.subject = m_subject;
+        change.subjectToMessages = m_subjectToMessages;
     }
-    transaction.Commit();
-    return changed;
+    return m_ticket.SetProperties(change) || v.stateId == kTicketDeleted;
 }
 
 void CTicketProperties::RunQuickAction(const std::string& method) {

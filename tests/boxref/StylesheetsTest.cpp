@@ -47,7 +47,7 @@ TEST(BoxListStylesheets, RenderTheirPages) {
         {"editticketfield.orv", Golden("editticketfield-show"),
          "name=\"TFCollection\" value=\"1,8,7\""},
         {"editticketfield.orv", Golden("editticketfield-show"),
-         "name=\"DefaultValue7\" maxlength=\"255\" value=\"EU\""},
+         "name=\"DefaultValue7\" data-maxchars=\"255\" value=\"EU\""},
     };
     CXSLTranslator xsl;
     ASSERT_EQ(xsl.Create(), 0);

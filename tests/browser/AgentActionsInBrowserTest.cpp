@@ -250,7 +250,9 @@ TEST_F(AgentActionsInBrowser, KeysTypedAtOnceAfterReplyAllLand) {
         b.Keys(typed);  // where the focus is, as a person types without clicking first
         EXPECT_TRUE(b.WaitFor(answer + ".indexOf('" + typed + "') >= 0", 3))
             << "attempt " << attempt << ": " << b.Script("return " + answer + ";");
-        b.Click("#closeButton");
+        b.Click("#leaveButton");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('leaveDialog').open"));
+        b.Click("#leaveDiscard");
         ASSERT_TRUE(EnterPane(b));
         ASSERT_TRUE(b.WaitFor("document.getElementById('ticketPage') !== null")) << PageText();
     }

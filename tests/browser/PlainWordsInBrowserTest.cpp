@@ -209,7 +209,10 @@ TEST_F(PlainWordsInBrowser, NewAgentFindsTheStandardResponsesInTheComposer) {
     ASSERT_TRUE(
         b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
                   ".indexOf('we are on it')>=0"));
-    b.Click("#closeButton");
+    // The inserted response is written text: leaving asks, and Discard lets it go.
+    b.Click("#leaveButton");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('leaveDialog').open"));
+    b.Click("#leaveDiscard");
     WaitInPane("document.getElementById('ticketPage')!==null", "back at the ticket");
     ASSERT_FALSE(HasFatalFailure());
 

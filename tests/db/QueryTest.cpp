@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/TestDb.h"
@@ -315,6 +316,72 @@ TEST_P(QueryTest, TransactionsCommitAndRollBack) {
     ASSERT_EQ(check.Fetch(), 0);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(sum, 5);
+}
+
+// A guard inside another joins its transaction: only the outermost commits, and a failed inner
+// step undoes the whole. What waits for the commit runs only once the rows are committed.
+TEST_P(QueryTest, NestedTransactionsJoinTheOutermost) {
+    CODBCQuery& q = m_db->Query();
+    CODBCConn& db = *q.GetConnection();
+    auto committed = [&] {
+        auto other = m_db->NewConnection();
+        CODBCQuery check(other.get());
+        int32_t sum = 0;
+        check.Initialize();
+        check.BindCol(sum);
+        check.Execute("SELECT COALESCE(SUM(N), 0) FROM Rows");
+        EXPECT_EQ(check.Fetch(), 0);
+        return sum;
+    };
+    int ran = 0;
+
+    {
+        CDbTransaction outer(q);
+        {
+            CDbTransaction inner(db);
+            Insert(1, "inner", nullptr, "");
+            inner.Commit();
+        }
+        EXPECT_EQ(committed(), 0) << "an inner commit leaves the work to the outermost guard";
+        db.AfterCommit([&] { ++ran; });
+        // Leaving without Commit rolls back the inner guard's rows too.
+    }
+    EXPECT_EQ(committed(), 0);
+    EXPECT_EQ(ran, 0) << "a rollback drops what waited for the commit";
+
+    {
+        CDbTransaction outer(q);
+        Insert(2, "outer", nullptr, "");
+        try {
+            CDbTransaction inner(db);
+            Insert(4, "failed step", nullptr, "");
+            throw std::runtime_error("a step fails");
+        } catch (const std::runtime_error&) {
+            // A caller that goes on must not commit half of the failed step.
+        }
+        db.AfterCommit([&] { ++ran; });
+        EXPECT_THROW(outer.Commit(), ODBCError_t);
+    }
+    EXPECT_EQ(committed(), 0);
+    EXPECT_EQ(ran, 0);
+
+    {
+        CDbTransaction outer(q);
+        CDbTransaction inner(db);
+        Insert(8, "both", nullptr, "");
+        db.AfterCommit([&] {
+            EXPECT_EQ(committed(), 8) << "the rows are committed first";
+            ++ran;
+        });
+        inner.Commit();
+        EXPECT_EQ(ran, 0);
+        outer.Commit();
+    }
+    EXPECT_EQ(ran, 1);
+    db.AfterCommit([&] { ++ran; });
+    EXPECT_EQ(ran, 2) << "without a transaction it runs at once";
+    Insert(16, "after", nullptr, "");
+    EXPECT_EQ(committed(), 24) << "the connection is out of any transaction again";
 }
 
 TEST_P(QueryTest, IdentityInsertKeepsLaterKeysFree) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/Ticket.h"
+#include "domain/TicketNote.h"
 #include "tests/domain/DomainWorld.h"
 
 namespace {
@@ -102,6 +103,27 @@ TEST_P(DomainTicket, AChangeWritesHistoryAndActivityAndReleasesItsLock) {
         EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=" + ticketId), 0);
         EXPECT_EQ(ticket.LockCount(), 0);
     }
+}
+
+// A change and its history row are one: when the history cannot be written, the ticket, its notes
+// and its lock stay as they were.
+TEST_P(DomainTicket, AChangeWhoseHistoryFailsLeavesNothingBehind) {
+    Grant(2, 107, 3);
+    AddTicket(40);
+    Exec("DROP TABLE TicketHistory");
+    CActor dana = Actor(2);
+    CTicket ticket(dana, 40);
+    domain::TicketNoteRow note;
+    note.agentId = 2;
+    note.text = "called back";
+    EXPECT_ANY_THROW(ticket.SetPriority(1));
+    EXPECT_ANY_THROW(ticket.Close());
+    EXPECT_ANY_THROW(domain::CTicketNote::Add(dana, ticket, note));
+    EXPECT_EQ(Count("SELECT PriorityID FROM Tickets WHERE TicketID=40"), 3);
+    EXPECT_EQ(Count("SELECT TicketStateID FROM Tickets WHERE TicketID=40"), kTicketOpen);
+    EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=40"), 0);
+    EXPECT_EQ(ticket.LockCount(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes"), 0);
 }
 
 TEST_P(DomainTicket, ALockHeldByAnotherAgentRefusesTheChange) {

@@ -155,40 +155,6 @@ TEST_F(PageBase, ServerParametersAreKeptWholeAndSeenFromTheNextRequest) {
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM ServerParameters WHERE ServerParameterID=901"), 0);
 }
 
-TEST_F(PageBase, UnreadCutoffDateFromParameters41And42) {
-    struct Case {
-        const char* on;
-        const char* date;
-        bool result;
-        int year, month, day;
-    } cases[] = {
-        {"1", "12/31/2013", true, 2013, 12, 31}, {"1", "12/31", true, 1999, 12, 9},
-        {"1", "1/2/3/2014", true, 2014, 1, 2},   {"1", "2013", true, 1999, 9, 9},
-        {"0", "12/31/2013", false, 1999, 9, 9},  {"1", "", false, 1999, 9, 9},
-    };
-    for (const Case& c : cases) {
-        w.Exec({"DELETE FROM ServerParameters WHERE ServerParameterID IN (41,42)"});
-        std::string on = std::string(
-                             "INSERT INTO ServerParameters (ServerParameterID,"
-                             "Description,DataValue) VALUES (41,'a','") +
-                         c.on + "')";
-        std::string date = std::string(
-                               "INSERT INTO ServerParameters (ServerParameterID,"
-                               "Description,DataValue) VALUES (42,'b','") +
-                           c.date + "')";
-        w.Exec({on.c_str(), date.c_str()});
-        TIMESTAMP_STRUCT ts{1999, 9, 9, 1, 2, 3, 7};
-        EXPECT_EQ(page.GetUnreadCutoffDate(ts), c.result) << c.date;
-        EXPECT_EQ(ts.year, c.year) << c.date;
-        EXPECT_EQ(ts.month, c.month) << c.date;
-        EXPECT_EQ(ts.day, c.day) << c.date;
-        if (c.result) {
-            EXPECT_EQ(ts.hour * 10000 + ts.minute * 100 + ts.second, 235959) << c.date;
-            EXPECT_EQ(ts.fraction, 7u) << "the fraction stays as the caller set it";
-        }
-    }
-}
-
 TEST_F(PageBase, NamesFallBackAsEachListPrescribes) {
     w.Exec({"UPDATE Agents SET IsDeleted=1 WHERE AgentID=3",
             "INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES "

@@ -71,34 +71,6 @@ TEST_P(InboundMessages, TextMailAddressRules) {
     EXPECT_NE(xml.find("<From>\"Ann\" &lt;ann@example.com&gt;</From>"), std::string::npos) << xml;
 }
 
-TEST_P(InboundMessages, ReadCutoff) {
-    struct Case {
-        const char* use;
-        const char* date;
-        const char* received;
-        bool before;
-    };
-    const Case cases[] = {
-        {"1", "6/30/2013", "2013-06-30 18:00:00", true},
-        {"1", "6/30/2013", "2013-07-01 00:00:00", false},
-        {"true", "6/30/2013", "2013-06-30 18:00:00", false},
-        {"1", "", "2013-06-30 18:00:00", false},
-        {"0", "6/30/2013", "2013-01-01 00:00:00", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.use) + " " + c.date + " " + c.received);
-        SetParameter(41, c.use);
-        SetParameter(42, c.date);
-        const std::string r = c.received;
-        TIMESTAMP_STRUCT received{};
-        received.year = static_cast<SQLSMALLINT>(std::stoi(r.substr(0, 4)));
-        received.month = static_cast<SQLUSMALLINT>(std::stoi(r.substr(5, 2)));
-        received.day = static_cast<SQLUSMALLINT>(std::stoi(r.substr(8, 2)));
-        received.hour = static_cast<SQLUSMALLINT>(std::stoi(r.substr(11, 2)));
-        EXPECT_EQ(domain::CInboundMessage::IsBeforeReadCutoff(w->db.Conn(), received), c.before);
-    }
-}
-
 TEST_P(InboundMessages, DeleteKeepsTheTicketUnlessItWasTheLastMessage) {
     AddTicket(40);
     AddInbound(12, 40);

@@ -2,8 +2,11 @@
 // times, rights on other agents' notes and on the ticket, previews, thread building and limits.
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "db/rows/Rows.h"
+#include "domain/InboundMessage.h"
+#include "domain/ReadMarks.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/PageMap.h"
@@ -20,6 +23,19 @@ TEST(NotePreview, CutsLongTextsByCharacters) {
     std::string cut;
     for (int i = 0; i < 61; ++i) cut += "\xC3\xA9";
     EXPECT_EQ(CTicketNotes::Preview(wide, 64), cut + "...");
+}
+
+// The cut-off is the last second of a calendar day; anything else is no cut-off at all.
+TEST(ReadCutoff, CalendarDaysOnly) {
+    const std::optional<TIMESTAMP_STRUCT> leap = ReadCutoff("1", "2/29/2016");
+    ASSERT_TRUE(leap);
+    EXPECT_EQ(
+        std::tuple(leap->year, leap->month, leap->day, leap->hour, leap->minute, leap->second),
+        std::tuple(2016, 2, 29, 23, 59, 59));
+    EXPECT_TRUE(ReadCutoff("1", "12/31/9999"));
+    for (const char* date :
+         {"2/29/2015", "0/1/2013", "1/0/2013", "13/1/2013", "1/1/0", "1/1/2013/"})
+        EXPECT_FALSE(ReadCutoff("1", date)) << date;
 }
 
 namespace {
@@ -150,15 +166,48 @@ TEST_P(Notes, ReadMarksAndTheCutoff) {
     EXPECT_NE(recent, std::string::npos) << xml;
     EXPECT_NE(old, std::string::npos) << xml;
     EXPECT_LT(recent, old);
+}
 
-    // Only exactly "1" switches it on; a date that is no month/day/year never applies.
-    for (auto [on, date] : {std::pair{"2", "6/30/2021"}, {"1", "2021-06-30"}}) {
-        SetParameter(41, on);
-        SetParameter(42, date);
-        const std::optional<TicketNotesRow> row = TicketNotesRow::ById(w->db.Conn(), 2);
-        ASSERT_TRUE(row);
-        EXPECT_FALSE(CTicketNotes::IsBeforeReadCutoff(w->db.Conn(), row->DateCreated))
-            << on << " " << date;
+// One cut-off for messages and notes: a message and a note of the same moment are read through
+// it, or not, alike in the message, the notes page and the conversation's counts, also when the
+// date is no calendar date written month/day/year.
+TEST_P(Notes, MessagesAndNotesTakeOneReadCutoff) {
+    AddNote(7, 3, "'2013-06-30 18:00:00'");
+    w->Exec(
+        {"INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,Subject,MediaType,"
+         "IsDeleted,VirusScanStateID,EmailDateTime,DateReceived) VALUES (12,40,"
+         "'ann@example.com','Help','text',0,2,'2013-06-30 17:00:00','2013-06-30 18:00:00')"});
+    const struct {
+        const char* on;
+        const char* date;
+        bool read;
+    } cases[] = {
+        {"1", "6/30/2013", true},   {"1", "7/1/2013", true},      {"1", "6/29/2013", false},
+        {"2", "6/30/2013", false},  {"true", "6/30/2013", false}, {"1", "", false},
+        {"1", "30/6/2013", false},  {"1", "6/31/2013", false},    {"1", "6/30/2013 ", false},
+        {"1", "2013-06-30", false}, {"1", "6/30", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.on) + " '" + c.date + "'");
+        SetParameter(41, c.on);
+        SetParameter(42, c.date);
+        const std::string read = c.read ? "1" : "0";
+
+        w->Begin("/viewmsg.orv", "");
+        CTicketTestPage page(&w->request);
+        domain::CInboundMessage message(page.Actor(), 12);
+        message.Query();
+        EXPECT_EQ(message.UseCutoff(), c.read) << "the message";
+
+        ASSERT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "TICKETID=40"), "");
+        EXPECT_TRUE(Has("TicketNoteID=\"7\" NumAttach=\"0\" usecuttoffdate=\"" + read + "\""))
+            << "the note: " << w->Xml();
+
+        ASSERT_EQ(Run<CTicketHistory>("/tickethistory.orv", "ID=40"), "");
+        EXPECT_TRUE(Has("ID=\"12\" Inbound=\"1\" beenread=\"" + read + "\""))
+            << "the conversation's message: " << w->Xml();
+        EXPECT_TRUE(Has(std::string("unreadnotecount=\"") + (c.read ? "0" : "1") + "\""))
+            << "the conversation's note count: " << w->Xml();
     }
 }
 

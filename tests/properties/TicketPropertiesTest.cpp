@@ -4,8 +4,8 @@
 #include <regex>
 #include <sstream>
 
+#include "domain/TicketFieldFns.h"
 #include "foundation/Registry.h"
-#include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.h"
 #include "platform/AlertDelivery.h"
 #include "platform/EngineService.h"
@@ -372,46 +372,47 @@ TEST_P(Properties, CustomFieldValuesFollowTheForm) {
     AddField(7, "Colour");
     w->Exec(
         {"INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
-         "(42,6,'X1')"});
+         "(42,6,'X1')",
+         "INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,"
+         "SetDefault,DefaultValue) VALUES (7,7,0,1,1,'Red')"});
     ASSERT_EQ(Run("TicketID=42&Method=nothing",
                   "<TICKETBOXID>7</TICKETBOXID><input5>SN-9</input5><input6></input6>"
                   "<input7></input7><input99>stray</input99>"),
               "");
     EXPECT_EQ(FieldRows(42, 5, "SN-9"), 1);
     EXPECT_EQ(FieldRows(42, 6, ""), 1) << "a stored value takes the empty text";
-    EXPECT_EQ(FieldRows(42, 7, "*"), 0) << "no row for an empty new value";
+    EXPECT_EQ(FieldRows(42, 7, ""), 1) << "a cleared field is stored cleared";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketFieldsTicket WHERE TicketFieldID=99"), 0);
+    // The form shows the ticket's own empty value, not the box's default "Red", which a save
+    // would then store as if the agent had typed it.
+    ASSERT_EQ(Run("TicketID=42"), "");
+    EXPECT_NE(w->request.m_scriptDoc.Text().find("TFID=\"7\" DataValue=\"\""), std::string::npos)
+        << w->request.m_scriptDoc.Text();
 
     // With the box left unchanged on several tickets the fields are not read.
     ASSERT_EQ(Run("TicketID=42,&Method=nothing", "<input5>other</input5>"), "");
     EXPECT_EQ(FieldRows(42, 5, "SN-9"), 1);
 }
 
+// Every writer of a ticket's field value stores it one way: one row holding the text, an empty
+// text too, whatever rows were there before.
 TEST_P(Properties, StoredFieldValueRule) {
     AddTicket(43);
     CODBCConn& db = w->db.Conn();
-    struct Case {
-        int stored;  // rows there before
-        const char* text;
-        bool insertEmpty;
-        int rows;  // rows after, all holding text
-    } cases[] = {
-        {0, "", false, 0},  {0, "", true, 1},   {0, "a", false, 1}, {1, "", false, 1},
-        {1, "b", false, 1}, {3, "c", false, 1}, {3, "", false, 0},
-    };
-    for (const Case& c : cases) {
+    for (const auto& [stored, text] :
+         {std::pair{0, ""}, {0, "a"}, {1, ""}, {1, "b"}, {3, "c"}, {3, ""}}) {
         w->db.Exec("DELETE FROM TicketFieldsTicket");
-        for (int i = 0; i < c.stored; ++i)
+        for (int i = 0; i < stored; ++i)
             w->db.Exec(
                 "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
                 "(43,5,'old')");
-        SetCustomFieldValue(db, 43, 5, c.text, c.insertEmpty);
-        EXPECT_EQ(FieldRows(43, 5, "*"), c.rows) << c.stored << " '" << c.text << "'";
-        EXPECT_EQ(FieldRows(43, 5, c.text), c.rows) << c.stored << " '" << c.text << "'";
+        SetTicketFieldValue(db, 43, 5, text);
+        EXPECT_EQ(FieldRows(43, 5, "*"), 1) << stored << " '" << text << "'";
+        EXPECT_EQ(FieldRows(43, 5, text), 1) << stored << " '" << text << "'";
     }
     // A database failure is reported as the field failure.
     w->db.Exec("DROP TABLE TicketFieldsTicket");
-    EXPECT_EQ(Failure([&] { SetCustomFieldValue(db, 43, 5, "d"); }),
+    EXPECT_EQ(Failure([&] { SetTicketFieldValue(db, 43, 5, "d"); }),
               "771: Unable to update Custom Ticket Field(s)");
 }
 
@@ -426,7 +427,7 @@ TEST(PropertiesStylesheet, RendersTheFormForEachMethod) {
         const char* shown;
         const char* hidden;
     } cases[] = {
-        {"props", "id=\"txtSubject\" maxlength=\"255\" size=\"60\" value=\"Paper jam\"",
+        {"props", "id=\"txtSubject\" data-maxchars=\"255\" size=\"60\" value=\"Paper jam\"",
          "(unchanged)"},
         {"owner", "<option value=\"2\" selected>Dana</option>", "TICKETBOXID"},
         {"close", "chkUseTickler", "OWNERID"},

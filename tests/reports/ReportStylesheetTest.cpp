@@ -61,7 +61,7 @@ TEST_P(ReportStylesheets, CheckBoxEmptyResultAndLimitNotice) {
     EXPECT_NE(html.find("<input type=\"checkbox\" name=\"include_auto\" checked>"),
               std::string::npos)
         << html;
-    EXPECT_NE(html.find("name=\"MAX_LINES\" size=\"4\" maxlength=\"4\" value=\"0\""),
+    EXPECT_NE(html.find("name=\"MAX_LINES\" size=\"4\" data-maxchars=\"4\" value=\"0\""),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("<p class=\"empty\">No results returned</p>"), std::string::npos) << html;

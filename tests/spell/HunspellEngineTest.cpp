@@ -65,7 +65,22 @@ TEST(HunspellEngine, ReportsProblemsAtTheirOffsets) {
          "ABCDEF x9y2 qwz@example.com https://qwzx.example " + longWord,
          false,
          {}},
-        {"hyphens split", "well-knwon", false, {{5, "knwon", 1}}},
+        // A hyphen inside a word belongs to it, and so does an apostrophe, typographic or not.
+        {"hyphenated",
+         "well-knwon well-known it\xe2\x80\x99s don't",
+         false,
+         {{0, "well-knwon", 1}}},
+        // Punctuation and symbols are no words, nor are the quotes around one.
+        {"punctuation and symbols",
+         "The refund of 20 \xe2\x82\xac \xe2\x80\x94 as agreed \xe2\x80\x94 "
+         "\xe2\x80\x9cthanks\xe2\x80\x9d \xe2\x80\x98no\xe2\x80\x99 "
+         "\xc2\xab"
+         "fine\xc2\xbb \xe2\x80\x9egood\xe2\x80\x9c 5\xe2\x80\x93"
+         "7 "
+         "is on its way\xe2\x80\xa6 'quoted' -- \xf0\x9f\x98\x80 wrold\xe2\x80\xa6",
+         false,
+         {{121, "wrold", 1}}},
+        {"points part words", "e.g. snake_wrold", false, {{11, "wrold", 1}}},
         {"utf-8", "zzq\xc3\xa9 wrold", false, {{0, "zzq\xc3\xa9", 1}, {6, "wrold", 1}}},
         // Cyrillic, which the English dictionary is not written in, doubled or not; a Latin
         // word with a Cyrillic letter in it is no word the dictionary can judge either.
@@ -110,7 +125,9 @@ TEST(HunspellEngine, LexiconSuggestionsAndCounts) {
     EXPECT_EQ(engine->Suggest(session, "", 50, buffer, sizeof buffer, scores, 4), 0);
 
     EXPECT_EQ(engine->CountStringWords(session, ""), 0);
-    EXPECT_EQ(engine->CountStringWords(session, "one two, three-four a@b.c"), 5);
+    EXPECT_EQ(
+        engine->CountStringWords(session, "one two, three-four a@b.c \xe2\x80\x94 20 \xe2\x82\xac"),
+        5);
     engine->SetOption(session, spell::kOptHtml, 1);
     EXPECT_EQ(engine->CountStringWords(session, "<p title=\"x y\">one</p>"), 1);
     EXPECT_EQ(engine->CloseSession(session), 0);
@@ -120,7 +137,7 @@ TEST(HunspellEngine, LexiconSuggestionsAndCounts) {
 TEST(HunspellEngine, WordsAsTheCheckerFindsThem) {
     EXPECT_EQ(
         spell::Words("Farid O'Brien-Haddad, 2nd farid.h@qandil.example"),
-        (std::vector<std::string>{"Farid", "O'Brien", "Haddad", "2nd", "farid.h@qandil.example"}));
+        (std::vector<std::string>{"Farid", "O'Brien-Haddad", "2nd", "farid.h@qandil.example"}));
     EXPECT_EQ(spell::Words("farid.h qandil.example"),
               (std::vector<std::string>{"farid", "h", "qandil", "example"}));
 }

@@ -1,5 +1,8 @@
 // Permanent deletion: dependent rows of every kind, attachments released only when their last
-// link goes (from the right folder), batches of 25 and the contacts' transaction.
+// link goes (from the right folder, once committed), batches of 25 and the contacts'
+// transaction.
+#include "db/ODBCQuery.h"
+#include "domain/AgentTickets.h"
 #include "domain/PurgeFns.h"
 #include "foundation/ORVString.h"
 #include "tests/trash/TrashFixture.h"
@@ -97,6 +100,46 @@ TEST_P(Purge, QuarantinedFileGoesFromTheQuarantineFolder) {
     for (const char* table : {"StandardResponses", "StdResponseAttachments", "Attachments",
                               "StdResponseFavorites", "StandardResponseUsage"})
         EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+}
+
+// Every way an attachment loses its last link deletes it alike: its own file, from the
+// quarantine folder when quarantined, and only once the row's deletion is committed.
+TEST_P(Purge, UnlinkedAttachmentGoesOneWay) {
+    // An agent's unsaved message with a quarantined attachment: its file is in the quarantine
+    // folder; the outbound folder's file of the same name is another attachment's.
+    Exec(
+        "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,AgentID,Subject,IsDeleted) "
+        "VALUES (300,0,2,'draft',3)");
+    const std::string quarantined = Attachment(6, false, 4, "quarantine");
+    const std::string sameName = m_dir + "/out/a6.bin";
+    std::ofstream(sameName) << "another's";
+    Exec("INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (6,300)");
+    const int32_t agents[] = {2};
+    ReleaseAgentsTickets(Conn(), agents);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=6"), 0);
+    EXPECT_FALSE(Exists(quarantined));
+    EXPECT_TRUE(Exists(sameName));
+
+    // A deletion that is rolled back keeps the row and its file.
+    Outbound(201, 0, 1);
+    const std::string file = Attachment(7, false);
+    Exec("INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (7,201)");
+    {
+        CDbTransaction undone(Conn());
+        CORVString ids("201");
+        PurgeOutboundMessages(ids, Conn());
+        EXPECT_TRUE(Exists(file)) << "the file waits for the commit";
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=7"), 1);
+    EXPECT_TRUE(Exists(file));
+    {
+        CDbTransaction done(Conn());
+        CORVString ids("201");
+        PurgeOutboundMessages(ids, Conn());
+        done.Commit();
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=7"), 0);
+    EXPECT_FALSE(Exists(file));
 }
 
 TEST_P(Purge, ListsAreReadAsIntegersInBatchesOf25) {

@@ -3,7 +3,8 @@
 // its side panel on narrow windows, inserts standard responses from its lists or its search,
 // checks the spelling of the agent's own text and shows the findings beside it, shows the
 // custom fields of the chosen ticket box, posts the composition as an XML form for send or save,
-// and on close releases the ticket lock and the unsaved rows.
+// and on leaving asks before anything written is lost, then releases the ticket lock and the
+// unsaved rows.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -131,6 +132,7 @@
     if (action === "New" || action === "Reply" || action === "Forward") placeSignature();
     doc.designMode = "on";
     doc.addEventListener("input", spellSoon);
+    written = writing();
     // The agent writes at once: the cursor waits at the top of the answer.
     if (action === "Reply" || action === "Forward") {
       var range = doc.createRange();
@@ -282,7 +284,7 @@
 
   // -- Spelling: the agent's own text only (not the quote, not the signature) ----------------
 
-  var spell = { text: null, findings: [], timer: 0, running: null };
+  var spell = { text: null, findings: [], timer: 0, running: null, runningText: null };
 
   function ownText() {
     var doc = editor();
@@ -375,22 +377,30 @@
     });
   }
 
-  // Checks the agent's text unless it was checked as it stands; done(findings, failed).
-  function checkSpelling(done) {
+  // Checks the agent's text unless it was checked as it stands. Resolves, whatever happens,
+  // with {findings, failed, why}: a check overtaken by a later one (the agent typed on) answers
+  // with the later one's result, and one the server does not answer in time counts as failed, so
+  // nothing waiting for a check waits for ever.
+  function checkSpelling() {
     var text = ownText();
-    if (text === spell.text && !spell.running) return done(spell.findings, false);
+    if (spell.running && spell.runningText === text) return spell.running;
+    if (!spell.running && text === spell.text)
+      return Promise.resolve({ findings: spell.findings, failed: false });
     if (!text.trim()) {
       spell.text = text;
       spell.findings = [];
       showFindings();
-      return done(spell.findings, false);
+      return Promise.resolve({ findings: spell.findings, failed: false });
     }
     var form = new URLSearchParams();
     form.set("BODYTEXT", text);
     form.set("ishtml", "0");
     // The names of the ticket's contacts are no mistakes in a message to them.
     if (composer().dataset.newTicket !== "1") form.set("TicketID", composer().dataset.ticket || "0");
-    var running = spell.running = fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form })
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, 30000);
+    var running = fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form,
+                                            signal: abort.signal })
       .then(function (response) {
         return response.text().then(function (page) { return { status: response.status, page: page }; });
       })
@@ -398,10 +408,7 @@
         var answer = new DOMParser().parseFromString(got.page, "text/html");
         var results = answer.getElementById("spellResults");
         if (!results) throw new Error(window.orv.answerError(got.status, answer));
-        if (running !== spell.running) return;
-        spell.running = null;
-        spell.text = text;
-        spell.findings = Array.prototype.map.call(results.querySelectorAll("tr[data-word]"), function (row) {
+        return Array.prototype.map.call(results.querySelectorAll("tr[data-word]"), function (row) {
           return {
             word: unescapeWord(row.getAttribute("data-word")),
             doubled: row.classList.contains("spell-double_word"),
@@ -410,27 +417,41 @@
             })
           };
         });
-        showFindings();
-        done(spell.findings, false);
       })
-      .catch(function (e) {
-        if (running !== spell.running) return;
+      .then(function (findings) {
+        if (running !== spell.running) return overtaken();
         spell.running = null;
-        done([], true, e.message);
-      });
+        spell.text = text;
+        spell.findings = findings;
+        showFindings();
+        return { findings: findings, failed: false };
+      }, function (e) {
+        if (running !== spell.running) return overtaken();
+        spell.running = null;
+        return { findings: [], failed: true,
+                 why: e && e.name === "AbortError" ? "the server gave no answer in time." : e && e.message };
+      })
+      .finally(function () { clearTimeout(timer); });
+    spell.running = running;
+    spell.runningText = text;
+    return running;
+  }
+
+  function overtaken() {
+    return spell.running || { findings: spell.findings, failed: false };
   }
 
   // While the agent writes, the check follows a pause.
   function spellSoon() {
     clearTimeout(spell.timer);
-    spell.timer = setTimeout(function () { checkSpelling(function () {}); }, 1200);
+    spell.timer = setTimeout(checkSpelling, 1200);
   }
 
   function spellCheck() {
     T.say("Checking the spelling...", false);
-    checkSpelling(function (findings, failed, why) {
-      if (failed) T.say("The spelling could not be checked: " + (why || "the server did not answer."), true);
-      else if (!findings.length) T.say("No spelling problems in your text.", false);
+    checkSpelling().then(function (result) {
+      if (result.failed) T.say("The spelling could not be checked: " + (result.why || "the server did not answer."), true);
+      else if (!result.findings.length) T.say("No spelling problems in your text.", false);
       else T.say("The words to look at are listed below the text.", false);
     });
   }
@@ -465,6 +486,7 @@
       input.id = "input" + id;
       input.className = "ticket-field";
       input.dataset.field = id;
+      input.dataset.maxchars = "255";
       input.required = f.getAttribute("isrequired") === "1";
       input.value = id in values ? values[id]
         : f.getAttribute("setdefault") === "1" ? f.getAttribute("defaultvalue") || "" : "";
@@ -473,33 +495,30 @@
     });
   }
 
-  // -- Send, save, close ---------------------------------------------------------------------
+  // -- Send, save, leave ---------------------------------------------------------------------
 
-  function post(action) {
+  // Every wait for the server that the toolbar must not interrupt runs through here: the
+  // toolbar is disabled while work (a function answering a promise) runs and enabled again
+  // however it ends, and a press meanwhile starts nothing new.
+  var pending = null;
+  function whileBusy(work) {
+    if (pending) return pending;
+    var buttons = document.querySelectorAll("#composer .toolbar button");
+    buttons.forEach(function (b) { b.disabled = true; });
+    pending = Promise.resolve().then(work).catch(function (e) {
+      T.say("Not done: " + (e && e.message || e), true);
+    }).finally(function () {
+      pending = null;
+      buttons.forEach(function (b) { b.disabled = false; });
+    });
+    return pending;
+  }
+
+  // The fields of the composition as the page reads them.
+  function compositionFields(action) {
     var form = composer();
     var F = window.orv.field;
     var value = function (id) { var e = byId(id); return e ? e.value : ""; };
-    var missing = Array.prototype.filter.call(document.querySelectorAll("input.ticket-field"),
-      function (i) { return i.required && !i.value.trim(); });
-    if (action === "send" && missing.length) {
-      T.say("Fill in " + missing.map(function (i) { return i.labels[0].textContent; }).join(", ") + ".", true);
-      return;
-    }
-    // A forced check stops a Send only for findings the agent has not seen yet; those shown
-    // beside the text already, or a check that cannot run, let it go.
-    if (action === "send" && form.dataset.forceSpell === "1" && ownText() !== spell.text) {
-      setBusy(true);
-      checkSpelling(function (findings, failed) {
-        setBusy(false);
-        if (!failed && findings.length) {
-          T.say("Look at the words listed below the text, or press Send again to send it as written.", true);
-          return;
-        }
-        spell.text = ownText();
-        post(action);
-      });
-      return;
-    }
     var fields = F("ACTION", action) + F("TICKETID", form.dataset.ticket) +
       F("MESSAGEID", form.dataset.message) + F("FOLDERID", form.dataset.folder || "0") +
       F("TICKETBOX", value("TICKETBOX")) + F("TICKETCATEGORY", value("TICKETCATEGORY")) +
@@ -516,28 +535,53 @@
     document.querySelectorAll("input.ticket-field").forEach(function (input) {
       fields += F("input" + input.dataset.field, input.value);
     });
-    setBusy(true);
-    T.postXML(location.pathname + location.search, fields, function (error, answer) {
-      setBusy(false);
-      if (error) {
-        T.say("Not " + (action === "save" ? "saved" : "sent") + ": " + error, true);
-        return;
-      }
-      finished = true;
-      T.refreshCounts();
-      var queued = answer && answer.getElementsByTagName("Queued")[0];
-      var said = action === "save" ? "The draft was saved." :
-        queued && queued.getAttribute("Approval") === "1" ?
-          "Sent for approval: the message goes out once it is approved." :
-          "Sent: the message is queued in the Outbox.";
-      T.say(said, false);
-      window.orv.flash(said);
-      backToTicket();
+    return fields;
+  }
+
+  // Sends or saves the composition ("send", "save"); resolves true once the server took it.
+  function post(action) {
+    var missing = Array.prototype.filter.call(document.querySelectorAll("input.ticket-field"),
+      function (i) { return i.required && !i.value.trim(); });
+    if (action === "send" && missing.length) {
+      T.say("Fill in " + missing.map(function (i) { return i.labels[0].textContent; }).join(", ") + ".", true);
+      return Promise.resolve(false);
+    }
+    return whileBusy(function () {
+      // A forced check stops a Send only for findings the agent has not seen yet; those shown
+      // beside the text already, or a check that cannot run, let it go.
+      var forced = action === "send" && composer().dataset.forceSpell === "1" && ownText() !== spell.text;
+      return (forced ? checkSpelling() : Promise.resolve(null)).then(function (check) {
+        if (check && !check.failed && check.findings.length) {
+          T.say("Look at the words listed below the text, or press Send again to send it as written.", true);
+          return false;
+        }
+        if (check) spell.text = ownText();
+        return submit(action);
+      });
     });
   }
 
-  function setBusy(busy) {
-    document.querySelectorAll("#composer .toolbar button").forEach(function (b) { b.disabled = busy; });
+  function submit(action) {
+    return new Promise(function (resolve) {
+      T.postXML(location.pathname + location.search, compositionFields(action), function (error, answer) {
+        if (error) {
+          T.say("Not " + (action === "save" ? "saved" : "sent") + ": " + error, true);
+          resolve(false);
+          return;
+        }
+        finished = true;
+        T.refreshCounts();
+        var queued = answer && answer.getElementsByTagName("Queued")[0];
+        var said = action === "save" ? "The draft was saved." :
+          queued && queued.getAttribute("Approval") === "1" ?
+            "Sent for approval: the message goes out once it is approved." :
+            "Sent: the message is queued in the Outbox.";
+        T.say(said, false);
+        window.orv.flash(said);
+        backToTicket();
+        resolve(true);
+      });
+    });
   }
 
   function backToTicket() {
@@ -552,7 +596,8 @@
       "&Message=" + encodeURIComponent(form.dataset.message);
   }
 
-  function close() {
+  // Leaves without a trace: the unsaved rows go and the ticket lock is given back.
+  function discard() {
     var form = composer();
     finished = true;
     var request = new XMLHttpRequest();
@@ -562,6 +607,32 @@
       else backToTicket();
     };
     request.send();
+  }
+
+  // What the agent wrote, as one text to compare: the body and the typed fields.
+  var written = null;
+  function writing() {
+    return JSON.stringify([bodyHtml()].concat(["TO", "CC", "BCC", "SUBJECT"].map(function (id) {
+      var e = byId(id);
+      return e ? e.value : "";
+    })));
+  }
+  function changed() { return written !== null && !finished && writing() !== written; }
+
+  // Leaving with something written asks first: keep it as a draft, discard it, or go on.
+  function leave() {
+    if (!changed()) {
+      discard();
+      return;
+    }
+    byId("leaveDialog").showModal();
+  }
+
+  function answerLeave(choice) {
+    byId("leaveDialog").close();
+    if (choice === "draft") post("save");
+    else if (choice === "discard") discard();
+    else focusEditor();
   }
 
   // -- Wiring --------------------------------------------------------------------------------
@@ -581,7 +652,15 @@
     document.querySelector("#composer .side .options").after(fieldsHolder);
     showFields();
     byId("TICKETBOX").addEventListener("change", showFields);
-    byId("SIGNATURE").addEventListener("change", placeSignature);
+    // Another signature is no writing of the agent's own.
+    byId("SIGNATURE").addEventListener("change", function () {
+      var unchanged = !changed();
+      placeSignature();
+      if (unchanged && written !== null) written = writing();
+    });
+    document.querySelectorAll("#leaveDialog button[data-leave]").forEach(function (b) {
+      b.addEventListener("click", function () { answerLeave(b.dataset.leave); });
+    });
     var search = byId("srSearch");
     if (search) search.addEventListener("submit", searchResponses);
     var frame = byId("BODYFRAME");
@@ -603,7 +682,7 @@
     var button = event.target.closest("#composer button[data-action]");
     if (!button) return;
     var action = button.dataset.action;
-    if (action === "close") close();
+    if (action === "leave") leave();
     else if (action === "spell") spellCheck();
     else if (action === "loadheldimages") showImages();
     else if (action === "print") openWindow("newmsg_print.orv", "printmessage", 760, 600);
@@ -625,6 +704,14 @@
     if (event.origin !== location.origin || !event.data || event.data.orv !== "color") return;
     if (event.data.field === "BODYCOLOR" && /^#[0-9a-f]{6}$/i.test(event.data.color))
       format("foreColor", event.data.color);
+  });
+
+  // The browser's own ways out (another page, a reload, closing the window) ask first while
+  // something written is neither sent nor saved.
+  window.addEventListener("beforeunload", function (event) {
+    if (!changed()) return;
+    event.preventDefault();
+    event.returnValue = "";
   });
 
   // Leaving the composer any other way still gives back the ticket lock and the unsaved rows.

@@ -26,7 +26,7 @@
       var input = document.createElement("input");
       input.type = "text";
       input.id = input.name = "input" + id;
-      input.maxLength = 255;
+      input.dataset.maxchars = "255";
       input.required = s.getAttribute("isrequired") === "1";
       if (s.getAttribute("setdefault") === "1") input.value = s.getAttribute("defaultvalue") || "";
       row.insertCell().appendChild(input);

@@ -273,29 +273,24 @@
 
   // ---- lengths of typed text ------------------------------------------------------------------
 
-  // A field's limit counts characters, as the server's does. The browser's own maxlength counts
-  // UTF-16 units (an emoji as two) and cuts a longer paste without a word, so before a control
-  // is typed into its limit moves to data-maxchars; a longer text is marked invalid with the
+  // A field's limit counts characters, as the server's does: the pages give it as data-maxchars,
+  // never as maxlength, which the browser counts in UTF-16 units (an emoji as two) and enforces
+  // by cutting what is typed or pasted without a word. A longer text is marked invalid with the
   // reason, and the server refuses it as well: nothing typed is ever cut.
-  function countCharacters(control) {
-    if (!control || !control.hasAttribute || !control.hasAttribute("maxlength")) return;
-    control.dataset.maxchars = control.getAttribute("maxlength");
-    control.removeAttribute("maxlength");
-    var check = function () {
-      var limit = Number(control.dataset.maxchars);
-      var count = Array.from(control.value).length;
-      control.setCustomValidity(count <= limit ? "" :
-          "At most " + limit + " characters fit here; " + count + " were entered.");
-    };
-    control.addEventListener("input", check);
-    check();
+  function checkLength(control) {
+    if (!control || !control.dataset || !control.dataset.maxchars) return;
+    var limit = Number(control.dataset.maxchars);
+    var count = Array.from(control.value).length;
+    control.setCustomValidity(count <= limit ? "" :
+        "At most " + limit + " characters fit here; " + count + " were entered.");
   }
 
   // ---- start ---------------------------------------------------------------------------------
 
   function init() {
     showFlash();
-    document.addEventListener("focusin", function (event) { countCharacters(event.target); }, true);
+    document.addEventListener("input", function (event) { checkLength(event.target); }, true);
+    document.querySelectorAll("[data-maxchars]").forEach(checkLength);
     // A submit button with data-confirm asks before its form goes (before any other handler).
     document.addEventListener("submit", function (event) {
       var button = event.submitter;

@@ -43,7 +43,7 @@
       var input = document.createElement("input");
       input.type = "text";
       input.id = "input" + id;
-      input.maxLength = 255;
+      input.dataset.maxchars = "255";
       input.dataset.field = id;
       input.required = s.getAttribute("isrequired") === "1";
       input.value = id in values ? values[id]

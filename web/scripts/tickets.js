@@ -5,16 +5,23 @@
 (function () {
   "use strict";
 
-  // Posts the fields (text of orv.js field() calls) as an XML form; done(error, document).
+  // Posts the fields (text of orv.js field() calls) as an XML form; done(error, document) runs
+  // exactly once whatever the outcome: an answer, a refusal, no connection, no answer in time or
+  // a request broken off.
   function postXML(url, fields, done) {
     var request = new XMLHttpRequest();
     request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
+    request.timeout = 120000;
     request.onload = function () {
       var error = window.orv.answerError(request.status, request.responseXML);
       done(error, request.responseXML);
     };
     request.onerror = function () { done("The server could not be reached.", null); };
+    request.ontimeout = function () {
+      done("The server gave no answer within two minutes; what it did may show on the ticket.", null);
+    };
+    request.onabort = function () { done("The request was broken off.", null); };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + fields + "</Form></root>");
   }
 
