@@ -157,6 +157,14 @@ void CInboundMessage::Delete() {
     m_row.m_IsDeleted = 1;
 }
 
+bool CInboundMessage::MayDelete() {
+    const std::optional<std::optional<int32_t>> stored =
+        kTicketOf.One(Db(), m_row.m_InboundMessageID);
+    if (!stored) return false;
+    const int ticketId = stored->value_or(0);
+    return ticketId < 1 || CTicket(m_actor, ticketId).MayDelete(true);
+}
+
 void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
     const int32_t agent = m_actor.AgentId();
     CDbTransaction transaction(Db());

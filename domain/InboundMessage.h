@@ -49,8 +49,11 @@ public:
     // The engine's first scan of a body not scanned yet, stored with its outcome; nothing when
     // scanning is off or the actor has no engine.
     void CheckBodyVirus();
-    // Soft-deletes the message, or the whole ticket when it holds no other live message.
+    // Soft-deletes the message, or the whole ticket when it holds no other live message. A
+    // message on a ticket takes the right to delete from the ticket (CTicket::RequireDelete).
     void Delete();
+    // Whether Delete would pass its rights check; false for a message that is gone.
+    bool MayDelete();
     // Soft-deletes, as deleted by the agent, every live message on no ticket that waits in no
     // queue.
     static void DeleteUnassigned(CActor& actor);

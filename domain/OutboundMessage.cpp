@@ -109,14 +109,10 @@ void COutboundMessage::Delete() {
     try {
         const Head head = ReadHead(false, "Outbound Message (%d) does not exist");
         const int agent = m_actor.AgentId();
+        DeleteAllowed(head, true);
         // Before the ticket, so that a failure undoes the lock the ticket lets go of, too.
         CDbTransaction transaction(Db());
         CTicket ticket(m_actor, head.ticketId);
-        if (head.stateOrType == kOutboundNotQueued) {
-            if (head.agentId != agent) m_actor.Require(kObjectAgent, head.agentId, kAccessDelete);
-        } else {
-            ticket.RequireDelete(true);
-        }
         ticket.Lock(false);
         if (ticket.GetMessageCount(false) <= 1) {
             ticket.Delete(false);
@@ -136,6 +132,24 @@ void COutboundMessage::Delete() {
         Rethrow(e, "Unable to delete message (%d):\n\nError: %s",
                 "Unable to delete message (%s):\n\nError: %s");
     }
+}
+
+bool COutboundMessage::DeleteAllowed(const Head& head, bool refuse) {
+    if (head.stateOrType == kOutboundNotQueued) {
+        if (head.agentId == m_actor.AgentId()) return true;
+        if (refuse) m_actor.Require(kObjectAgent, head.agentId, kAccessDelete);
+        return m_actor.May(kAccessDelete, kObjectAgent, head.agentId);
+    }
+    CTicket ticket(m_actor, head.ticketId);
+    if (refuse) ticket.RequireDelete(true);
+    return ticket.MayDelete(true);
+}
+
+bool COutboundMessage::MayDelete() {
+    const std::optional<HeadRow> row = kHeadWithState.One(Db(), m_row.m_OutboundMessageID);
+    // Delete works under the ticket's lock: a message on no ticket is never deleted here.
+    return row && row->ticketId > 0 &&
+           DeleteAllowed({row->ticketId, row->stateOrType, row->agentId}, false);
 }
 
 void COutboundMessage::DeleteFromList() {

@@ -63,6 +63,8 @@ public:
     // From a ticket's context, with rights and the ticket lock; the ticket goes when this was
     // its last live message.
     void Delete();
+    // Whether Delete would pass its rights check; false for a message that is gone.
+    bool MayDelete();
     // From the administrators' queue lists: no ticket checks.
     void DeleteFromList();
     // The author takes back a queued message.
@@ -91,6 +93,10 @@ private:
     // The message's ticket, state (or type, withType) and author; 771 when it is gone.
     Head ReadHead(bool withType, const char* missingFormat);
     void RequireApprover(int authorId);
+    // The one rule of Delete and MayDelete: a draft not yet queued is its author's, and another
+    // agent's takes the delete level on him; any other message takes the right to delete from
+    // its ticket. With refuse, refuses instead of answering false.
+    bool DeleteAllowed(const Head& head, bool refuse);
     void Decide(bool release, const std::string& note);
     void DecideOrThrow(bool release, const std::string& note);
     void RemoveQueueRows();

@@ -121,9 +121,17 @@ unsigned char CTicket::RequireEdit(bool reRead) {
     return RequireOwnedLevel(reRead, kAccessChange, true);
 }
 
+// Deleting takes the delete level on the box; the owner's rights do not count.
 unsigned char CTicket::RequireDelete(bool reRead) {
     if (m_actor.IsAdmin()) return kAccessDelete;
     return m_actor.Require(kObjectTicketBox, BoxAndOwner(reRead).box, kAccessDelete);
+}
+
+// Also false for a ticket that is gone, which no delete can lock.
+bool CTicket::MayDelete(bool reRead) {
+    if (!reRead) return m_actor.May(kAccessDelete, kObjectTicketBox, m_row.TicketBoxID);
+    const std::optional<BoxOwnerRow> row = m_id > 0 ? kBoxAndOwner.One(Db(), m_id) : std::nullopt;
+    return row && m_actor.May(kAccessDelete, kObjectTicketBox, row->box);
 }
 
 bool CTicket::IsSwitchOn(Switch which) const {

@@ -135,6 +135,9 @@ public:
     unsigned char RequireRead(bool reRead);
     unsigned char RequireEdit(bool reRead);
     unsigned char RequireDelete(bool reRead);
+    // Whether RequireDelete would pass: what a page asks before it offers deleting the ticket,
+    // moving a message out of it or merging it away. False for a ticket that is gone.
+    bool MayDelete(bool reRead);
     unsigned char AccessLevel() const { return m_accessLevel; }
 
     // Switches: a switch is on when its text reads as an integer above 0.
@@ -193,7 +196,8 @@ public:
     void ClearTickler();
     void SetFolder();
 
-    // Whole-ticket changes, each in one transaction.
+    // Whole-ticket changes, each in one transaction. A merge refuses a destination as
+    // RefusalToReceive does, before the transaction and again inside it.
     bool Merge(int destinationTicketId, bool requireEdit);
     void Delete(bool checkRights);
     // Brings the ticket back out of the trash with its trashed messages, which undoes a delete:
@@ -202,13 +206,29 @@ public:
     // The one way out of the trash for a ticket, also when one of its messages is restored.
     bool Restore();
 
-    // Messages of this ticket into another ticket; neither checks rights, the caller has. Moving
-    // writes a removed and an added history row a message, all or nothing; a copy shares the
-    // original's attachments and writes its added history and copy activity, and its id is
+    // What may receive messages moved or copied into it, or tickets merged into it: a live
+    // ticket, or the agent's own new ticket, which the new-ticket page fills before it saves it.
+    enum class Receiver : unsigned char { LiveTicket, OwnNewTicket };
+    // Why this ticket cannot receive from ticket fromTicketId (0: from no ticket in particular):
+    // there is no such ticket (another agent's unsaved ticket is none either), it is in the trash
+    // or was merged away, or it is that ticket itself. None when it can. Reads no rights.
+    std::optional<std::string> RefusalToReceive(int fromTicketId,
+                                                Receiver receiver = Receiver::LiveTicket);
+    // Refuses, naming the reason, what RefusalToReceive refuses; an existing ticket first needs
+    // the edit level, so that a ticket the agent may not change says no more of itself.
+    void RequireReceiving(int fromTicketId);
+
+    // Messages of this ticket into another ticket; neither checks rights, the caller has. Both
+    // refuse a destination as RefusalToReceive does, checked again inside their transaction so
+    // that a destination trashed, merged or purged meanwhile is refused too and nothing moves.
+    // Moving writes a removed and an added history row a message, all or nothing; a copy shares
+    // the original's attachments and writes its added history and copy activity, and its id is
     // answered.
     void MoveMessages(int destinationTicketId, const std::vector<int32_t>& inbound,
-                      const std::vector<int32_t>& outbound);
-    int32_t CopyMessage(int32_t messageId, bool inbound, int destinationTicketId);
+                      const std::vector<int32_t>& outbound,
+                      Receiver receiver = Receiver::LiveTicket);
+    int32_t CopyMessage(int32_t messageId, bool inbound, int destinationTicketId,
+                        Receiver receiver = Receiver::LiveTicket);
 
     // Inserts the row as an unsaved ticket (IsDeleted 3) owned and locked by the agent.
     int Insert();
@@ -252,6 +272,10 @@ private:
     void MoveToTrash(const char* failText, bool byId,
                      const std::function<void(int32_t agent, TIMESTAMP_STRUCT& now)>& move);
     void AddRestoredHistory();
+    // Inside the transaction of a move, copy or merge: holds the destination's row until the
+    // commit, so that a trash, merge or purge of it either waits for the change or is seen by it;
+    // refuses as RefusalToReceive names the reason.
+    void ClaimDestination(int destinationTicketId, Receiver receiver);
     // The course of the setters that write the row: lock (requireEdit as Lock takes it), run the
     // update, which must change the one row, release; a failure is raised again under failText.
     void WriteMembers(bool requireEdit, const char* failText, const std::function<long()>& update);

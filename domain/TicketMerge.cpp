@@ -78,11 +78,53 @@ void CTicket::MoveToTrash(const char* failText, bool byId,
     MarkTrashed(m_row, now, agent);
 }
 
+std::optional<std::string> CTicket::RefusalToReceive(int fromTicketId, Receiver receiver) {
+    const std::optional<TicketsRow> row = m_id > 0 ? ReadRow() : std::nullopt;
+    const bool unsaved = row && row->IsDeleted == kTicketUnsaved;
+    const bool ownNew = unsaved && row->OwnerID == AgentId();
+    if (!row || (unsaved && !ownNew)) return IdText("There is no ticket %d.", m_id).str();
+    if (m_id == fromTicketId)
+        return IdText("That is ticket %d itself: choose another ticket.", m_id).str();
+    if (row->IsDeleted == kTicketInTrash)
+        // A delete sets the deleted state; a merge leaves the state as it was.
+        return IdText(row->TicketStateID == kTicketDeleted
+                          ? "Ticket %d is in the trash: choose another ticket."
+                          : "Ticket %d was merged into another ticket: choose the ticket it went "
+                            "into.",
+                      m_id)
+            .str();
+    if (receiver == Receiver::LiveTicket && ownNew)
+        return IdText("Ticket %d is not saved yet: save it first.", m_id).str();
+    if (receiver == Receiver::OwnNewTicket && !ownNew)
+        return IdText("Ticket %d is not a new ticket of yours.", m_id).str();
+    return std::nullopt;
+}
+
+void CTicket::RequireReceiving(int fromTicketId) {
+    if (ReadRow()) RequireEdit(true);
+    if (const std::optional<std::string> refusal = RefusalToReceive(fromTicketId))
+        ORV_THROW(kErrInvalid, *refusal, 0, "");
+}
+
+void CTicket::ClaimDestination(int destinationTicketId, Receiver receiver) {
+    if (destinationTicketId != m_id) {
+        const long claimed = receiver == Receiver::LiveTicket
+                                 ? kClaimLive.Run(Db(), destinationTicketId)
+                                 : kClaimOwnNew.Run(Db(), destinationTicketId, AgentId());
+        if (claimed == 1) return;
+    }
+    const std::optional<std::string> refusal =
+        CTicket(m_actor, destinationTicketId).RefusalToReceive(m_id, receiver);
+    ORV_THROW(kErrInvalid,
+              refusal.value_or(IdText("There is no ticket %d.", destinationTicketId).str()), 0, "");
+}
+
 bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     if (destinationTicketId <= 0)
         ORV_THROW(kErrInvalid, "Destination TicketID not defined!", 0, "");
-    if (!kExists.One(Db(), destinationTicketId))
-        ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", destinationTicketId), 1, "");
+    if (const std::optional<std::string> refusal =
+            CTicket(m_actor, destinationTicketId).RefusalToReceive(m_id))
+        ORV_THROW(kErrInvalid, *refusal, 0, "");
 
     MoveToTrash("Unable to merge ticket (%s):\n\nError: %s", true,
                 [&](int32_t agent, TIMESTAMP_STRUCT& now) {
@@ -91,6 +133,7 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
                     if (!read)
                         ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
                     const TicketsRow& row = *read;
+                    ClaimDestination(destinationTicketId, Receiver::LiveTicket);
                     GetTimeStamp(&now);
                     Lock(false);
 
@@ -106,11 +149,12 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
 }
 
 void CTicket::MoveMessages(int destinationTicketId, const std::vector<int32_t>& inbound,
-                           const std::vector<int32_t>& outbound) {
+                           const std::vector<int32_t>& outbound, Receiver receiver) {
     const int agent = AgentId();
     // A half-moved thread would split a conversation over two tickets with history that claims
     // otherwise.
     CDbTransaction transaction(Db());
+    ClaimDestination(destinationTicketId, receiver);
     for (int32_t id : inbound) {
         AddTicketHistoryInboundMsgRemoved(Db(), m_id, agent, id);
         AddTicketHistoryInboundMsgAdded(Db(), destinationTicketId, agent, id);
@@ -124,8 +168,11 @@ void CTicket::MoveMessages(int destinationTicketId, const std::vector<int32_t>& 
     transaction.Commit();
 }
 
-int32_t CTicket::CopyMessage(int32_t messageId, bool inbound, int destinationTicketId) {
+int32_t CTicket::CopyMessage(int32_t messageId, bool inbound, int destinationTicketId,
+                             Receiver receiver) {
     const int agent = AgentId();
+    CDbTransaction transaction(Db());
+    ClaimDestination(destinationTicketId, receiver);
     const int32_t copyId = inbound
                                ? CopyRow<InboundMessagesRow>(Db(), messageId, destinationTicketId)
                                : CopyRow<OutboundMessagesRow>(Db(), messageId, destinationTicketId);
@@ -139,6 +186,7 @@ int32_t CTicket::CopyMessage(int32_t messageId, bool inbound, int destinationTic
     if (IsActivityEnabled(kActivityCopiedMessage))
         LogAgentActivity(agent, kActivityCopiedMessage, messageId, m_id, copyId,
                          inbound ? "1" : "0", std::to_string(destinationTicketId).c_str());
+    transaction.Commit();
     return copyId;
 }
 

@@ -1,5 +1,10 @@
--- kExists "TicketMerge.Exists": int32_t(int32_t)
-SELECT TicketID FROM Tickets WHERE TicketID=?;
+-- A destination is claimed by an update of its row that changes nothing and takes its lock till
+-- the commit: a live ticket, or the agent's own new ticket.
+-- kClaimLive "TicketMerge.ClaimLive": void(int32_t)
+UPDATE Tickets SET LockedTime=LockedTime WHERE TicketID=? AND IsDeleted=0;
+
+-- kClaimOwnNew "TicketMerge.ClaimOwnNew": void(int32_t, int32_t)
+UPDATE Tickets SET LockedTime=LockedTime WHERE TicketID=? AND IsDeleted=3 AND OwnerID=?;
 
 -- kTrashMerged "TicketMerge.TrashMerged": void(TIMESTAMP_STRUCT, int32_t, int32_t)
 UPDATE Tickets SET IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? WHERE TicketID=?;

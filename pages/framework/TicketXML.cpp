@@ -62,6 +62,10 @@ void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& t
     element.Attr("TicketCategoryID", row.TicketCategoryID);
     page.GetTicketCategoryName(row.TicketCategoryID, text);  // "Unassigned" when not cached
     element.Attr("TicketCategoryName", text);
+    // What the page offers: a ticket in the trash is restored rather than changed, and deleting,
+    // merging it away or moving a message out of it only where that would not be refused.
+    element.Attr("IsDeleted", static_cast<int>(row.IsDeleted));
+    element.Attr("MayDelete", ticket.Id() > 0 && ticket.MayDelete(false) ? 1 : 0);
 }
 
 void AddListedAccessLevel(CXMLDataClass& page, CXMLDocument& doc, int item, int ticketBoxID) {

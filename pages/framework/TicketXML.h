@@ -13,7 +13,8 @@ class CXMLDocument;
 
 // Adds the element as a child of doc's current element. A reopened ticket shows as open, and its
 // row reads as open from then on, so that the lists written after the element agree with it.
-// The acting agent's own lock shows as free.
+// The acting agent's own lock shows as free. "MayDelete" says whether he may delete the ticket
+// (from its row's box).
 void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& ticket);
 
 // "AccessLevel" on a listed ticket (the element at index item): the agent's level on its box, by

@@ -147,6 +147,9 @@ void CViewMsg::GenerateXML() {
     doc.SetAttribute(el, "MessageAction", "View");
     doc.SetAttribute(el, "ArchiveID", m_archiveId);
     doc.SetAttribute(el, "tsresult", m_tsResult);
+    // Delete is offered only where it would not be refused.
+    const bool mayDelete = m_isInbound ? m_inbound.MayDelete() : m_outbound.MayDelete();
+    doc.SetAttribute(el, "MayDelete", mayDelete ? 1 : 0);
     LogTiming("CViewMsg::GenerateXML - Generate Message XML", begin);
     begin = TickCount();
     AddTicketElement(*this, doc, m_ticket);

@@ -68,8 +68,8 @@ void CChangeTicket::ShowDialog(const std::optional<std::string>& merged) {
         source.Attr("ID", tickets)
             .Attr("ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
         // The subjects name the tickets in the dialog; tickets the agent may not read stay
-        // numbers. The level tells the dialog whether he may change a ticket he names as the
-        // one that receives a change.
+        // numbers. The level and the refusal tell the dialog, before it asks anything, whether a
+        // ticket he names may receive the change.
         for (int id : ParseFormIdList(tickets, "ticketID")) {
             domain::CTicket ticket(Actor(), id);
             try {
@@ -77,10 +77,12 @@ void CChangeTicket::ShowDialog(const std::optional<std::string>& merged) {
             } catch (const CORVException&) {
                 continue;
             }
-            CXMLChild(doc, "Ticket")
-                .Attr("ID", id)
+            CXMLChild element(doc, "Ticket");
+            element.Attr("ID", id)
                 .Attr("Subject", ticket.Row().Subject)
                 .Attr("AccessLevel", ticket.AccessLevel());
+            if (const std::optional<std::string> refusal = ticket.RefusalToReceive(0))
+                element.Attr("Refusal", *refusal);
         }
         return;
     }
@@ -143,11 +145,11 @@ void CChangeTicket::CollectThread() {
 void CChangeTicket::MoveThread() {
     std::vector<int32_t> inbound, outbound;
     for (const MessageKey& key : m_thread) (key.inbound ? inbound : outbound).push_back(key.id);
-    m_source.MoveMessages(m_destTicketId, inbound, outbound);
+    m_source.MoveMessages(m_destTicketId, inbound, outbound, m_receiver);
 }
 
 void CChangeTicket::CopyMessage() {
-    m_source.CopyMessage(m_messageId, m_inbound, m_destTicketId);
+    m_source.CopyMessage(m_messageId, m_inbound, m_destTicketId, m_receiver);
 }
 
 void CChangeTicket::Move() {
@@ -157,7 +159,8 @@ void CChangeTicket::Move() {
     FindSourceTicket();
     m_source.RequireDelete(true);
     m_source.Lock(false);
-    domain::CTicket(Actor(), m_destTicketId).RequireEdit(true);
+    // Before the agent is asked anything.
+    domain::CTicket(Actor(), m_destTicketId).RequireReceiving(m_source.Id());
 
     CollectThread();
     // A ticket left with nothing goes to the trash: never without the agent's word for it.
@@ -198,7 +201,7 @@ void CChangeTicket::Merge(const std::string& text) {
     if (destination <= 0) ORV_THROW(kTicketFailure, "Destination TicketID not defined!", 0, "");
     const int view = kViewForm.Read(*m_request).view;
 
-    domain::CTicket(Actor(), destination).RequireEdit(true);
+    domain::CTicket(Actor(), destination).RequireReceiving(0);
     // A merged ticket leaves the lists as a deleted one does: it takes the right to delete it.
     // Every right is checked before the first merge, so a refusal changes nothing.
     for (int id : ids) {

@@ -24,9 +24,13 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
-    // The message to move or copy and the ticket it goes to.
+    // The message to move or copy and the agent's own new ticket it goes to, which the new-ticket
+    // page saves once the message is in it.
     void SetMessage(int messageId, bool inbound);
-    void SetDestination(int ticketId) { m_destTicketId = ticketId; }
+    void SetNewDestination(int ticketId) {
+        m_destTicketId = ticketId;
+        m_receiver = domain::CTicket::Receiver::OwnNewTicket;
+    }
     // The ticket the message is in, loaded into the source ticket (771 when the message is gone).
     int FindSourceTicket();
     // The message first, then depth first every reply below it, each message once.
@@ -55,5 +59,6 @@ private:
     int m_messageId = 0;
     bool m_inbound = false;
     int m_destTicketId = 0;
+    domain::CTicket::Receiver m_receiver = domain::CTicket::Receiver::LiveTicket;
     std::vector<MessageKey> m_thread;
 };

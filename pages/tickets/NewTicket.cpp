@@ -302,7 +302,7 @@ void CNewTicket::CreateFromMessage() {
         m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
                                   0);
 
-    change.SetDestination(m_ticket.Id());
+    change.SetNewDestination(m_ticket.Id());
     if (m_copy) {
         change.CopyMessage();
     } else {

@@ -67,7 +67,8 @@ void CTicketHistory::GenerateXML(int ticketId) {
 
     CTicketConversation::Options options;
     options.threaded = Threaded != 0;
-    options.deleted = IsDeleted != 0;
+    // A ticket in the trash shows what a restore brings back: its messages went with it.
+    options.deleted = IsDeleted != 0 || ticket.Row().IsDeleted == kTicketInTrash;
     options.senderDates = m_dateMode == 2;
     const CTicketConversation conversation(Actor(), ticketId, options);
     int threads = 0;

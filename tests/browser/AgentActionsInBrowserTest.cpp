@@ -233,6 +233,58 @@ TEST_F(AgentActionsInBrowser, NarrowWindowsKeepTheBoxesLogOutAndTheWritingArea) 
 
 // The composer fills its text after it has loaded: keys typed as soon as the cursor waits in it
 // must not be lost to that. Eight replies in a row, as the loss came in about half the tries.
+// The message page ("Open") offers Delete only to whom it would not refuse: Kim, who may not
+// delete in the box, finds none; the administrator does. A ticket in the trash offers Restore
+// rather than Delete or any change, and Restore brings it back.
+TEST_F(AgentActionsInBrowser, DeleteIsOfferedOnlyWhereAllowedAndATrashedTicketOffersRestore) {
+    WebDriver& b = *m_driver;
+    LogInAsKim();
+    ASSERT_NO_FATAL_FAILURE(OpenBox("Support"));
+    const std::string ticket = OpenFirstTicket();
+    const std::string message =
+        b.Script("return document.querySelector('article.message').dataset.id;");
+    const std::string type =
+        b.Script("return document.querySelector('article.message').dataset.type;");
+    b.Click("article.message button.open");
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(b.WaitFor("document.querySelector('#messageView [data-action=print]') !== null"))
+        << PageText();
+    EXPECT_EQ(b.Script("return String(document.querySelector('#messageView "
+                       "[data-action=delete]'));"),
+              "null");
+
+    LogOut();
+    LogInAsAdministrator();
+    b.Go(m_site + "viewmsg.orv?MSG=" + message + "&TYPE=" + type);
+    ASSERT_TRUE(b.WaitFor("document.querySelector('#messageView [data-action=print]') !== null"))
+        << PageText();
+    EXPECT_NE(b.Script("return String(document.querySelector('#messageView "
+                       "[data-action=delete]'));"),
+              "null");
+
+    Exec("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=" + ticket);
+    for (const char* table : {"InboundMessages", "OutboundMessages"})
+        Exec(std::string("UPDATE ") + table + " SET IsDeleted=1 WHERE TicketID=" + ticket);
+    b.Go(m_site + "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=" + ticket);
+    ASSERT_TRUE(b.WaitFor("document.getElementById('ticketPage') !== null")) << PageText();
+    EXPECT_NE(PageText().find("This ticket is in the trash."), std::string::npos) << PageText();
+    for (const char* gone : {"#deleteTicket", "#mergeTicket", "#closeTicket", "#newMessage",
+                             "#headerForm", "button.move", "button.reply"})
+        EXPECT_EQ(b.Script(std::string("return String(document.querySelector('") + gone + "'));"),
+                  "null")
+            << gone;
+    EXPECT_NE(b.Script("return String(document.querySelector('article.message'));"), "null")
+        << "what a restore brings back is shown";
+    b.Click("#restoreTicket");
+    ASSERT_TRUE(
+        b.WaitFor("document.getElementById('pageFlash') !== null && "
+                  "document.getElementById('pageFlash').textContent !== ''"))
+        << PageText();
+    EXPECT_EQ(Flash(), "Ticket " + ticket + " was restored.");
+    EXPECT_EQ(QueryText("SELECT IsDeleted FROM Tickets WHERE TicketID=" + ticket), "0");
+    EXPECT_NE(b.Script("return String(document.querySelector('#deleteTicket'));"), "null");
+}
+
 TEST_F(AgentActionsInBrowser, KeysTypedAtOnceAfterReplyAllLand) {
     WebDriver& b = *m_driver;
     LogInAsKim();

@@ -154,4 +154,47 @@ TEST_F(ChangeTicketInBrowser, MovingTheOnlyMessageSaysTheTicketGoesToTheTrash) {
         << Text();
 }
 
+// The move dialog's lookup refuses a ticket that cannot receive before anything is asked or
+// moved: the message's own ticket, a ticket in the trash, a number that names no ticket. The
+// dialog has one heading, the page's title.
+TEST_F(ChangeTicketInBrowser, TheMoveDialogRefusesItsOwnTicketATrashedOneAndNoTicket) {
+    AddTicket(520, "Two questions");
+    AddMessage(720, 520, "First question", "2026-03-02 09:00:00");
+    AddMessage(721, 520, "Second question", "2026-03-02 10:00:00");
+    AddTicket(521, "Old trouble");
+    Exec("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=521");
+    WebDriver& b = *m_driver;
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+
+    ASSERT_TRUE(OpenTicket(520)) << Text();
+    b.Click("button.move[data-go*='MsgID=721&']");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('moveExisting') !== null")) << Text();
+    EXPECT_EQ(b.Script("return String(Array.prototype.filter.call("
+                       "document.querySelectorAll('h1,h2,h3'),function(h){"
+                       "return h.textContent.trim().toLowerCase()==='move message';}).length);"),
+              "1");
+    const struct {
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"520", "The message is in ticket 520 already: enter the number of another ticket."},
+        {"521", "Ticket 521 is in the trash: choose another ticket."},
+        {"99999", "There is no ticket 99999 that you may open: check the number."},
+    };
+    for (const auto& c : cases) {
+        b.Script("document.getElementById('destTicket').value = '';");
+        b.Type("#destTicket", c.typed);
+        b.Click("#moveExisting");
+        EXPECT_TRUE(b.WaitFor(
+            std::string("document.querySelector('#changeTicket [role=status]').textContent === ") +
+            JsonString(c.said)))
+            << c.typed << ": "
+            << b.Script(
+                   "return document.querySelector('#changeTicket [role=status]').textContent;");
+        EXPECT_EQ(b.AlertText(), "") << c.typed;
+        EXPECT_EQ(TicketOf(721), 520) << c.typed;
+    }
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM TicketHistory WHERE TicketID IN (520,521)"), 0);
+}
+
 }  // namespace

@@ -1,9 +1,13 @@
 // The domain ticket with a connection and an acting agent only: who may read and change it, what
 // a change writes, the edit lock between agents, and merging.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
 #include "domain/Ticket.h"
 #include "domain/TicketNote.h"
 #include "tests/domain/DomainWorld.h"
@@ -178,8 +182,93 @@ TEST_P(DomainTicket, MergingMovesEverythingAndTrashesTheMergedTicket) {
     // A missing destination changes nothing.
     AddTicket(52);
     CTicket other(dana, 52);
-    EXPECT_EQ(Failure([&] { other.Merge(404, true); }), "771: Unable to query ticket (404)");
+    EXPECT_EQ(Failure([&] { other.Merge(404, true); }), "771: There is no ticket 404.");
     EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=52"), 0);
+}
+
+// Every way into a ticket refuses one that cannot receive, naming the reason, for an agent and
+// for an administrator alike, and nothing moves: message 700 stays on ticket 70, which keeps its
+// place out of the trash and gains no history.
+TEST_P(DomainTicket, ADestinationThatCannotReceiveIsRefusedByEveryWayIn) {
+    Grant(2, 107, 4);
+    AddTicket(70);
+    Exec("INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (700,70,0)");
+    for (int id : {71, 72, 73, 74}) AddTicket(id);
+    Exec("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=71");  // deleted
+    Exec("UPDATE Tickets SET IsDeleted=1 WHERE TicketID=72");                  // merged away
+    Exec("UPDATE Tickets SET IsDeleted=3,OwnerID=3 WHERE TicketID=73");        // Eli's new one
+    Exec("UPDATE Tickets SET IsDeleted=3,OwnerID=2 WHERE TicketID=74");        // Dana's new one
+    const struct {
+        int destination;
+        const char* refusal;
+    } cases[] = {
+        {404, "There is no ticket 404."},
+        {71, "Ticket 71 is in the trash: choose another ticket."},
+        {72, "Ticket 72 was merged into another ticket: choose the ticket it went into."},
+        {70, "That is ticket 70 itself: choose another ticket."},
+        {73, "There is no ticket 73."},
+        {74, "Ticket 74 is not saved yet: save it first."},
+    };
+    const struct {
+        const char* name;
+        void (*run)(CTicket& source, int destination);
+    } ways[] = {
+        {"move", [](CTicket& t, int d) { t.MoveMessages(d, {700}, {}); }},
+        {"copy", [](CTicket& t, int d) { t.CopyMessage(700, true, d); }},
+        {"merge", [](CTicket& t, int d) { t.Merge(d, true); }},
+    };
+    for (bool admin : {false, true})
+        for (const auto& c : cases)
+            for (const auto& way : ways) {
+                SCOPED_TRACE(std::string(way.name) +
+                             (admin ? " by the administrator into " : " into ") +
+                             std::to_string(c.destination));
+                CActor dana = Actor(2, admin);
+                CTicket source(dana, 70);
+                EXPECT_EQ(Failure([&] { way.run(source, c.destination); }),
+                          std::string("771: ") + c.refusal);
+                EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=700"),
+                          70);
+                EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages"), 1);
+                EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=70"), kTicketLive);
+                EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory"), 0);
+            }
+
+    // The new-ticket page fills Dana's own new ticket before it saves it.
+    CActor dana = Actor(2);
+    CTicket source(dana, 70);
+    source.MoveMessages(74, {700}, {}, CTicket::Receiver::OwnNewTicket);
+    EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=700"), 74);
+}
+
+// The check runs inside the move's transaction, on the destination's row: a purge of the
+// destination that commits while the move waits for it is seen, and nothing moves.
+TEST_P(DomainTicket, ADestinationPurgedWhileTheMoveWaitsIsRefused) {
+    AddTicket(80);
+    AddTicket(81);
+    Exec("INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (800,80,0)");
+    const std::unique_ptr<CODBCConn> other = db->NewConnection();
+    CODBCQuery query(other.get());
+    CDbTransaction purge(query);
+    query.Initialize(1, 0);
+    query.Execute("DELETE FROM Tickets WHERE TicketID=81");
+
+    std::string outcome = "not run";
+    std::thread move([&] {
+        CActor dana = Actor(2);
+        CTicket source(dana, 80);
+        try {
+            outcome = Failure([&] { source.MoveMessages(81, {800}, {}); });
+        } catch (const ODBCError_t& e) {
+            outcome = std::string("ODBC: ") + e.m_message;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    purge.Commit();
+    move.join();
+    EXPECT_EQ(outcome, "771: There is no ticket 81.");
+    EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=800"), 80);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory"), 0);
 }
 
 TEST_P(DomainTicket, RestoringUndoesADeleteAndNeedsTheDeleteLevel) {

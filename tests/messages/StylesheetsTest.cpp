@@ -16,32 +16,45 @@ std::string Golden(const std::string& name) {
     return text.str();
 }
 
+// The document with the first `from` replaced by `to` (what the agent may do, say).
+std::string With(std::string xml, const std::string& from, const std::string& to) {
+    const size_t at = xml.find(from);
+    if (at != std::string::npos) xml.replace(at, from.size(), to);
+    return xml;
+}
+
 TEST(MessageStylesheets, RenderThePagesDocuments) {
+    // The golden message view is a view-only agent's: he may neither answer nor delete.
+    const std::string view = Golden("viewmsg-inbound");
+    const std::string editor = With(view, "AccessLevel=\"2\"", "AccessLevel=\"3\"");
     const struct {
         const char* stylesheet;
-        const char* document;
+        std::string document;
         const char* shown;
+        const char* hidden;
     } cases[] = {
-        {"viewmsg.orv", "viewmsg-inbound", "[NO SUBJECT]"},
-        {"viewmsg.orv", "inbound-html",
-         "sandbox=\"allow-same-origin allow-popups allow-popups-to-escape-sandbox\""},
-        {"viewmsg.orv", "viewmsg-inbound", "data-go=\"replytoall.orv?MSG="},
-        {"viewqmsg.orv", "outbound", "Auto-Responder"},
-        {"approvemsg.orv", "viewmsg-inbound", "Printer on fire"},
-        {"printinboundmsg.orv", "inbound-html", "data-do=\"print\""},
+        {"viewmsg.orv", view, "[NO SUBJECT]", "data-go=\"replytoall.orv?MSG="},
+        {"viewmsg.orv", Golden("inbound-html"),
+         "sandbox=\"allow-same-origin allow-popups allow-popups-to-escape-sandbox\"", nullptr},
+        {"viewmsg.orv", editor, "data-go=\"replytoall.orv?MSG=", "data-action=\"delete\""},
+        {"viewmsg.orv", With(editor, "MayDelete=\"0\"", "MayDelete=\"1\""),
+         "data-action=\"delete\"", nullptr},
+        {"viewqmsg.orv", Golden("outbound"), "Auto-Responder", nullptr},
+        {"approvemsg.orv", view, "Printer on fire", nullptr},
+        {"printinboundmsg.orv", Golden("inbound-html"), "data-do=\"print\"", nullptr},
         {"updateinbound.orv", "<root><postresults><complete>true</complete></postresults></root>",
-         ">true<"},
+         ">true<", nullptr},
     };
     CXSLTranslator translator;
     ASSERT_EQ(translator.Create(), 0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.stylesheet) + " " + c.document);
-        std::string xml = c.document[0] == '<' ? c.document : Golden(c.document);
-        ASSERT_FALSE(xml.empty());
+        SCOPED_TRACE(std::string(c.stylesheet) + " showing " + c.shown);
+        ASSERT_FALSE(c.document.empty());
         std::string out;
         const std::string path = std::string(ORV_SOURCE_DIR) + "/web/" + c.stylesheet;
-        ASSERT_EQ(translator.Translate(xml, path.c_str(), out), 0);
+        ASSERT_EQ(translator.Translate(c.document, path.c_str(), out), 0);
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        if (c.hidden) EXPECT_EQ(out.find(c.hidden), std::string::npos) << out;
         // The body's markup is never part of the page itself.
         EXPECT_EQ(out.find("<p>Hi"), std::string::npos) << out;
     }

@@ -86,6 +86,12 @@ TEST_P(ChangeTicketPage, TheDialogCountsTheThreadAndOffersANewTicketWhileOthersS
     w->As(3, false, "Eli");
     ASSERT_EQ(Run("ticketID=10"), "");
     EXPECT_TRUE(Has("<srcTicket ID=\"10\" ISMULTIPLE=\"0\"/>")) << w->Xml();
+
+    // The dialog's lookup says why a ticket cannot receive, before anything is asked.
+    w->As(2, false, "Dana");
+    w->db.Exec("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=10");
+    ASSERT_EQ(Run("ticketID=10"), "");
+    EXPECT_TRUE(Has("Refusal=\"Ticket 10 is in the trash: choose another ticket.\"")) << w->Xml();
 }
 
 TEST_P(ChangeTicketPage, AMoveTakesEveryReplyWithAHistoryPairEach) {
@@ -146,7 +152,7 @@ TEST_P(ChangeTicketPage, AMoveNeedsTheDeleteRightOnTheSourceAndTheFreeLock) {
     EXPECT_EQ(History(20), 0);
 
     w->db.Exec("UPDATE Tickets SET LockedBy=0 WHERE TicketID=10");
-    EXPECT_EQ(Move(1, "inbound", 99), "771: Invalid TicketID (99)");
+    EXPECT_EQ(Move(1, "inbound", 99), "771: There is no ticket 99.");
     EXPECT_EQ(Run("MsgID=1&MsgType=inbound&DestTicketID=20", true).substr(0, 5), "1536:")
         << "the view parameters are checked before anything moves";
     EXPECT_EQ(TicketOf("Inbound", 1), 10);

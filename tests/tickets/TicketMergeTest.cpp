@@ -45,7 +45,7 @@ TEST_P(TicketWhole, MergeMovesEverythingAndLeavesOneDeletionRow) {
     SetParameter(50, "1");
     domain::CTicket ticket(Agent(), 1);
     EXPECT_EQ(Failure([&] { ticket.Merge(0, true); }), "771: Destination TicketID not defined!");
-    EXPECT_EQ(Failure([&] { ticket.Merge(9, true); }), "771: Unable to query ticket (9)");
+    EXPECT_EQ(Failure([&] { ticket.Merge(9, true); }), "771: There is no ticket 9.");
 
     EXPECT_TRUE(ticket.Merge(2, true));
     for (const char* table : {"InboundMessages", "OutboundMessages", "TicketNotes",

@@ -126,8 +126,9 @@
   }
 
   // The ticket the agent typed is looked up (by this dialog for that ticket, which names the
-  // tickets he may read and his level on each) before anything is asked or changed:
-  // then(subject) runs once it is a ticket he may change.
+  // tickets he may read, his level on each and why one cannot receive anything) before anything
+  // is asked or changed: then(subject) runs once it is a ticket he may change and that may
+  // receive the change.
   function checkDestination(dest, then) {
     status.textContent = "Looking up ticket " + dest + "...";
     fetch("changeticket.orv?ticketID=" + encodeURIComponent(dest), { credentials: "same-origin" })
@@ -140,6 +141,8 @@
             " that you may open: check the number.";
         } else if (!(Number(found.dataset.level) >= 3)) {
           status.textContent = "You may not change ticket " + dest + ", so nothing can go into it.";
+        } else if (found.dataset.refusal) {
+          status.textContent = found.dataset.refusal;
         } else {
           status.textContent = "";
           then(found.dataset.subject);
@@ -168,6 +171,11 @@
     on("moveExisting", function () {
       var dest = destination();
       if (!dest) return;
+      if (dest === data.source) {
+        status.textContent = "The message is in ticket " + dest +
+          " already: enter the number of another ticket.";
+        return;
+      }
       checkDestination(dest, function () {
         post(moveQuery(data.msg, data.type, dest, view), status, moved);
       });

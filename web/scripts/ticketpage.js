@@ -1,7 +1,7 @@
 // The ticket's page: changing state, priority, owner and category in the header, adding a note,
-// closing and reopening, escalating, deleting and marking the ticket unread, marking it read
-// after the agent's chosen delay, and opening the newest message when the list asked so. Every
-// action says what it did in the message line of the page it leads to.
+// closing and reopening, escalating, deleting and restoring, marking the ticket unread, marking it
+// read after the agent's chosen delay, and opening the newest message when the list asked so.
+// Every action says what it did in the message line of the page it leads to.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -165,6 +165,10 @@
                   window.orv.reloadWith("Ticket " + ticket + " was escalated.",
                                         element.dataset.view ? listOrSearch(element) : "");
                 });
+    });
+    on("restoreTicket", function () {
+      T.postXML("ticketsearch.orv", field("ACTION", "restore") + field("selectId", ticket),
+                function (error) { reloadAfter(error, "Ticket " + ticket + " was restored."); });
     });
     on("deleteTicket", function () {
       if (!confirm("Move ticket " + ticket + " to the trash?")) return;
