@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The administrator's ticket list while four clients flood the login, each from a new loopback
-# address at every attempt and with a made-up name (so no failure count ever holds them back and
-# every attempt costs a password check), and ten agents of one office (127.0.50.0/24) log in with
-# their right passwords from new browsers (no cookie of this site) once a second each.
+# The administrator's ticket list of the demo database while four clients flood the login, each
+# from a new loopback address at every attempt and with a made-up name (so no failure count ever
+# holds them back and every attempt costs a password check), and ten agents of one office
+# (127.0.50.0/24) log in with their right passwords from new browsers (no cookie of this site) once
+# a second each.
 # Targets: every agent login succeeds; the list's median under the flood within 3x of its quiet
 # median. The 1-minute load average is printed with the figures: the machine may be shared.
 # Usage: bench/login_flood.sh [build-dir] [seconds of logins under the flood, default 60]
+#   On the demo database of 1,000,000 tickets: ORV_BENCH_RUN=DIR reuses a run folder made by
+#   `orvsetup --run DIR --demo-tickets 1000000` (SQLite) whose administrator password is
+#   ORV_ADMIN_PASSWORD; without it a temporary one is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -13,21 +17,26 @@ BUILD=${1:-build}
 SECONDS_RUN=${2:-60}
 QUIET_SECONDS=10
 AGENTS=10
-[ -n "${ORV_BENCH_NO_BUILD:-}" ] || cmake --build "$BUILD" --target orvhost orvisapi orvsetup >/dev/null
+[ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
+  cmake --build "$BUILD" --target orvhost orvisapi orvsetup orvsqlext >/dev/null
 
-fresh_run Bench-Flood-1 --demo-tickets 2000
-# The agents, with the administrator's password hash (so their right password is known here).
+demo_run Bench-Flood-1
+sqlite3 "$RUN/tidewell.db" "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29"
+# The agents, with the administrator's password hash (so their right password is known here);
+# a reused run folder may hold them from an earlier run.
 for i in $(seq 1 "$AGENTS"); do
   id=$((1000 + i))
   # The extension gives the text columns' collation.
-  sqlite3 -cmd ".load $BUILD/sqlext/orvsqlext" "$RUN/tidewell.db" "INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,
+  sqlite3 -cmd ".load $BUILD/sqlext/orvsqlext" "$RUN/tidewell.db" "DELETE FROM AgentGroupings
+    WHERE AgentID=$id; DELETE FROM Agents WHERE AgentID=$id; INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,
     IsDeleted,IsNTUser,StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,ObjectID)
     SELECT $id,'agent$i',Password,'Agent $i',1,0,0,1,0,1,0 FROM Agents WHERE AgentID=1;
     INSERT INTO AgentGroupings (AgentID,GroupID) VALUES ($id,1);"
 done
 PORT=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
   --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
-trap 'kill "$(cat "$RUN/host.log.pid")" 2>/dev/null || true; rm -rf "$RUN"' EXIT
+trap 'kill "$(cat "$RUN/host.log.pid")" 2>/dev/null || true
+      [ -z "${CLEAN_RUN:-}" ] || rm -rf "$CLEAN_RUN"' EXIT
 SITE="http://127.0.0.1:$PORT"
 cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
