@@ -41,6 +41,7 @@ class Table:
         self.ctor = {}        # column -> number
         self.indexes = []
         self.search = []      # columns searched for words anywhere in them
+        self.autovacuum = None  # rows changed or added after which PostgreSQL cleans the table
 
     def col(self, name):
         for c in self.columns:
@@ -171,6 +172,11 @@ def parse_catalogue(path, backups=None, counts=None, states=None):
                     cur.ctor[k] = v
             elif words[0] == 'search' and isinstance(cur, Table):
                 cur.search = words[1].split(',')
+            elif words[0] == 'autovacuum' and isinstance(cur, Table):
+                opts = dict(w.split('=', 1) for w in words[1:])
+                if set(opts) != {'rows'} or not re.fullmatch(r'\d+', opts['rows']):
+                    raise CatalogueError('autovacuum rows=<number>')
+                cur.autovacuum = int(opts['rows'])
             elif words[0] == 'index' and isinstance(cur, CountsTable):
                 cur.indexes.append(words[1].split(','))
             elif isinstance(cur, CountsTable):
@@ -733,6 +739,24 @@ def search_statements(dialect, tables):
     return out
 
 
+def vacuum_statements(dialect, tables):
+    """PostgreSQL: storage parameters that have autovacuum clean a table after a number of changed
+    or added rows whatever its size (its defaults wait for a fifth of the table). Given once, to a
+    table that has no autovacuum parameters yet, so that an administrator's own are kept."""
+    out = []
+    if dialect != 'postgresql':
+        return out
+    for t in tables:
+        if t.autovacuum is None:
+            continue
+        out.append("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_class c, unnest(c.reloptions) o "
+                   "WHERE c.oid = '%s'::regclass AND o LIKE 'autovacuum%%') THEN ALTER TABLE %s SET "
+                   "(autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = %d, "
+                   "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = %d); "
+                   "END IF; END $$" % (t.name.lower(), t.name, t.autovacuum, t.autovacuum))
+    return out
+
+
 # ---- seeds -------------------------------------------------------------------------------
 
 def parse_seeds(path, tables):
@@ -781,7 +805,7 @@ def gen_schema_source(tables, seeds, reserved, counts, states):
            '#include "db/records/SchemaData.h"\n\n' % CPP_BANNER]
     for d, var in (('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL'), ('sqlserver', 'SQLServer')):
         plain, raw = counts_statements(d, counts)
-        raw += search_statements(d, tables)
+        raw += search_statements(d, tables) + vacuum_statements(d, tables)
         stmts = ddl_statements(d, tables + states) + plain
         out.append('const char* const g_Ddl%s[] = {\n%s    nullptr};\n\n' % (
             var, ''.join('    %s,\n' % c_string(s) for s in stmts)))
@@ -805,7 +829,7 @@ def gen_ddl_file(dialect, tables, seeds, counts, states):
     comment = '--' if dialect != 'sqlserver' else '--'
     lines = ['%s %s' % (comment, BANNER)]
     plain, raw = counts_statements(dialect, counts)
-    raw += search_statements(dialect, tables)
+    raw += search_statements(dialect, tables) + vacuum_statements(dialect, tables)
     for s in ddl_statements(dialect, tables + states) + plain:
         lines.append(s + ';')
     for t, cols, values in seeds:
