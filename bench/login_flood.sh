@@ -46,13 +46,11 @@ LIST="$SITE/ticketlist.orv?TicketBoxView=$VIEW"
 [[ $(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$LIST") == *'id="ticketRows"'* ]] ||
   { echo "the Inbox view lists nothing"; exit 1; }
 
-median() {  # wrk's median in milliseconds
-  awk '$1 == "50%" {v = $2; if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
-                    else print v * 1e3; exit}'
-}
-list() {  # seconds
-  wrk_checked -t1 -c1 -d"${1}s" --latency -H "User-Agent: $UA" \
-    -H "Cookie: ORVSessionID=$cookie" "$LIST" | median
+list() {  # seconds: wrk's median in milliseconds
+  local median
+  median=$(wrk_checked -t1 -c1 -d"${1}s" --latency -H "User-Agent: $UA" \
+    -H "Cookie: ORVSessionID=$cookie" "$LIST" | percentile 50%)
+  ms "$median"
 }
 
 quiet=$(list "$QUIET_SECONDS")
@@ -149,7 +147,7 @@ for f in failures[:10]:
 PY
 flood=$!
 sleep 2
-load=$(cut -d' ' -f1 /proc/loadavg)
+load=$(load1)
 busy=$(list "$SECONDS_RUN")
 wait "$flood"
 read -r tries refused logins in slowest < <(head -1 "$RUN/flood.txt")
@@ -160,6 +158,6 @@ awk -v r="$ratio" 'BEGIN {exit !(r > 3)}' && verdict=SLOW
 echo "ticket list median ${quiet} ms quiet, ${busy} ms under the flood (${ratio}x, target <= 3x);" \
   "agent logins $in of $logins succeeded (slowest ${slowest} s); the flood made $tries login" \
   "attempts, $refused refused as busy; 1-minute load average $load at the start," \
-  "$(cut -d' ' -f1 /proc/loadavg) at the end, on $(nproc) cores: $verdict"
+  "$(load1) at the end, on $(nproc) cores: $verdict"
 tail -n +2 "$RUN/flood.txt"
 [ "$verdict" = ok ]
