@@ -81,7 +81,7 @@ class BackupTable:
 
 
 BACKUP_FLAGS = ('map', 'objects', 'lookup-always', 'overwrite', 'builtins-overwritten', 'like', 'quiet',
-                'quiet-insert', 'history-ids', 'file', 'registry')
+                'quiet-insert', 'history-ids', 'file', 'registry', 'live')
 
 
 def parse_catalogue(path, backups=None, counts=None, states=None):
@@ -850,7 +850,7 @@ ENCODING = {'int': 'BE_INT', 'bit': 'BE_BYTE', 'tinyint': 'BE_BYTE', 'char': 'BE
 FLAG_ENUM = {'map': 'BKF_MAP', 'objects': 'BKF_OBJECTS', 'lookup-always': 'BKF_LOOKUP_ALWAYS',
              'overwrite': 'BKF_OVERWRITE', 'builtins-overwritten': 'BKF_BUILTINS_OVERWRITTEN',
              'like': 'BKF_LIKE', 'quiet': 'BKF_QUIET', 'quiet-insert': 'BKF_QUIET_INSERT',
-             'history-ids': 'BKF_HISTORY_IDS', 'file': 'BKF_FILE'}
+             'history-ids': 'BKF_HISTORY_IDS', 'file': 'BKF_FILE', 'live': 'BKF_LIVE'}
 # Tables whose routines are written by hand (the registry and the attachment files).
 SPECIAL_ROUTINES = {'Registry': ('BackupRegistry', 'RestoreRegistry'),
                     'Attachments': ('BackupAttachments', 'RestoreAttachment')}
@@ -884,6 +884,10 @@ def backup_statements(b):
             conds[-1] = '%s LIKE ?' % names[-1]
         return ('SELECT %s FROM %s WHERE %s' % (t.key, t.name, ' AND '.join(conds)), names, [t.key])
     stmts['Match'] = match_sql(b.match)
+    if 'live' in b.flags:
+        # A row of the running installation is there when either its ID or its natural key is.
+        sql, params, found = stmts['Match']
+        stmts['Match'] = (sql.replace(' WHERE ', ' WHERE %s=? OR ' % t.key, 1), [t.key] + params, found)
     if b.match_alt:
         stmts['MatchAlt'] = match_sql(b.match[:-1] + [b.match_alt[1]])
     names = [c.name for c in cols]
@@ -942,8 +946,12 @@ def gen_backup_tables(tables, backups):
         # statement test prepares on every database.
         out.append('const CStatement<int32_t()> %sCount{"Backup.%s.Count", "SELECT COUNT(*) FROM %s"};\n'
                    % (p, t.name, t.name))
-        out.append('const CStatement<void(int32_t)> %sClear{"Backup.%s.Clear", "DELETE FROM %s WHERE %s>?"};\n'
-                   % (p, t.name, t.name, t.key))
+        # Every row but the built-in ones. Without a WHERE, SQLite empties a table whole instead
+        # of deleting its rows one by one through every index: a restore over a full database
+        # then costs what one into an empty database does.
+        clear = 'DELETE FROM %s' % t.name if b.max == 0 else 'DELETE FROM %s WHERE %s>%d' % (
+            t.name, t.key, b.max)
+        out.append('const CStatement<void()> %sClear{"Backup.%s.Clear", "%s"};\n' % (p, t.name, clear))
         out.append('const BackupLayout_t %sLayout = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
                    '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    &%sCount, &%sClear};\n' % (
                        p, b.number, index[t.name], p, len(fields), listed, newer_from, newer_version, flags,
