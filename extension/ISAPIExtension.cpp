@@ -111,6 +111,8 @@ void CISAPIExtension::Terminate() {
     // Alerts the pages raised last are delivered before the library goes.
     StopLocalAlerts();
     if (app) {
+        // Logins waiting for their check go back to the queue, to be answered with the rest.
+        if (!app->logins.Stop(std::chrono::milliseconds(kStopWaitMs))) ++m_stillRunning;
         app->queue.RejectAll();
         // Threads that outlived the wait still use the application object.
         if (m_stillRunning == 0) delete app;

@@ -306,9 +306,15 @@ void CWorkerThread::Authenticate(bool loginPost) {
         SendLoginPage(false, nullptr);
         return;
     }
-    CAuthenticate auth(request);
+    CAuthenticate auth(request, m_app->logins);
     PageEntry_t empty;
     const int result = auth.Run(empty);
+    if (result == CAuthenticate::kChecking) {
+        // The password check has the request now; the worker that takes it up again after the
+        // check answers it, by this same road.
+        requestTakenOver = true;
+        return;
+    }
     if (result == CAuthenticate::kThrottled || result == CAuthenticate::kBusy) {
         const int wait = auth.SecondsToWait();
         const std::string text =

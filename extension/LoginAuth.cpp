@@ -1,11 +1,13 @@
-// One login attempt: credentials, agent row, password check by login type, IP ranges, and the
-// session copies, activity row and engine-log line of the outcome.
+// One login attempt: credentials, agent row, password check by login type (on the login check
+// queue's threads), IP ranges, and the session copies, activity row and engine-log line of the
+// outcome.
 #include "extension/LoginAuth.h"
 
 #include <sodium.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "domain/AgentFns.h"
 #include "extension/LoginAuth.sql.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
@@ -23,14 +26,17 @@
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/LoginCheckQueue.h"
 #include "runtime/LoginKnownClient.h"
 #include "runtime/LoginThrottle.h"
 #include "runtime/SessionManager.h"
-#include "runtime/Thread.h"
 
 namespace {
 
 constexpr unsigned kLocalhost = 0x7F000001;
+// A login form holds a name and a password of 200 bytes each: a body that size is kept for the job
+// that finishes the login when the web server did not hand it over whole, never a larger one.
+constexpr size_t kMostKeptBody = 64 * 1024;
 
 // Compares two secrets in a time that depends on neither's content nor on where they differ:
 // both are hashed to one length first, so even their lengths stay hidden from the clock.
@@ -45,9 +51,71 @@ bool SameSecret(const char* a, const char* b) {
 
 }  // namespace
 
-CAuthenticate::CAuthenticate(CISAPIData* request) : CXMLDataClass(request) {}
+struct CAuthenticate::PendingLogin : CLoginCheckQueue::Check {
+    std::string loginName;  // as typed
+    CLoginThrottle::Client client;
+    std::optional<LoginAgentRow> agent;  // none: no enabled agent has the name
+    std::string mailServer;              // the connection string, for a mail-server account
+    std::string failure;                 // why the mail server could not be asked, for the log
+    char password[4 * 50 + 1] = {};
 
-CAuthenticate::~CAuthenticate() = default;
+    ~PendingLogin() override {
+        sodium_memzero(password, sizeof password);
+        if (agent) sodium_memzero(agent->password.data(), agent->password.size());
+    }
+
+    // Every refusal costs one check of a stored hash, whichever way the account logs in: the
+    // stored hash's own check, or one spent on nothing after a refusal by the mail server or the
+    // system (whose own pause after a failure is left out, platform/Logon.cpp), so that the time
+    // of an answer does not tell unknown names, and the kinds of account, apart.
+    bool Run() override {
+        // An empty password never logs anyone in, whatever the account type would say of it.
+        if (!agent || password[0] == '\0') {
+            SpendPasswordCheck(password);
+            return false;
+        }
+        bool ok = false;
+        switch (agent->loginType) {
+            case kStoredPassword:
+                return VerifyStoredPassword(agent->password.c_str(), password);
+            case kSystemAccount:
+                ok =
+                    Logon::CheckSystemAccount(loginName.c_str(), agent->ntDomain.c_str(), password);
+                break;
+            case kMailServerAccount:
+                ok = CheckMailServerAccount();
+                break;
+            default:
+                break;
+        }
+        if (!ok) SpendPasswordCheck(password);
+        return ok;
+    }
+
+    bool CheckMailServerAccount() {
+        try {
+            CODBCConn conn;
+            conn.Connect(CXLRIntegration::DriverConnectionString(mailServer).c_str());
+            std::optional<std::string> stored = kMailboxPassword.One(conn, loginName);
+            // A mailbox without a password is no way in; the given one is never empty here.
+            const bool equal = stored && !stored->empty() && SameSecret(stored->c_str(), password);
+            if (stored) sodium_memzero(stored->data(), stored->size());
+            return equal;
+        } catch (const ODBCError_t& e) {
+            failure = "ODBC Error authenticating XLR user " + loginName + ": " + e.m_message;
+        } catch (...) {
+            failure = "Unhandled exception authenticating XLR user " + loginName;
+        }
+        return false;
+    }
+};
+
+CAuthenticate::CAuthenticate(CISAPIData* request, CLoginCheckQueue& checks)
+    : CXMLDataClass(request), m_checks(checks) {}
+
+CAuthenticate::~CAuthenticate() {
+    sodium_memzero(m_givenPassword, sizeof m_givenPassword);
+}
 
 bool CAuthenticate::VerifyStoredPassword(const char* stored, const char* password) {
     static const bool ready = sodium_init() >= 0;
@@ -91,14 +159,9 @@ bool CAuthenticate::ReadCredentials() {
     return true;
 }
 
-bool CAuthenticate::FindAgent() {
-    const std::optional<LoginAgentRow> found = kLoginAgent.One(Db(), m_loginName);
-    if (!found) return false;
-    const LoginAgentRow& agent = *found;
+void CAuthenticate::Adopt(const PendingLogin& login) {
+    const LoginAgentRow& agent = *login.agent;
     m_row.AgentID = agent.agentId;
-    m_isNTUser = agent.loginType;
-    m_password = agent.password;
-    m_ntDomain = agent.ntDomain;
     m_styleSheetId = agent.styleSheetId;
     m_hasLoggedIn = agent.hasLoggedIn;
     AgentUser::CopySettings(agent, m_row);
@@ -108,57 +171,6 @@ bool CAuthenticate::FindAgent() {
                           kEscalationGroup.One(Db(), -m_row.EscalateToAgentID).has_value();
         if (!keep) m_row.EscalateToAgentID = 0;
     }
-    return true;
-}
-bool CAuthenticate::CheckMailServerAccount() {
-    std::string connection;
-    GetServerParameter(28, connection, "");
-    try {
-        CODBCConn conn;
-        conn.Connect(CXLRIntegration::DriverConnectionString(connection).c_str());
-        std::optional<std::string> stored = kMailboxPassword.One(conn, m_loginName);
-        // A mailbox without a password is no way in; the given one is never empty here.
-        const bool equal =
-            stored && !stored->empty() && SameSecret(stored->c_str(), m_givenPassword);
-        if (stored) sodium_memzero(stored->data(), stored->size());
-        return equal;
-    } catch (const ODBCError_t& e) {
-        LogText(&m_request->m_engine, 0x33080502, "ODBC Error authenticating XLR user %s: %s",
-                m_loginName, e.m_message);
-    } catch (...) {
-        LogText(&m_request->m_engine, 0x33080502, "Unhandled exception authenticating XLR user %s",
-                m_loginName);
-    }
-    return false;
-}
-
-// Every refusal costs one check of a stored hash, whichever way the account logs in: the stored
-// hash's own check, or one spent on nothing after a refusal by the mail server or the system
-// (whose own pause after a failure is left out, platform/Logon.cpp), so that the time of an
-// answer does not tell unknown names, and the kinds of account, apart.
-bool CAuthenticate::VerifyPassword() {
-    // An empty password never logs anyone in, whatever the account type would say of it.
-    if (m_givenPassword[0] == '\0') {
-        SpendPasswordCheck(m_givenPassword);
-        return false;
-    }
-    bool ok = false;
-    switch (m_isNTUser) {
-        case kStoredPassword:
-            return VerifyStoredPassword(m_password.c_str(), m_givenPassword);
-        case kSystemAccount:
-            ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain.c_str(), m_givenPassword);
-            if (m_request->m_stopEvent && m_request->m_stopEvent->IsSet())
-                ORV_THROW(kErrLogin, CORVString(8u), 1, "");
-            break;
-        case kMailServerAccount:
-            ok = CheckMailServerAccount();
-            break;
-        default:
-            break;
-    }
-    if (!ok) SpendPasswordCheck(m_givenPassword);
-    return ok;
 }
 
 bool CAuthenticate::AddressAllowed(CODBCConn& db, int agentId, const std::string& address) {
@@ -237,29 +249,54 @@ std::string CAuthenticate::KnownClientId() {
 }
 
 int CAuthenticate::Run(PageEntry_t&) {
+    if (std::optional<CLoginCheckQueue::Outcome> outcome = m_checks.TakeOutcome(m_request->Ecb()))
+        return Conclude(static_cast<PendingLogin&>(*outcome->check), outcome->ran, outcome->right);
     if (!ReadCredentials()) return kNoCredentials;
-    CLoginThrottle& throttle = CLoginThrottle::Instance();
-    const CLoginThrottle::Client client{m_request->m_browserSession->IP, KnownClientId()};
-    m_secondsToWait = throttle.SecondsToWait(m_loginName, client, CLoginThrottle::Configured());
-    std::optional<CLoginThrottle::CheckSlot> slot;
-    int refusal = kThrottled;
-    if (m_secondsToWait == 0) {
-        slot.emplace(throttle, !client.knownId.empty());
-        // Every place for a stranger's check is taken: refused at once, to try again shortly.
-        if (!*slot) {
-            m_secondsToWait = 1;
-            refusal = kBusy;
-        }
+    return Submit();
+}
+
+int CAuthenticate::Submit() {
+    auto login = std::make_shared<PendingLogin>();
+    login->loginName = m_loginName;
+    std::memcpy(login->password, m_givenPassword, sizeof login->password);
+    sodium_memzero(m_givenPassword, sizeof m_givenPassword);
+    login->client = {m_request->m_browserSession->IP, KnownClientId()};
+    m_secondsToWait = CLoginThrottle::Instance().SecondsToWait(m_loginName, login->client,
+                                                               CLoginThrottle::Configured());
+    if (m_secondsToWait > 0) return kThrottled;
+    login->agent = kLoginAgent.One(Db(), m_loginName);
+    if (login->agent && login->agent->loginType == kMailServerAccount)
+        GetServerParameter(28, login->mailServer, "");
+    // What the web server did not hand over with the request was read from the connection once;
+    // the job that finishes the login parses the request again and needs it from here.
+    EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
+    std::string body;
+    if (ecb->cbTotalBytes != ecb->cbAvailable) {
+        if (!m_request->IsBodyInBuffer() || m_request->BodySize() > kMostKeptBody)
+            ORV_THROW(kErrBadRequest, "The login form is too large.", 0, "");
+        body.assign(m_request->BodyData(), m_request->BodySize());
     }
-    if (m_secondsToWait > 0) {
-        sodium_memzero(m_givenPassword, sizeof m_givenPassword);
-        return refusal;
+    const std::string address = login->client.address;
+    const bool known = !login->client.knownId.empty();
+    if (m_checks.Submit(ecb, address, known, std::move(login), std::move(body)) ==
+        CLoginCheckQueue::Queued::kWaiting)
+        return kChecking;
+    m_secondsToWait = m_checks.RetrySeconds();
+    return kBusy;
+}
+
+int CAuthenticate::Conclude(PendingLogin& login, bool ran, bool right) {
+    CopyUtf8(m_loginName, sizeof m_loginName, login.loginName);
+    if (!ran) {
+        m_secondsToWait = m_checks.RetrySeconds();
+        return kBusy;
     }
+    if (!login.failure.empty())
+        LogText(&m_request->m_engine, 0x33080502, "%s", login.failure.c_str());
     int code = kNoAgent;
-    if (!FindAgent()) {
-        SpendPasswordCheck(m_givenPassword);
-    } else {
-        if (!VerifyPassword())
+    if (login.agent) {
+        Adopt(login);
+        if (!right)
             code = kBadPassword;
         else if (!AddressAllowed(Db(), m_row.AgentID, m_request->m_browserSession->IP))
             code = kOutsideIPRanges;
@@ -267,11 +304,9 @@ int CAuthenticate::Run(PageEntry_t&) {
             code = kLoggedIn;
         if (code == kLoggedIn) FillSessions();
     }
-    slot.reset();
-    sodium_memzero(m_givenPassword, sizeof m_givenPassword);
-    sodium_memzero(m_password.data(), m_password.size());
-    // An address outside the agent's ranges is no guess at his password.
-    if (code != kOutsideIPRanges) throttle.Record(m_loginName, client, code == kLoggedIn);
-    if (code == kLoggedIn) m_knownClientMark = CKnownClient::Issue(m_loginName);
+    // A right password from outside the agent's ranges counts as a failure too: left out, the
+    // count would tell it from a wrong one, and the ranges would not slow guessing at all.
+    CLoginThrottle::Instance().Record(login.loginName, login.client, code == kLoggedIn);
+    if (code == kLoggedIn) m_knownClientMark = CKnownClient::Issue(login.loginName);
     return Finish(code);
 }

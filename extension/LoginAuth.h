@@ -1,7 +1,8 @@
-// CAuthenticate: one login attempt. It takes the user name and password from the request, finds
-// the agent, checks the password the way the agent's row asks for (stored hash, system account,
-// mail-server account), checks the client address against the agent's IP ranges and, on success,
-// fills the worker's session copies.
+// CAuthenticate: one login attempt, in two jobs. The first takes the user name and password from
+// the request, finds the agent and hands the password check (stored hash, system account or
+// mail-server account, as the agent's row says) to the login check queue; the request waits there
+// without a worker. The job that takes it up again finds the outcome, checks the client address
+// against the agent's IP ranges and, on success, fills the worker's session copies.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/AgentUser.h"
+
+class CLoginCheckQueue;
 
 class CAuthenticate : public CXMLDataClass {
 public:
@@ -20,12 +23,13 @@ public:
         kNoAgent = 3,
         kNoCredentials = 4,
         kThrottled = 5,  // too many failures lately: refused without a check
-        kBusy = 6,       // too many checks of unknown browsers at once: refused without one
+        kBusy = 6,  // no room, or no turn in time, among the waiting checks: refused without one
+        kChecking = 7,  // the check waits in the queue, which holds the request until it is over
     };
     // Login types (Agents.IsNTUser).
     enum LoginType : int { kStoredPassword = 0, kSystemAccount = 1, kMailServerAccount = 2 };
 
-    explicit CAuthenticate(CISAPIData* request);
+    CAuthenticate(CISAPIData* request, CLoginCheckQueue& checks);
     ~CAuthenticate() override;
 
     // The argument is not used. Database errors propagate as ODBCError_t; a password or name
@@ -49,19 +53,23 @@ public:
     static void SpendPasswordCheck(const char* password);
 
 private:
+    // What one attempt takes to its password check and back (LoginAuth.cpp).
+    struct PendingLogin;
+
     bool ReadCredentials();
     // The id of the known-client mark the request shows for the login name, or empty.
     std::string KnownClientId();
-    bool FindAgent();
-    bool VerifyPassword();
-    bool CheckMailServerAccount();
+    // The first job: kThrottled, kBusy or kChecking.
+    int Submit();
+    // The job that takes the request up again, with the outcome of its check.
+    int Conclude(PendingLogin& login, bool ran, bool right);
+    // The agent's row, as the check found it, into the session's row.
+    void Adopt(const PendingLogin& login);
     void FillSessions();
     int Finish(int code);
 
+    CLoginCheckQueue& m_checks;
     AgentUserRow_t m_row;
-    int32_t m_isNTUser = 0;
-    std::string m_password;  // the row's stored hash
-    std::string m_ntDomain;
     int32_t m_styleSheetId = 0;
     unsigned char m_hasLoggedIn = 0;
     int m_secondsToWait = 0;

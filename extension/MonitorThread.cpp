@@ -66,6 +66,7 @@ unsigned CMonitorThread::Run() {
             continue;
         }
         if (m_stopEvent->IsSet()) break;
+        m_app->logins.ExpireWaiting();
         if (m_maintenanceRunning)
             m_shareDb.reset();
         else

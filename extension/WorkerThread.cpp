@@ -78,6 +78,8 @@ bool CWorkerThread::RunOneJob() {
     try {
         RunJob();
     } catch (...) {
+        // The failure is answered here, also for a login that went to wait for its check.
+        if (m_app->logins.Withdraw(ecb)) requestTakenOver = false;
         DispatchCurrentFailure(Overloaded{
             [&](const CORVException& e) { HandleORVException(e); },
             [&](const ODBCError_t& e) { HandleODBCError(e); },
@@ -86,6 +88,7 @@ bool CWorkerThread::RunOneJob() {
             [&]() { HandleUnhandledException(); },
         });
     }
+    m_app->logins.JobEnded(ecb);
     ecb = nullptr;
     return true;
 }
@@ -98,7 +101,7 @@ void CWorkerThread::RunJob() {
     agentSession.AgentUserName = "Unknown";
     agentSession.JobID = static_cast<int32_t>(jobNumber);
     browserSession = CBrowserSession();
-    request->Init(ecb);
+    request->Init(ecb, m_app->logins.KeptBody(ecb));
 
     char line[128];
     std::snprintf(line, sizeof line,

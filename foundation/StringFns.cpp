@@ -1,6 +1,8 @@
 // IP text conversions, record text buffers, ticket tags in subjects and the administrator test.
 #include "foundation/StringFns.h"
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,28 @@ DWORD StringToIP(const std::string& text) {
         ++pos;
     }
     return result;
+}
+
+std::string AddressPrefix(std::string_view address, int v4Bits, int v6Bits) {
+    const std::string text(address);
+    unsigned char bytes[16];
+    int kept = 0;
+    std::string key;
+    if (inet_pton(AF_INET, text.c_str(), bytes) == 1) {
+        kept = v4Bits / 8;
+        key = "/" + std::to_string(v4Bits) + " ";
+    } else if (inet_pton(AF_INET6, text.c_str(), bytes) == 1) {
+        kept = v6Bits / 8;
+        key = "/" + std::to_string(v6Bits) + ":";
+    } else {
+        return text;
+    }
+    for (int i = 0; i < kept; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        key += hex;
+    }
+    return key;
 }
 
 void StringToBuffer(const std::string& text, char** buffer, int* allocated) {

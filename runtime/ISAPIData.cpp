@@ -80,7 +80,7 @@ CISAPIData::~CISAPIData() {
     m_xmlForm.clear();
 }
 
-void CISAPIData::Init(EXTENSION_CONTROL_BLOCK* ecb) {
+void CISAPIData::Init(EXTENSION_CONTROL_BLOCK* ecb, const std::string* keptBody) {
     m_uploadId = 0;
     m_xmlRequest = false;
     m_useExceptionStylesheet = true;
@@ -98,7 +98,7 @@ void CISAPIData::Init(EXTENSION_CONTROL_BLOCK* ecb) {
     m_outputDoc.SetDocument("<root/>");
     m_ecb = ecb;
     try {
-        ParseRequest(m_urlEncoded);
+        ParseRequest(m_urlEncoded, keptBody);
     } catch (...) {
         if (m_uploadId != 0) SetUploadProgress(-1);
         throw;
@@ -117,7 +117,7 @@ bool CISAPIData::IsSecureRequest(EXTENSION_CONTROL_BLOCK* ecb) {
     return std::strncmp(value, "yes", 3) == 0 || std::strncmp(value, "on", 2) == 0;
 }
 
-void CISAPIData::ParseRequest(bool& urlEncoded) {
+void CISAPIData::ParseRequest(bool& urlEncoded, const std::string* keptBody) {
     const char* query = m_ecb->lpszQueryString ? m_ecb->lpszQueryString : "";
     BeginScan(query, static_cast<int>(std::strlen(query)));
     FieldRef_t field;
@@ -128,6 +128,12 @@ void CISAPIData::ParseRequest(bool& urlEncoded) {
 
     if (m_ecb->cbTotalBytes == m_ecb->cbAvailable) {
         m_bodyInBuffer = false;
+    } else if (keptBody) {
+        m_bodyInBuffer = true;
+        const auto size = static_cast<uint32_t>(keptBody->size());
+        if (m_bodyBuffer.size < size) m_bodyBuffer.Create(size, PAGE_READWRITE);
+        std::memcpy(m_bodyBuffer.view, keptBody->data(), size);
+        m_bodyLength = size;
     } else {
         m_bodyInBuffer = true;
         if (ReadBody() != 0) ORV_THROW(kErrBadRequest, "Error reading from client", 1, "");

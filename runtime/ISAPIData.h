@@ -32,9 +32,10 @@ public:
     CISAPIData& operator=(const CISAPIData&) = delete;
 
     // Prepares the object for a request and parses it; throws what parsing throws
-    // (1538 body not read, 773 body buffer).
-    void Init(EXTENSION_CONTROL_BLOCK* ecb);
-    void ParseRequest(bool& urlEncoded);
+    // (1538 body not read, 773 body buffer). keptBody: the body as an earlier job read it from
+    // the web server, for a request taken up again (it cannot be read twice).
+    void Init(EXTENSION_CONTROL_BLOCK* ecb, const std::string* keptBody = nullptr);
+    void ParseRequest(bool& urlEncoded, const std::string* keptBody = nullptr);
     // 0 read (or stopped by a cancelled upload), -1 the read failed, -2 no data came.
     int ReadBody();
     void GetBoundary();

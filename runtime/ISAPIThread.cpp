@@ -375,7 +375,7 @@ int CISAPIThread::SendFileAsync(const char* path, const std::string& name,
     info.dwFlags = HSE_IO_ASYNC | HSE_IO_DISCONNECT_AFTER_SEND;
     if (ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_TRANSMIT_FILE, &info, nullptr, nullptr)) {
         context.release();  // the completion routine owns it now
-        transmitPending = true;
+        requestTakenOver = true;
         responseStarted = true;
         return 0;
     }
@@ -408,8 +408,8 @@ bool CISAPIThread::MapURLToPath(EXTENSION_CONTROL_BLOCK* request, const std::str
 }
 
 void CISAPIThread::DoneWithSession() {
-    if (transmitPending) {
-        transmitPending = false;
+    if (requestTakenOver) {
+        requestTakenOver = false;
         return;
     }
     if (!ecb || !ecb->ServerSupportFunction) return;

@@ -49,7 +49,7 @@ public:
     // PDF or plain text (else as plain bytes). -1 when in the synchronous mode the file cannot be
     // opened, else 0.
     int SendFile(const char* path, const char* fileName, const char* contentType);
-    // Ends the current request unless a file transmission already owns it.
+    // Ends the current request unless something else took it over.
     void DoneWithSession();
 
     // Completion of an asynchronous file transmission: closes the file, ends the request.
@@ -76,8 +76,9 @@ public:
     int hasSessionCookie = 0;
     int headersPrepared = 0;
     bool secure = false;
-    // Set when an asynchronous transmission took the request over; the job must not end it.
-    bool transmitPending = false;
+    // Set when something else took the request over (an asynchronous file transmission, or the
+    // login check queue, which hands it back to a worker later); the job must not end it.
+    bool requestTakenOver = false;
     // Headers went out for this job: a later failure must not answer a second time.
     bool responseStarted = false;
 

@@ -1,12 +1,11 @@
-// The counts of failed logins, their waits, and the places for password checks in flight.
+// The counts of failed logins and their waits.
 #include "runtime/LoginThrottle.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <cstdio>
 
 #include "foundation/Registry.h"
+#include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -35,11 +34,8 @@ CLoginThrottle& CLoginThrottle::Instance() {
     return throttle;
 }
 
-CLoginThrottle::CLoginThrottle(size_t mostKeys, int checksAtOnce)
-    : m_byClient(mostKeys),
-      m_byName(mostKeys),
-      m_byAddress(mostKeys),
-      m_checksAtOnce(checksAtOnce) {}
+CLoginThrottle::CLoginThrottle(size_t mostKeys)
+    : m_byClient(mostKeys), m_byName(mostKeys), m_byAddress(mostKeys) {}
 
 CLoginThrottle::Limits CLoginThrottle::Configured() {
     Limits limits;
@@ -51,23 +47,13 @@ CLoginThrottle::Limits CLoginThrottle::Configured() {
     return limits;
 }
 
+// The lower case of each character is what both databases compare login names by (Utf8.h).
 std::string CLoginThrottle::NameKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return key;
+    return Utf8Lower(name);
 }
 
 std::string CLoginThrottle::AddressKey(std::string_view address) {
-    const std::string text(address);
-    in6_addr v6{};
-    if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &v6) != 1)
-        return text;
-    char key[48];
-    const unsigned char* b = v6.s6_addr;
-    std::snprintf(key, sizeof key, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", b[0], b[1], b[2],
-                  b[3], b[4], b[5], b[6], b[7]);
-    return key;
+    return AddressPrefix(address, 32, 64);
 }
 
 const CLoginThrottle::Failures* CLoginThrottle::Table::Find(const std::string& key) const {
@@ -137,21 +123,4 @@ void CLoginThrottle::Record(std::string_view name, const Client& client, bool su
     if (!client.knownId.empty()) return;
     m_byName.Count(NameKey(name), now);
     m_byAddress.Count(AddressKey(client.address), now);
-}
-
-CLoginThrottle::CheckSlot::CheckSlot(CLoginThrottle& throttle, bool knownClient)
-    : m_throttle(throttle) {
-    if (knownClient) {
-        m_taken = true;
-        return;
-    }
-    if (m_throttle.m_checks.fetch_add(1) < m_throttle.m_checksAtOnce) {
-        m_taken = m_counted = true;
-        return;
-    }
-    m_throttle.m_checks.fetch_sub(1);
-}
-
-CLoginThrottle::CheckSlot::~CheckSlot() {
-    if (m_counted) m_throttle.m_checks.fetch_sub(1);
 }

@@ -3,11 +3,10 @@
 // (it shows the signed known-client mark, LoginKnownClient.h) is a client of its own, so no
 // stranger's failures ever delay its right password. Strangers (clients without the mark) are
 // also counted together per name and per address, so that rotating addresses or names buys an
-// attacker little. Refusals cost no password check; the checks strangers may run at once are few,
-// so a flood of logins never takes the workers from pages.
+// attacker little. Refusals cost no password check; the checks themselves wait their turn in
+// CLoginCheckQueue.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <list>
 #include <mutex>
@@ -36,16 +35,16 @@ public:
     // The key an address is counted by: an IPv6 address by its /64 network (one subscriber
     // holds a whole one), any other as given.
     static std::string AddressKey(std::string_view address);
-    // Login names are matched without regard to letter case: so are their failures and marks.
+    // The database finds an agent by his login name in any letter case of any script ("ÉMILE"
+    // logs in as "émile"): his failures and marks are his in every one of them too, else each
+    // letter typed in another case would be a fresh budget of guesses.
     static std::string NameKey(std::string_view name);
 
     static constexpr size_t kMostKeys = 50000;
-    static constexpr int kStrangerChecksAtOnce = 1;
 
     static CLoginThrottle& Instance();
-    // mostKeys: failures remembered per table (beyond it the oldest are forgotten first);
-    // checksAtOnce: password checks strangers may have in flight.
-    explicit CLoginThrottle(size_t mostKeys = kMostKeys, int checksAtOnce = kStrangerChecksAtOnce);
+    // mostKeys: failures remembered per table (beyond it the oldest are forgotten first).
+    explicit CLoginThrottle(size_t mostKeys = kMostKeys);
 
     // Whole seconds the attempt must still wait; 0 when it may be tried now.
     int SecondsToWait(std::string_view name, const Client& client, const Limits& limits,
@@ -54,22 +53,6 @@ public:
     // out, so that the agent's own login does not hand an attacker fresh tries.
     void Record(std::string_view name, const Client& client, bool success,
                 Clock::time_point now = Clock::now());
-
-    // One password check in flight; false when a stranger's check finds every place taken (the
-    // attempt is then refused at once, like one that must wait). A known client always gets one.
-    class CheckSlot {
-    public:
-        CheckSlot(CLoginThrottle& throttle, bool knownClient);
-        ~CheckSlot();
-        CheckSlot(const CheckSlot&) = delete;
-        CheckSlot& operator=(const CheckSlot&) = delete;
-        explicit operator bool() const { return m_taken; }
-
-    private:
-        CLoginThrottle& m_throttle;
-        bool m_taken = false;
-        bool m_counted = false;
-    };
 
 private:
     struct Failures {
@@ -101,6 +84,4 @@ private:
     Table m_byClient;   // name from one client (a known browser, or a stranger's address)
     Table m_byName;     // name from every stranger
     Table m_byAddress;  // address, whatever the names, of strangers
-    const int m_checksAtOnce;
-    std::atomic<int> m_checks{0};
 };

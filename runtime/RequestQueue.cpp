@@ -22,6 +22,14 @@ int CRequestQueue::Push(EXTENSION_CONTROL_BLOCK* ecb) {
     return result;
 }
 
+void CRequestQueue::Resume(EXTENSION_CONTROL_BLOCK* ecb) {
+    {
+        std::lock_guard guard(m_lock);
+        m_items.push_front(ecb);
+    }
+    readyEvent.Set();
+}
+
 int CRequestQueue::Pop(EXTENSION_CONTROL_BLOCK** out) {
     int result = -1;
     bool more = false;

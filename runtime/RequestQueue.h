@@ -17,6 +17,9 @@ public:
 
     // 0 when queued, -1 when kCapacity requests are already waiting. Wakes the workers either way.
     int Push(EXTENSION_CONTROL_BLOCK* ecb);
+    // A request taken once and handed back (a login whose password check is over): it goes
+    // first and is never refused.
+    void Resume(EXTENSION_CONTROL_BLOCK* ecb);
     // 0 with the oldest request, -1 when empty (out untouched).
     int Pop(EXTENSION_CONTROL_BLOCK** out);
     // Answers every waiting request with "503 OK" and ends it (shutdown).

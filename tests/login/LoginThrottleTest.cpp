@@ -1,8 +1,9 @@
 // Failed logins: whom a failure delays (that name from that client; strangers together per name
-// and per address; never a browser that logged in as the name before), IPv6 networks, tables that
-// forget their oldest entries, bounded password checks, and through a running host: an attacker
-// who never keeps an agent out, a flood that never takes the pages' workers, and clients behind
-// the trusted proxy counted one by one.
+// and per address; never a browser that logged in as the name before), names in every letter case
+// of any script as one, IPv6 networks, tables that forget their oldest entries, and through a
+// running host on each database: an attacker who never keeps an agent out, a flood that keeps
+// neither a morning's logins nor the pages waiting, a right password from outside the agent's
+// ranges counted as a failure, and clients behind the trusted proxy counted one by one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "LiveSystem.h"
+#include "OnEachDatabase.h"
 #include "foundation/Registry.h"
 #include "runtime/LoginThrottle.h"
 
@@ -23,7 +25,6 @@ using Clock = CLoginThrottle::Clock;
 using Client = CLoginThrottle::Client;
 
 constexpr const char* kRefusal = "Too many failed logins: please try again in";
-constexpr const char* kBusy = "Too many logins at once: please try again in 1 second.";
 // A login form posts with the cookie its page gave; any will do for an attacker.
 constexpr const char* kAnyCookie = "ABCDEFGHIJKLMNOP";
 
@@ -122,15 +123,32 @@ TEST(LoginThrottle, AFullTableForgetsOnlyItsOldestEntries) {
     EXPECT_GT(t.SecondsToWait("dana", Client{"10.0.0.67", ""}, limits, now), 0);
 }
 
-TEST(LoginThrottle, StrangersHaveFewPasswordChecksInFlightKnownBrowsersAlwaysOne) {
-    CLoginThrottle t(CLoginThrottle::kMostKeys, 2);
-    {
-        CLoginThrottle::CheckSlot a(t, false), b(t, false);
-        EXPECT_TRUE(a && b);
-        EXPECT_FALSE(CLoginThrottle::CheckSlot(t, false));
-        EXPECT_TRUE(CLoginThrottle::CheckSlot(t, true));
+// The databases find an agent by his login name in any letter case of any script: his failures
+// are counted as one name in all of them.
+TEST(LoginThrottle, NamesAreOneInEveryLetterCase) {
+    const std::string kelvin = "\xE2\x84\xAA";  // the Kelvin sign, whose lower case is "k"
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"ÉMILE", "émile", true}, {"Émile", "ÉMILE", true}, {kelvin + "assie", "kassie", true},
+        {"ДАНА", "дана", true},   {"ΣΟΦΊΑ", "σοφία", true}, {"emile", "émile", false},
+        {"dana ", "dana", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLoginThrottle::NameKey(c.a) == CLoginThrottle::NameKey(c.b), c.same)
+            << c.a << " " << c.b;
+
+    CLoginThrottle t;
+    Clock::time_point now{};
+    const Client office{"10.0.0.1", ""};
+    for (const char* typed : {"ÉMILE", "Émile", "éMILE", "ÉmilE", "émile"}) {
+        now += seconds(1);
+        t.Record(typed, office, false, now);
     }
-    EXPECT_TRUE(CLoginThrottle::CheckSlot(t, false));
+    now += seconds(1);
+    t.Record("émile", office, false, now);
+    EXPECT_GT(t.SecondsToWait("Émile", office, {5, 10}, now), 0);
 }
 
 // Through a running host: after the free failures the login page says how long to wait and
@@ -224,38 +242,144 @@ TEST(LoginThrottleLive, AnAttackerInAnAgentsNameNeverKeepsHimOut) {
                 logins, tries.load(), refused.load());
 }
 
-// Eight clients from rotating addresses post made-up names: beyond a few password checks at once
-// they are refused at once, and the administrator's pages and his own login go on meanwhile.
-TEST(LoginThrottleLive, AFloodOfLoginsLeavesTheWorkersToPages) {
-    LiveSystem sys;
-    std::string mark;
-    const std::string session = sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.2", &mark);
+class LoginOnEachDatabase : public OnEachDatabase {};
+
+// What one login post answers, from a browser that shows no known-client mark.
+HttpAnswer PostLogin(LiveSystem& sys, const std::string& user, const std::string& password,
+                     const std::string& from) {
+    return sys.Request("POST", "/login.orv", kAnyCookie,
+                       FormBody({{"username", user}, {"password", password}}), LiveSystem::kChrome,
+                       from);
+}
+
+// Four clients from rotating addresses post made-up names without pause while ten agents of one
+// office log in at once from browsers that never logged in here: every agent gets in at the first
+// try, and the administrator's pages are served throughout.
+TEST_P(LoginOnEachDatabase, AMorningsLoginsGetThroughAFloodAndPagesGoOn) {
+    LiveSystem sys(m_options);
+    const std::string session = sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.2");
     ASSERT_FALSE(session.empty());
+    constexpr int kAgents = 10;
+    for (int i = 0; i < kAgents; ++i)
+        sys.AddAgent(200 + i, "morning" + std::to_string(i), "Morning-Pass-" + std::to_string(i));
+
     std::atomic<bool> stop{false};
-    std::atomic<int> busy{0};
-    std::vector<std::thread> clients;
-    for (int c = 0; c < 8; ++c)
-        clients.emplace_back([&, c] {
+    std::atomic<int> tries{0};
+    std::vector<std::thread> flood;
+    for (int c = 0; c < 4; ++c)
+        flood.emplace_back([&, c] {
             for (unsigned n = 0; !stop; ++n) {
                 const std::string from =
                     "127.2." + std::to_string(c) + "." + std::to_string(1 + n % 250);
-                const std::string body =
-                    sys.Request("POST", "/login.orv", kAnyCookie,
-                                "username=nobody" + std::to_string(c * 100000 + n) + "&password=x",
-                                LiveSystem::kChrome, from)
-                        .body;
-                if (body.find(kBusy) != std::string::npos) ++busy;
+                PostLogin(sys, "nobody" + std::to_string(c * 100000 + n), "x", from);
+                ++tries;
             }
         });
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 600 && tries < 8; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(tries.load(), 8) << "the flood did not start";
+
+    std::atomic<int> loggedIn{0};
+    std::vector<std::string> answers(kAgents);
+    std::vector<std::thread> agents;
+    for (int i = 0; i < kAgents; ++i)
+        agents.emplace_back([&, i] {
+            const HttpAnswer page =
+                sys.Request("GET", "/login.orv", "", "", LiveSystem::kChrome, "127.0.4.1");
+            const HttpAnswer posted =
+                sys.Request("POST", "/login.orv", page.SessionCookie(),
+                            FormBody({{"username", "morning" + std::to_string(i)},
+                                      {"password", "Morning-Pass-" + std::to_string(i)}}),
+                            LiveSystem::kChrome, "127.0.4.1");
+            const size_t refusal = posted.body.find("Too many");
+            if (posted.status == 302)
+                ++loggedIn;
+            else
+                answers[i] = posted.statusLine + (refusal == std::string::npos
+                                                      ? std::string(" (no refusal)")
+                                                      : " " + posted.body.substr(refusal, 60));
+        });
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ(
             sys.Request("GET", "/main.orv", session, "", LiveSystem::kChrome, "127.0.0.2").status,
             200);
-    EXPECT_FALSE(sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.2", &mark).empty());
+    for (std::thread& t : agents) t.join();
     stop = true;
-    for (std::thread& t : clients) t.join();
-    EXPECT_GT(busy.load(), 0);
+    for (std::thread& t : flood) t.join();
+    EXPECT_EQ(loggedIn.load(), kAgents) << "while the flood tried " << tries.load() << " times";
+    for (const std::string& answer : answers)
+        if (!answer.empty()) ADD_FAILURE() << answer;
 }
+
+// "ÉMILE", "Émile" and "émile" are one agent to the database, and so one name to the throttle:
+// failures in any of them delay the others, and the mark his browser got logging in as one of
+// them is his in all of them. Likewise "Kassie" spelt with the Kelvin sign and "kassie".
+TEST_P(LoginOnEachDatabase, EveryLetterCaseOfANameIsOneName) {
+    LiveSystem sys(m_options);
+    const std::string kelvin = "\xE2\x84\xAA";
+    const struct {
+        const char* login;
+        // As the guesser (six failures, past the five allowed) and, first, the agent type it.
+        std::vector<std::string> typed;
+    } cases[] = {
+        {"émile", {"ÉMILE", "Émile", "ÉMILE", "ÉmilE", "Émile", "ÉMILE"}},
+        {"kassie",
+         {kelvin + "assie", kelvin + "ASSIE", kelvin + "assie", "KASSIE", kelvin + "assie",
+          kelvin + "aSSIE"}},
+    };
+    int id = 400;
+    for (const auto& c : cases) {
+        const std::string right = "Right-Pass-" + std::to_string(id);
+        sys.AddAgent(id, c.login, right);
+        const std::string n = std::to_string(++id % 100);
+        std::string mark;
+        ASSERT_FALSE(sys.Login(c.typed.front(), right, "127.0.6." + n, &mark).empty()) << c.login;
+        ASSERT_FALSE(mark.empty());
+
+        const std::string office = "127.0.5." + n;
+        for (const std::string& typed : c.typed)
+            EXPECT_NE(PostLogin(sys, typed, "wrong", office).body.find("Login Failed."),
+                      std::string::npos)
+                << c.login;
+        EXPECT_NE(PostLogin(sys, c.login, right, office).body.find(kRefusal), std::string::npos)
+            << c.login;
+
+        // Strangers fail in the name as stored, each from an address of its own: every stranger
+        // now waits, but not the agent's browser, though he types the name in another case.
+        for (int i = 0; i < 7; ++i)
+            PostLogin(sys, c.login, "wrong", "127.7." + n + "." + std::to_string(i + 1));
+        EXPECT_NE(PostLogin(sys, c.login, right, "127.0.8." + n).body.find(kRefusal),
+                  std::string::npos)
+            << c.login;
+        EXPECT_FALSE(sys.Login(c.login, right, "127.0.6." + n, &mark).empty()) << c.login;
+    }
+}
+
+// Outside an agent's IP ranges a right password is refused like a wrong one, and counted like
+// one: otherwise the count would tell which guess was right.
+TEST_P(LoginOnEachDatabase, ARightPasswordFromOutsideTheRangesCountsAsAFailure) {
+    LiveSystem sys(m_options);
+    const struct {
+        int id;
+        const char* login;
+        const char* typed;
+    } cases[] = {{501, "ranged1", "Ranged-Pass-1"}, {502, "ranged2", "wrong"}};
+    for (const auto& c : cases) {
+        sys.AddAgent(c.id, c.login, "Ranged-Pass-1");
+        // 10.0.0.0 to 10.0.0.255; the loopback client lies outside.
+        sys.Exec("INSERT INTO IPRanges (AgentID,GroupID,LowerRange,UpperRange) VALUES (" +
+                 std::to_string(c.id) + ",0,167772160,167772415)");
+        const std::string from = "127.0.9." + std::to_string(c.id % 100);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NE(PostLogin(sys, c.login, c.typed, from).body.find("Login Failed."),
+                      std::string::npos)
+                << c.typed;
+        EXPECT_NE(PostLogin(sys, c.login, c.typed, from).body.find(kRefusal), std::string::npos)
+            << c.typed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LoginOnEachDatabase, ::testing::Bool(), DatabaseName);
 
 // Behind the trusted proxy each forwarded client is counted alone (an IPv6 one by its /64): a
 // client guessing names delays strangers at its own address only, and an agent's known browser
