@@ -29,6 +29,9 @@ def load_hand_sql():
 
 
 HAND_SQL = load_hand_sql()
+# The statement files' own reader, whose form declarations one rule below reads.
+GEN = types.SimpleNamespace(**runpy.run_path(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen-statements.py")))
 
 # The product's own code: every folder of C++ the extension, the host and setup are built from
 # (sqlext/ is code the database runs).

@@ -368,8 +368,7 @@ void CMsgComp::ReadForm() {
     }
     if (f.ticketState == 0) f.ticketState = f.closeTicket == 1 ? kTicketClosed : kTicketOpen;
     if (f.useTickler != 0) {
-        const TicklerForm tickler = kTicklerForm.Read(r);
-        CORVString parsed(tickler.formDate.value_or(tickler.xmlDate));
+        CORVString parsed(kTicklerForm.Read(r).date);
         parsed.GetDate(f.reopenDate);
         f.ticketState = kTicketClosed;
         if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;

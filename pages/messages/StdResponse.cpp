@@ -92,11 +92,10 @@ int CStdResponse::Run(PageEntry_t& entry) {
     }
     if (kUsedSwitch.Read(*m_request).used) return 0;
 
-    // The URL's id wins over the form's, the form's action over the URL's.
     const PageForm form = kPageForm.Read(*m_request);
-    m_row.id = form.urlId ? *form.urlId : form.formId.value_or(0);
+    m_row.id = form.id;
     if (form.category) m_listSelector = m_row.category = *form.category;
-    const std::string action = form.formAction.value_or(form.urlAction);
+    const std::string& action = form.action;
 
     // After a change the response is shown, not edited.
     if (kActions.Run(*this, action)) {

@@ -106,9 +106,7 @@ void CViewMsg::MarkRead() {
 
 int CViewMsg::Run(PageEntry_t&) {
     ReadParams();
-    // A plain form's action wins over the XML form's.
-    const ActionForm form = kActionForm.Read(*m_request);
-    kActions.Run(*this, form.formAction.value_or(form.xmlAction));
+    kActions.Run(*this, kActionForm.Read(*m_request).action);
     if (m_done) return 0;
     m_tsResult = kResultForm.Read(*m_request).result.value_or(m_tsResult);
     ViewMsg();

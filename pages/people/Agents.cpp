@@ -47,13 +47,9 @@ using domain::PersonalDataRow;
 AdminTarget_t CAgents::ReadTarget() {
     const TargetForm form = kTargetForm.Read(*m_request);
     AdminTarget_t target;
-    target.action = form.xmlAction.value_or(form.formAction);
-    if (const std::optional<int> id = form.xmlId ? form.xmlId : form.urlId) {
-        target.id = *id;
-    } else if (form.formList) {
-        // The first of the chosen agents counts; a damaged list is refused whole.
-        target.id = FirstFormId(*form.formList, "selectId");
-    }
+    target.action = form.action;
+    // The first of the chosen agents counts; a damaged list is refused whole.
+    target.id = FirstFormId(form.ids, "selectId");
     m_agent.id = target.id;
     return target;
 }

@@ -93,14 +93,10 @@ int CContactNotes::Run(PageEntry_t&) {
     const TargetForm target = kTargetForm.Read(*m_request);
     if (target.view)
         m_ticketBoxViewId = *target.view;
-    else if (const std::optional<int> contact =
-                 target.urlContact ? target.urlContact : target.xmlContact)
-        m_contactId = *contact;
     else
-        m_contactId = kPostedContactField.Read(*m_request).id;
+        m_contactId = kContactForm.Read(*m_request).id;
     m_agentBoxId = target.agentBox.value_or(m_agentBoxId);
-    const std::string action =
-        target.formAction.value_or(target.xmlAction.value_or(target.urlAction.value_or("")));
+    const std::string& action = target.action;
     m_addPhone = action == "addphone";
     for (const NoteAction& a : kNoteActions) {
         if (action != a.name) continue;
@@ -117,8 +113,7 @@ void CContactNotes::RequireContactAccess(unsigned char level) {
 }
 
 std::string CContactNotes::SelectedIds() {
-    const SelectionForm given = kSelectionForm.Read(*m_request);
-    return given.url.value_or(given.xml.value_or(given.form.value_or("")));
+    return kSelectionForm.Read(*m_request).ids;
 }
 
 // The first of the posted ids (0 when none): the pages post the one note they act on.
@@ -289,11 +284,9 @@ void CContactNotes::ReadNote(bool fromUpdate) {
 
     std::string subject, body;
     if (fromUpdate) {
-        const UpdateGiven given = kUpdateGiven.Read(*m_request);
-        const std::optional<std::string> urlOrXml =
-            given.urlSubject ? given.urlSubject : given.xmlSubject;
-        subject = urlOrXml ? *urlOrXml : kPostedSubjectField.Read(*m_request).subject;
-        body = given.urlNote ? *given.urlNote : kPostedNoteField.Read(*m_request).note;
+        UpdateForm given = kUpdateForm.Read(*m_request);
+        subject = std::move(given.subject);
+        body = std::move(given.note);
     } else {
         const XmlNoteForm posted = kXmlNoteForm.Read(*m_request);
         subject = posted.subject;

@@ -83,27 +83,21 @@ std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
 }
 
 int CTicketNotes::ReadTicketId() {
-    // The URL's id wins over the form's list, of which the first id is the one meant.
-    const TicketForm form = kTicketForm.Read(*m_request);
-    if (form.urlTicketId) return *form.urlTicketId;
-    if (form.urlTicket) return *form.urlTicket;
-    return form.formTicketId ? FirstFormId(*form.formTicketId, "TICKETID") : 0;
+    return FirstFormId(kTicketForm.Read(*m_request).ticket, "TICKETID");
 }
 
 int CTicketNotes::Run(PageEntry_t& entry) {
     m_phone = 0;
     m_ticketId = ReadTicketId();
-    // The form's values win over the URL's.
     const PageForm form = kPageForm.Read(*m_request);
-    const std::optional<std::string>& selected =
-        form.formSelected ? form.formSelected : form.urlSelected;
+    const std::optional<std::string>& selected = form.selected;
     if (selected) m_noteId = FirstFormId(*selected, "SELECTID");
     entry.title = "Ticket Note";
 
     std::string action = form.action.value_or("");
     if (!form.action && strcasecmp(m_request->PageName().c_str(), "updateticketnote") == 0)
         action = "updateread";
-    if (form.formType.value_or(form.urlType) == "phone") m_phone = 1;
+    if (form.type == "phone") m_phone = 1;
 
     if (action == "insert") {
         InsertNote();
@@ -251,8 +245,7 @@ void CTicketNotes::ViewNote() {
 
 void CTicketNotes::ListNotes() {
     if (m_ticketId == 0) {
-        const MessageForm given = kMessageForm.Read(*m_request);
-        const int message = given.urlMessage.value_or(given.formMessage.value_or(0));
+        const int message = kMessageForm.Read(*m_request).message;
         const std::optional<int32_t> ticket =
             message != 0 ? kTicketOfMessage.One(Db(), message) : std::nullopt;
         if (!ticket) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");

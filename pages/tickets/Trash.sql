@@ -43,8 +43,9 @@ SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table}
     WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?)
     ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first};
 
--- form kViewForm: ViewForm(std::optional<int> urlKind @url:VIEW?, std::optional<int> formKind @form:VIEW?,
---     std::optional<int> formAgent @form:AGENTFILTER?, std::optional<int> urlAgent @url:AGENTFILTER?)
+-- The URL's values win over the form's (the page's forms give them in the URL).
+-- form kViewForm: ViewForm(std::optional<int> kind @url:VIEW|form:VIEW?,
+--     std::optional<int> agent @url:AGENTFILTER|form:AGENTFILTER?)
 
 -- form kActionForm: ActionForm(std::string action @form:ACTION?)
 
