@@ -80,22 +80,6 @@ OutboundMessageRow RowOf(const OutboundMessagesRow& a) {
             .m_DeliveryConfirmation = a.DeliveryConfirmation};
 }
 
-domain::AttachmentRow RowOf(const AttachmentsRow& a) {
-    domain::AttachmentRow row;
-    row.AttachmentID = a.AttachmentID;
-    row.AttachmentLocation = a.AttachmentLocation;
-    row.MediaType = a.MediaType;
-    row.MediaSubType = a.MediaSubType;
-    row.ContentDisposition = a.ContentDisposition;
-    row.FileName = a.FileName;
-    row.FileSize = a.FileSize;
-    row.VirusScanStateID = a.VirusScanStateID;
-    row.VirusName = a.VirusName;
-    row.ContentID = a.ContentID;
-    row.IsInbound = a.IsInbound;
-    return row;
-}
-
 }  // namespace
 
 namespace domain {
@@ -125,7 +109,7 @@ ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, 
         found.inbound = RowOf(inboundRow);
     else
         found.outbound = RowOf(outboundRow);
-    for (const AttachmentsRow& row : rows) found.attachments.emplace_back(RowOf(row));
+    for (const AttachmentsRow& row : rows) found.attachments.emplace_back(row);
     return found;
 }
 

@@ -172,7 +172,7 @@ int AddOutboundMessageElement(CXMLDataClass& page, CXMLDocument& doc, const CISA
 
 void AddAttachmentElements(CXMLDocument& doc, const std::vector<domain::CAttachment>& attachments) {
     for (const domain::CAttachment& a : attachments) {
-        const domain::AttachmentRow& row = a.Row();
+        const AttachmentsRow& row = a.Row();
         CORVString size;
         size.FormatSize(row.FileSize);
         CXMLScope attachment(doc, "Attachment");

@@ -255,7 +255,7 @@ void CMsgComp::CopyAttachments() {
     const int32_t newId =
         m_sourceInbound ? m_inbound.Row().m_InboundMessageID : m_outbound.Row().m_OutboundMessageID;
     for (domain::CAttachment& a : list) {
-        domain::AttachmentRow& row = a.Row();
+        AttachmentsRow& row = a.Row();
         if (m_archiveId != 0) {
             int restored = row.AttachmentID;
             domain::RestoreArchivedAttachment(Db(), m_archiveId, 0, &restored, nullptr);

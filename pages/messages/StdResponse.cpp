@@ -409,17 +409,17 @@ void CStdResponse::SaveUploads() {
             std::remove(path.c_str());
             ORV_THROW(kErrVirusFound, CORVString(256u), 1, fileName.c_str());
         }
-        NewAttachment file;
-        file.location = path;
-        if (file.location.compare(0, folder.size(), folder) == 0)
-            file.location.erase(0, folder.size());
-        file.mediaType = major;
-        file.mediaSubType = minor;
-        file.disposition = "attachment";
-        file.fileName = fileName;
-        file.virusName = virus;
-        file.fileSize = size;
-        file.scanState = state;
+        AttachmentsRow file;
+        file.AttachmentLocation = path;
+        if (file.AttachmentLocation.compare(0, folder.size(), folder) == 0)
+            file.AttachmentLocation.erase(0, folder.size());
+        file.MediaType = major;
+        file.MediaSubType = minor;
+        file.ContentDisposition = "attachment";
+        file.FileName = fileName;
+        file.VirusName = virus;
+        file.FileSize = size;
+        file.VirusScanStateID = state;
         kLinkAttachment.Run(Db(), m_row.id, InsertAttachment(Db(), file));
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), -1);
     }
