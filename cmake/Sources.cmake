@@ -177,6 +177,8 @@ if(Python3_FOUND)
   # are listed in the script, and the lists only shrink).
   add_test(NAME one_way COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-one-way.py
                                 ${CMAKE_SOURCE_DIR})
+  add_test(NAME one_way_check COMMAND ${Python3_EXECUTABLE}
+                                      ${CMAKE_SOURCE_DIR}/tests/statements/one_way_rows_forms_test.py)
 endif()
 # Fails when a C++ file is not as clang-format leaves it.
 add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)
