@@ -43,9 +43,9 @@ SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table}
     WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?)
     ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first};
 
--- The URL's values win over the form's (the page's forms give them in the URL).
--- form kViewForm: ViewForm(std::optional<int> kind @url:VIEW|form:VIEW?,
---     std::optional<int> agent @url:AGENTFILTER|form:AGENTFILTER?)
+-- The form's values win over the URL's (the page's own forms give them in the URL only).
+-- form kViewForm: ViewForm(std::optional<int> kind @form:VIEW|url:VIEW?,
+--     std::optional<int> agent @form:AGENTFILTER|url:AGENTFILTER?)
 
 -- form kActionForm: ActionForm(std::string action @form:ACTION?)
 
