@@ -335,19 +335,24 @@ bool CArchiveFile::AtRecordEnd() {
     return !Fits(1);
 }
 
-int CArchiveFile::DeclareEmbeddedFile() {
+int CArchiveFile::DeclareEmbeddedFile(const AttachmentsRow& row, uint32_t* bytes) {
     if (!Fits(4)) return ARC_PAST_RECORD;
     const uint32_t size = GetU32(&m_read[m_cursor]);
-    if (size > kArcMaxFileBytes) return ARC_TOO_LARGE;
+    // The count is the file's own word about itself; the row's size is what the restore writes
+    // into the database, and a crafted record must not make one attachment of a few bytes fill
+    // the attachment folder.
+    if (size > std::min<uint64_t>(kArcMaxFileBytes, uint64_t(std::max(row.FileSize, 0))))
+        return ARC_TOO_LARGE;
     // A record carries one file: its own size is all it adds to the record's bound.
     if (!m_fileDeclared) m_limit += size;
     m_fileDeclared = true;
+    if (bytes) *bytes = size;
     return ARC_OK;
 }
 
 int CArchiveFile::StreamEmbeddedFile(
-    const std::function<bool(const unsigned char*, size_t)>& sink) {
-    int rc = DeclareEmbeddedFile();
+    const AttachmentsRow& row, const std::function<bool(const unsigned char*, size_t)>& sink) {
+    int rc = DeclareEmbeddedFile(row);
     if (rc != ARC_OK) return rc;
     int count = 0;
     ReadLong(&count);
@@ -510,11 +515,11 @@ int CArchiveFile::WriteBlob(const void* data, uint32_t length) {
     return rc;
 }
 
-int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool note) {
-    std::string folder = GetAttachFolder(AttachKindOf(inbound, note));
+int CArchiveFile::WriteAttachmentFile(const AttachmentsRow& row) {
+    std::string folder = GetAttachFolder(AttachKindOfRow(row));
     std::string path;
     CUniqueFd fd;
-    if (JoinAttachLocation(folder, location ? location : "", &path))
+    if (JoinAttachLocation(folder, row.AttachmentLocation, &path))
         fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return WriteLong(0);
@@ -524,7 +529,8 @@ int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool n
         return ARC_NO_ARCHIVE_ROW;
     }
     // What no restore would take back is not written either.
-    if (size > kArcMaxFileBytes) return ARC_TOO_LARGE;
+    if (size > std::min<uint64_t>(kArcMaxFileBytes, uint64_t(std::max(row.FileSize, 0))))
+        return ARC_TOO_LARGE;
     int32_t countAt = m_recordUsed;
     int rc = WriteLong(int(uint32_t(size)));
     if (rc != ARC_OK) return rc;
@@ -873,13 +879,12 @@ void CArchiveFile::Claim(int tableNumber, int id) {
     if (tableNumber >= 0 && tableNumber < ARC_TABLE_COUNT) m_claimed[tableNumber].insert(id);
 }
 
-int CArchiveFile::CreateExtractTarget(std::string& location, bool inbound,
-                                      const std::string& fileName, bool note, CUniqueFd& fd,
-                                      std::string& full) {
+int CArchiveFile::CreateExtractTarget(AttachmentsRow& row, CUniqueFd& fd, std::string& full) {
+    std::string& location = row.AttachmentLocation;
     std::string clean;
-    for (char c : fileName)
+    for (char c : row.FileName)
         if (!std::strchr("\\/:*?\"<>|", c)) clean += c;
-    const std::string folder = GetAttachFolder(AttachKindOf(inbound, note));
+    const std::string folder = GetAttachFolder(AttachKindOfRow(row));
     for (int counter = 1;; ++counter) {
         if (!JoinAttachLocation(folder, location, &full)) return ARC_CANNOT_CREATE;
         std::string parent = full.substr(0, full.rfind('/'));
@@ -896,21 +901,20 @@ int CArchiveFile::CreateExtractTarget(std::string& location, bool inbound,
     }
 }
 
-int CArchiveFile::ExtractFile(std::string& location, bool inbound, const std::string& fileName,
-                              bool note) {
+int CArchiveFile::ExtractFile(AttachmentsRow& row) {
     if (!Fits(4)) return ARC_PAST_RECORD;
-    if (GetU32(&m_read[m_cursor]) == 0) return SkipEmbeddedFile();
-    const int declared = DeclareEmbeddedFile();
+    if (GetU32(&m_read[m_cursor]) == 0) return SkipEmbeddedFile(row);
+    const int declared = DeclareEmbeddedFile(row);
     if (declared != ARC_OK) return declared;
     CUniqueFd fd;
     std::string full;
-    const int created = CreateExtractTarget(location, inbound, fileName, note, fd, full);
+    const int created = CreateExtractTarget(row, fd, full);
     if (created != ARC_OK) {
-        SkipEmbeddedFile();
+        SkipEmbeddedFile(row);
         return created;
     }
     bool written = true;
-    int rc = StreamEmbeddedFile([&](const unsigned char* data, size_t n) {
+    int rc = StreamEmbeddedFile(row, [&](const unsigned char* data, size_t n) {
         return written = AppendAll(fd.Get(), data, n);
     });
     if (::close(fd.Get()) != 0) written = false;
@@ -925,31 +929,29 @@ int CArchiveFile::ExtractFile(std::string& location, bool inbound, const std::st
     return ARC_OK;
 }
 
-int CArchiveFile::PlaceEmbeddedFile(std::string& location, bool inbound,
-                                    const std::string& fileName, bool note) {
-    if (!Fits(4)) return ARC_PAST_RECORD;
-    const uint32_t size = GetU32(&m_read[m_cursor]);
+int CArchiveFile::PlaceEmbeddedFile(AttachmentsRow& row) {
+    uint32_t size = 0;
+    const int declared = DeclareEmbeddedFile(row, &size);
+    if (declared != ARC_OK) return declared;
     std::string path;
     CUniqueFd existing;
     if (size != 0 &&
-        JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), location, &path))
+        JoinAttachLocation(GetAttachFolder(AttachKindOfRow(row)), row.AttachmentLocation, &path))
         existing.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!existing.IsOpen() || ::fstat(existing.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         uint64_t(st.st_size) != size)
-        return ExtractFile(location, inbound, fileName, note);
+        return ExtractFile(row);
 
     // Compared piece by piece as the file passes: the first difference opens a new file under a
     // free name, which takes the equal bytes before it from the existing file and the rest from
     // the record.
-    const int declared = DeclareEmbeddedFile();
-    if (declared != ARC_OK) return declared;
     CUniqueFd fd;
     std::string full;
     uint64_t at = 0;
     int rc = ARC_OK;
     std::vector<unsigned char> chunk;
-    const int streamed = StreamEmbeddedFile([&](const unsigned char* data, size_t n) {
+    const int streamed = StreamEmbeddedFile(row, [&](const unsigned char* data, size_t n) {
         if (!fd.IsOpen()) {
             bool none = false;
             chunk.resize(n);
@@ -958,7 +960,7 @@ int CArchiveFile::PlaceEmbeddedFile(std::string& location, bool inbound,
                 at += n;
                 return true;
             }
-            rc = CreateExtractTarget(location, inbound, fileName, note, fd, full);
+            rc = CreateExtractTarget(row, fd, full);
             if (rc != ARC_OK) return false;
             if (!CopyPrefix(existing.Get(), fd.Get(), at)) rc = ARC_WRITE_FAILED;
         }
@@ -978,8 +980,12 @@ int CArchiveFile::PlaceEmbeddedFile(std::string& location, bool inbound,
     return ARC_OK;
 }
 
-int CArchiveFile::SkipEmbeddedFile() {
-    return StreamEmbeddedFile([](const unsigned char*, size_t) { return true; });
+int CArchiveFile::SkipEmbeddedFile(const AttachmentsRow& row) {
+    return StreamEmbeddedFile(row, [](const unsigned char*, size_t) { return true; });
+}
+
+AttachKind AttachKindOfRow(const AttachmentsRow& row) {
+    return AttachKindOf(row.IsInbound, row.ContentDisposition == "noteattach");
 }
 
 bool MakeDirectoryPathWide(std::string& path) {

@@ -21,6 +21,7 @@
 #include "archive/UniqueFd.h"
 
 class CODBCQuery;
+enum class AttachKind;
 struct AttachmentsRow;
 struct InboundMessagesRow;
 struct OutboundMessagesRow;
@@ -84,7 +85,12 @@ constexpr uint64_t kArcMaxTextBytes = uint64_t(1) << 20;
 constexpr uint64_t kArcMaxLongTextBytes = uint64_t(64) << 20;
 // The most an attachment's file embedded in a record may hold: no mail or upload the system
 // takes comes near it. A record that declares more is refused, and a backup refuses to write one.
+// Below that, a file may hold no more than its row's FileSize says.
 constexpr uint64_t kArcMaxFileBytes = uint64_t(1) << 30;
+
+// The folder an attachment row's file lies in: the note folder when the row's disposition is
+// exactly "noteattach" (letter case included), else the inbound or the outbound folder.
+AttachKind AttachKindOfRow(const AttachmentsRow& row);
 
 struct ArcIndexEntry_t {
     int32_t tableNumber = 0;
@@ -150,7 +156,10 @@ public:
     int WriteTimeStamp(const std::optional<TIMESTAMP_STRUCT>& value);  // none: all zeros
     int WriteString(const char* text);
     int WriteBlob(const void* data, uint32_t length);
-    int WriteAttachmentFile(const char* location, bool inbound, bool note);
+    // The row's file, its count and bytes; a count of 0 when it cannot be read. A file larger
+    // than the row declares (FileSize) or than kArcMaxFileBytes is refused (ARC_TOO_LARGE): no
+    // restore would take it back.
+    int WriteAttachmentFile(const AttachmentsRow& row);
 
     // Writing a container: the record collected by the Write primitives is compressed and
     // stored as the record of rowID in the table; FinishWrite lays down the record-header
@@ -172,20 +181,21 @@ public:
     int FindInboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
     int FindOutboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
     int LoadAttachments(std::list<AttachmentsRow>* attachments);
-    // The embedded file at the cursor (its count and bytes) to the attachment folder at location,
-    // in pieces; when that is taken, under the clean file name with a counter in the folder's
-    // root, and location then names that file. The file counts against the record's bound with
-    // its declared size, which may not pass kArcMaxFileBytes (ARC_TOO_LARGE). A file cut short
-    // leaves nothing behind.
-    int ExtractFile(std::string& location, bool inbound, const std::string& fileName, bool note);
+    // The embedded file at the cursor (its count and bytes) of the attachment row read before it
+    // to the row's attachment folder at its location, in pieces; when that is taken, under the
+    // row's clean file name with a counter in the folder's root, and the row's location then
+    // names that file. The file counts against the record's bound with its count, which may pass
+    // neither the row's FileSize nor kArcMaxFileBytes (ARC_TOO_LARGE, nothing written). A file
+    // cut short leaves nothing behind.
+    int ExtractFile(AttachmentsRow& row);
     // ExtractFile, unless the attachment folder holds exactly these bytes at the location
     // already (a restore over the installation it came from): then nothing is written.
-    int PlaceEmbeddedFile(std::string& location, bool inbound, const std::string& fileName,
-                          bool note);
-    int SkipEmbeddedFile();
-    // The embedded file's declared size at the cursor joins the record's bound, the cursor
-    // staying; ARC_TOO_LARGE past kArcMaxFileBytes. For a check that reads no file.
-    int DeclareEmbeddedFile();
+    int PlaceEmbeddedFile(AttachmentsRow& row);
+    int SkipEmbeddedFile(const AttachmentsRow& row);
+    // The embedded file's count at the cursor joins the record's bound, the cursor staying, and
+    // goes to bytes when given; ARC_TOO_LARGE past the row's FileSize or kArcMaxFileBytes. For a
+    // check that reads no file.
+    int DeclareEmbeddedFile(const AttachmentsRow& row, uint32_t* bytes = nullptr);
     // Files ExtractFile creates are remembered while tracking is on, so that a restore that
     // fails can take them away again.
     void TrackExtractedFiles(bool on) { m_trackExtracted = on; }
@@ -235,11 +245,11 @@ private:
     size_t InflateSome(unsigned char* out, size_t room);
     // The embedded file at the cursor to sink, piece by piece (sink answers false after a
     // failure: the rest then only passes); the cursor ends behind the file.
-    int StreamEmbeddedFile(const std::function<bool(const unsigned char*, size_t)>& sink);
-    // A new file for an extracted attachment at the location, or under a free name made of the
-    // clean file name when that is taken.
-    int CreateExtractTarget(std::string& location, bool inbound, const std::string& fileName,
-                            bool note, CUniqueFd& fd, std::string& full);
+    int StreamEmbeddedFile(const AttachmentsRow& row,
+                           const std::function<bool(const unsigned char*, size_t)>& sink);
+    // A new file for an extracted attachment at the row's location, or under a free name made of
+    // its clean file name when that is taken.
+    int CreateExtractTarget(AttachmentsRow& row, CUniqueFd& fd, std::string& full);
     int FindRow(int tableNumber, int rowID);
     int FindLinkedAttachments(int linkTable, int messageID, std::list<AttachmentsRow>* attachments);
     class CPacker;

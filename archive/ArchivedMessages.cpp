@@ -68,8 +68,6 @@ int CArchiveFile::FindAttachment(AttachmentsRow& row, std::string* path, int mod
             if (mode == 1 && !(contentID && *contentID == row.ContentID)) continue;
             if (mode == 2 && !(fileName && *fileName == row.FileName)) continue;
 
-            const bool note = row.ContentDisposition == "noteattach";
-            const bool inbound = row.IsInbound;
             // Without a file there is nothing to hand out: a path would name no file, or
             // worse, a live attachment at the archived location.
             int count = 0;
@@ -77,10 +75,10 @@ int CArchiveFile::FindAttachment(AttachmentsRow& row, std::string* path, int mod
             if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
             m_cursor = countAt;
             if (count == 0) return ARC_NO_EMBEDDED_FILE;
-            rc = ExtractFile(row.AttachmentLocation, inbound, row.FileName, note);
+            rc = ExtractFile(row);
             if (rc != ARC_OK) return rc;
             std::string full;
-            JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), row.AttachmentLocation,
+            JoinAttachLocation(GetAttachFolder(AttachKindOfRow(row)), row.AttachmentLocation,
                                &full);
             // A record that goes on past its fields and its file hands out nothing.
             rc = FinishRecord();

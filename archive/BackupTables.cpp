@@ -22,7 +22,7 @@ const unsigned char kStyleSheetsInsertParams[] = {0,1,2};
 const unsigned char kStyleSheetsInsertKeyedParams[] = {0,1,2};
 const unsigned char kStyleSheetsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kStyleSheetsCount{"Backup.StyleSheets.Count", "SELECT COUNT(*) FROM StyleSheets"};
-const CStatement<void(int32_t)> kStyleSheetsClear{"Backup.StyleSheets.Clear", "DELETE FROM StyleSheets WHERE StyleSheetID>?"};
+const CStatement<void()> kStyleSheetsClear{"Backup.StyleSheets.Clear", "DELETE FROM StyleSheets"};
 const BackupLayout_t kStyleSheetsLayout = {
     0, &g_RecordCatalogue[51], kStyleSheetsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StyleSheetID,Name,Filename FROM StyleSheets WHERE StyleSheetID>? ORDER BY StyleSheetID", kStyleSheetsScanParams, 1, kStyleSheetsScanColumns, 3},
@@ -47,7 +47,7 @@ const unsigned char kObjectTypesInsertParams[] = {0,1};
 const unsigned char kObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kObjectTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kObjectTypesCount{"Backup.ObjectTypes.Count", "SELECT COUNT(*) FROM ObjectTypes"};
-const CStatement<void(int32_t)> kObjectTypesClear{"Backup.ObjectTypes.Clear", "DELETE FROM ObjectTypes WHERE ObjectTypeID>?"};
+const CStatement<void()> kObjectTypesClear{"Backup.ObjectTypes.Clear", "DELETE FROM ObjectTypes WHERE ObjectTypeID>9"};
 const BackupLayout_t kObjectTypesLayout = {
     1, &g_RecordCatalogue[49], kObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ObjectTypeID,Description FROM ObjectTypes WHERE ObjectTypeID>? ORDER BY ObjectTypeID", kObjectTypesScanParams, 1, kObjectTypesScanColumns, 2},
@@ -73,7 +73,7 @@ const unsigned char kLogEntryTypesInsertParams[] = {0,1,2};
 const unsigned char kLogEntryTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kLogEntryTypesUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kLogEntryTypesCount{"Backup.LogEntryTypes.Count", "SELECT COUNT(*) FROM LogEntryTypes"};
-const CStatement<void(int32_t)> kLogEntryTypesClear{"Backup.LogEntryTypes.Clear", "DELETE FROM LogEntryTypes WHERE LogEntryTypeID>?"};
+const CStatement<void()> kLogEntryTypesClear{"Backup.LogEntryTypes.Clear", "DELETE FROM LogEntryTypes WHERE LogEntryTypeID>10"};
 const BackupLayout_t kLogEntryTypesLayout = {
     2, &g_RecordCatalogue[103], kLogEntryTypesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes WHERE LogEntryTypeID>? ORDER BY LogEntryTypeID", kLogEntryTypesScanParams, 1, kLogEntryTypesScanColumns, 3},
@@ -98,7 +98,7 @@ const unsigned char kLogSeverityInsertParams[] = {0,1};
 const unsigned char kLogSeverityInsertKeyedParams[] = {0,1};
 const unsigned char kLogSeverityUpdateParams[] = {1,0};
 const CStatement<int32_t()> kLogSeverityCount{"Backup.LogSeverity.Count", "SELECT COUNT(*) FROM LogSeverity"};
-const CStatement<void(int32_t)> kLogSeverityClear{"Backup.LogSeverity.Clear", "DELETE FROM LogSeverity WHERE LogSeverityID>?"};
+const CStatement<void()> kLogSeverityClear{"Backup.LogSeverity.Clear", "DELETE FROM LogSeverity WHERE LogSeverityID>4"};
 const BackupLayout_t kLogSeverityLayout = {
     3, &g_RecordCatalogue[104], kLogSeverityFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogSeverityID,Description FROM LogSeverity WHERE LogSeverityID>? ORDER BY LogSeverityID", kLogSeverityScanParams, 1, kLogSeverityScanColumns, 2},
@@ -124,7 +124,7 @@ const unsigned char kPersonalDataTypesInsertParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kPersonalDataTypesCount{"Backup.PersonalDataTypes.Count", "SELECT COUNT(*) FROM PersonalDataTypes"};
-const CStatement<void(int32_t)> kPersonalDataTypesClear{"Backup.PersonalDataTypes.Clear", "DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID>?"};
+const CStatement<void()> kPersonalDataTypesClear{"Backup.PersonalDataTypes.Clear", "DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID>1"};
 const BackupLayout_t kPersonalDataTypesLayout = {
     4, &g_RecordCatalogue[57], kPersonalDataTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE PersonalDataTypeID>? ORDER BY PersonalDataTypeID", kPersonalDataTypesScanParams, 1, kPersonalDataTypesScanColumns, 3},
@@ -150,7 +150,7 @@ const unsigned char kAlertEventsInsertParams[] = {0,1,2};
 const unsigned char kAlertEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAlertEventsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAlertEventsCount{"Backup.AlertEvents.Count", "SELECT COUNT(*) FROM AlertEvents"};
-const CStatement<void(int32_t)> kAlertEventsClear{"Backup.AlertEvents.Clear", "DELETE FROM AlertEvents WHERE AlertEventID>?"};
+const CStatement<void()> kAlertEventsClear{"Backup.AlertEvents.Clear", "DELETE FROM AlertEvents WHERE AlertEventID>8"};
 const BackupLayout_t kAlertEventsLayout = {
     5, &g_RecordCatalogue[82], kAlertEventsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertEventID,Description,NeedTicketBoxID FROM AlertEvents WHERE AlertEventID>? ORDER BY AlertEventID", kAlertEventsScanParams, 1, kAlertEventsScanColumns, 3},
@@ -175,7 +175,7 @@ const unsigned char kAlertMethodsInsertParams[] = {0,1};
 const unsigned char kAlertMethodsInsertKeyedParams[] = {0,1};
 const unsigned char kAlertMethodsUpdateParams[] = {1,0};
 const CStatement<int32_t()> kAlertMethodsCount{"Backup.AlertMethods.Count", "SELECT COUNT(*) FROM AlertMethods"};
-const CStatement<void(int32_t)> kAlertMethodsClear{"Backup.AlertMethods.Clear", "DELETE FROM AlertMethods WHERE AlertMethodID>?"};
+const CStatement<void()> kAlertMethodsClear{"Backup.AlertMethods.Clear", "DELETE FROM AlertMethods WHERE AlertMethodID>2"};
 const BackupLayout_t kAlertMethodsLayout = {
     6, &g_RecordCatalogue[83], kAlertMethodsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertMethodID,Description FROM AlertMethods WHERE AlertMethodID>? ORDER BY AlertMethodID", kAlertMethodsScanParams, 1, kAlertMethodsScanColumns, 2},
@@ -201,7 +201,7 @@ const unsigned char kServerParametersInsertParams[] = {0,1,2};
 const unsigned char kServerParametersInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerParametersUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kServerParametersCount{"Backup.ServerParameters.Count", "SELECT COUNT(*) FROM ServerParameters"};
-const CStatement<void(int32_t)> kServerParametersClear{"Backup.ServerParameters.Clear", "DELETE FROM ServerParameters WHERE ServerParameterID>?"};
+const CStatement<void()> kServerParametersClear{"Backup.ServerParameters.Clear", "DELETE FROM ServerParameters WHERE ServerParameterID>45"};
 const BackupLayout_t kServerParametersLayout = {
     7, &g_RecordCatalogue[78], kServerParametersFields, 2, 2, 2, 0x00000000, BKF_BUILTINS_OVERWRITTEN, 24, -1,
     {"SELECT TOP 2000 ServerParameterID,Description,DataValue FROM ServerParameters WHERE ServerParameterID>? ORDER BY ServerParameterID", kServerParametersScanParams, 1, kServerParametersScanColumns, 3},
@@ -226,7 +226,7 @@ const unsigned char kVirusScanStatesInsertParams[] = {0,1};
 const unsigned char kVirusScanStatesInsertKeyedParams[] = {0,1};
 const unsigned char kVirusScanStatesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kVirusScanStatesCount{"Backup.VirusScanStates.Count", "SELECT COUNT(*) FROM VirusScanStates"};
-const CStatement<void(int32_t)> kVirusScanStatesClear{"Backup.VirusScanStates.Clear", "DELETE FROM VirusScanStates WHERE VirusScanStateID>?"};
+const CStatement<void()> kVirusScanStatesClear{"Backup.VirusScanStates.Clear", "DELETE FROM VirusScanStates WHERE VirusScanStateID>9"};
 const BackupLayout_t kVirusScanStatesLayout = {
     8, &g_RecordCatalogue[80], kVirusScanStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VirusScanStateID,Description FROM VirusScanStates WHERE VirusScanStateID>? ORDER BY VirusScanStateID", kVirusScanStatesScanParams, 1, kVirusScanStatesScanColumns, 2},
@@ -252,7 +252,7 @@ const unsigned char kTicketStatesInsertParams[] = {0,1,2};
 const unsigned char kTicketStatesInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketStatesUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kTicketStatesCount{"Backup.TicketStates.Count", "SELECT COUNT(*) FROM TicketStates"};
-const CStatement<void(int32_t)> kTicketStatesClear{"Backup.TicketStates.Clear", "DELETE FROM TicketStates WHERE TicketStateID>?"};
+const CStatement<void()> kTicketStatesClear{"Backup.TicketStates.Clear", "DELETE FROM TicketStates WHERE TicketStateID>6"};
 const BackupLayout_t kTicketStatesLayout = {
     10, &g_RecordCatalogue[1], kTicketStatesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketStateID,Description,HTMLColorName FROM TicketStates WHERE TicketStateID>? ORDER BY TicketStateID", kTicketStatesScanParams, 1, kTicketStatesScanColumns, 3},
@@ -278,7 +278,7 @@ const unsigned char kPrioritiesInsertParams[] = {0,1,2};
 const unsigned char kPrioritiesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPrioritiesUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kPrioritiesCount{"Backup.Priorities.Count", "SELECT COUNT(*) FROM Priorities"};
-const CStatement<void(int32_t)> kPrioritiesClear{"Backup.Priorities.Clear", "DELETE FROM Priorities WHERE PriorityID>?"};
+const CStatement<void()> kPrioritiesClear{"Backup.Priorities.Clear", "DELETE FROM Priorities WHERE PriorityID>5"};
 const BackupLayout_t kPrioritiesLayout = {
     11, &g_RecordCatalogue[10], kPrioritiesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 PriorityID,Name,SortIndex FROM Priorities WHERE PriorityID>? ORDER BY PriorityID", kPrioritiesScanParams, 1, kPrioritiesScanColumns, 3},
@@ -303,7 +303,7 @@ const unsigned char kOutboundMessageStatesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageStatesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageStatesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kOutboundMessageStatesCount{"Backup.OutboundMessageStates.Count", "SELECT COUNT(*) FROM OutboundMessageStates"};
-const CStatement<void(int32_t)> kOutboundMessageStatesClear{"Backup.OutboundMessageStates.Clear", "DELETE FROM OutboundMessageStates WHERE OutboundMsgStateID>?"};
+const CStatement<void()> kOutboundMessageStatesClear{"Backup.OutboundMessageStates.Clear", "DELETE FROM OutboundMessageStates WHERE OutboundMsgStateID>6"};
 const BackupLayout_t kOutboundMessageStatesLayout = {
     12, &g_RecordCatalogue[27], kOutboundMessageStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OutboundMsgStateID,MessageStateName FROM OutboundMessageStates WHERE OutboundMsgStateID>? ORDER BY OutboundMsgStateID", kOutboundMessageStatesScanParams, 1, kOutboundMessageStatesScanColumns, 2},
@@ -328,7 +328,7 @@ const unsigned char kOutboundMessageTypesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageTypesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kOutboundMessageTypesCount{"Backup.OutboundMessageTypes.Count", "SELECT COUNT(*) FROM OutboundMessageTypes"};
-const CStatement<void(int32_t)> kOutboundMessageTypesClear{"Backup.OutboundMessageTypes.Clear", "DELETE FROM OutboundMessageTypes WHERE OutboundMessageTypeID>?"};
+const CStatement<void()> kOutboundMessageTypesClear{"Backup.OutboundMessageTypes.Clear", "DELETE FROM OutboundMessageTypes WHERE OutboundMessageTypeID>3"};
 const BackupLayout_t kOutboundMessageTypesLayout = {
     13, &g_RecordCatalogue[28], kOutboundMessageTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OutboundMessageTypeID,Description FROM OutboundMessageTypes WHERE OutboundMessageTypeID>? ORDER BY OutboundMessageTypeID", kOutboundMessageTypesScanParams, 1, kOutboundMessageTypesScanColumns, 2},
@@ -353,7 +353,7 @@ const unsigned char kMessageSourceTypesInsertParams[] = {0,1};
 const unsigned char kMessageSourceTypesInsertKeyedParams[] = {0,1};
 const unsigned char kMessageSourceTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kMessageSourceTypesCount{"Backup.MessageSourceTypes.Count", "SELECT COUNT(*) FROM MessageSourceTypes"};
-const CStatement<void(int32_t)> kMessageSourceTypesClear{"Backup.MessageSourceTypes.Clear", "DELETE FROM MessageSourceTypes WHERE MessageSourceTypeID>?"};
+const CStatement<void()> kMessageSourceTypesClear{"Backup.MessageSourceTypes.Clear", "DELETE FROM MessageSourceTypes WHERE MessageSourceTypeID>1"};
 const BackupLayout_t kMessageSourceTypesLayout = {
     14, &g_RecordCatalogue[72], kMessageSourceTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 MessageSourceTypeID,Description FROM MessageSourceTypes WHERE MessageSourceTypeID>? ORDER BY MessageSourceTypeID", kMessageSourceTypesScanParams, 1, kMessageSourceTypesScanColumns, 2},
@@ -378,7 +378,7 @@ const unsigned char kStdResponseCategoriesInsertParams[] = {0,1};
 const unsigned char kStdResponseCategoriesInsertKeyedParams[] = {0,1};
 const unsigned char kStdResponseCategoriesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kStdResponseCategoriesCount{"Backup.StdResponseCategories.Count", "SELECT COUNT(*) FROM StdResponseCategories"};
-const CStatement<void(int32_t)> kStdResponseCategoriesClear{"Backup.StdResponseCategories.Clear", "DELETE FROM StdResponseCategories WHERE StdResponseCatID>?"};
+const CStatement<void()> kStdResponseCategoriesClear{"Backup.StdResponseCategories.Clear", "DELETE FROM StdResponseCategories WHERE StdResponseCatID>1"};
 const BackupLayout_t kStdResponseCategoriesLayout = {
     15, &g_RecordCatalogue[38], kStdResponseCategoriesFields, 1, 1, 1, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID>? ORDER BY StdResponseCatID", kStdResponseCategoriesScanParams, 1, kStdResponseCategoriesScanColumns, 2},
@@ -403,7 +403,7 @@ const unsigned char kTicketBoxViewTypesInsertParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesInsertKeyedParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kTicketBoxViewTypesCount{"Backup.TicketBoxViewTypes.Count", "SELECT COUNT(*) FROM TicketBoxViewTypes"};
-const CStatement<void(int32_t)> kTicketBoxViewTypesClear{"Backup.TicketBoxViewTypes.Clear", "DELETE FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>?"};
+const CStatement<void()> kTicketBoxViewTypesClear{"Backup.TicketBoxViewTypes.Clear", "DELETE FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>8"};
 const BackupLayout_t kTicketBoxViewTypesLayout = {
     16, &g_RecordCatalogue[17], kTicketBoxViewTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxViewTypeID,Name FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>? ORDER BY TicketBoxViewTypeID", kTicketBoxViewTypesScanParams, 1, kTicketBoxViewTypesScanColumns, 2},
@@ -432,7 +432,7 @@ const unsigned char kObjectsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsUpdateParams[] = {1,2,3,4,5,0};
 const CStatement<int32_t()> kObjectsCount{"Backup.Objects.Count", "SELECT COUNT(*) FROM Objects"};
-const CStatement<void(int32_t)> kObjectsClear{"Backup.Objects.Clear", "DELETE FROM Objects WHERE ObjectID>?"};
+const CStatement<void()> kObjectsClear{"Backup.Objects.Clear", "DELETE FROM Objects WHERE ObjectID>9"};
 const BackupLayout_t kObjectsLayout = {
     17, &g_RecordCatalogue[48], kObjectsFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated FROM Objects WHERE ObjectID>? ORDER BY ObjectID", kObjectsScanParams, 1, kObjectsScanColumns, 6},
@@ -492,7 +492,7 @@ const unsigned char kAgentsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,
 const unsigned char kAgentsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26,0};
 const CStatement<int32_t()> kAgentsCount{"Backup.Agents.Count", "SELECT COUNT(*) FROM Agents"};
-const CStatement<void(int32_t)> kAgentsClear{"Backup.Agents.Clear", "DELETE FROM Agents WHERE AgentID>?"};
+const CStatement<void()> kAgentsClear{"Backup.Agents.Clear", "DELETE FROM Agents WHERE AgentID>1"};
 const BackupLayout_t kAgentsLayout = {
     18, &g_RecordCatalogue[44], kAgentsFields, 36, 36, 36, 0x00000000, BKF_LOOKUP_ALWAYS|BKF_OVERWRITE, 0, -1,
     {"SELECT TOP 2000 AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents WHERE AgentID>? ORDER BY AgentID", kAgentsScanParams, 1, kAgentsScanColumns, 37},
@@ -522,7 +522,7 @@ const unsigned char kGroupsInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsUpdateParams[] = {1,2,3,4,5,6,0};
 const CStatement<int32_t()> kGroupsCount{"Backup.Groups.Count", "SELECT COUNT(*) FROM Groups"};
-const CStatement<void(int32_t)> kGroupsClear{"Backup.Groups.Clear", "DELETE FROM Groups WHERE GroupID>?"};
+const CStatement<void()> kGroupsClear{"Backup.Groups.Clear", "DELETE FROM Groups WHERE GroupID>2"};
 const BackupLayout_t kGroupsLayout = {
     19, &g_RecordCatalogue[45], kGroupsFields, 6, 6, 6, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
     {"SELECT TOP 2000 GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups WHERE GroupID>? ORDER BY GroupID", kGroupsScanParams, 1, kGroupsScanColumns, 7},
@@ -552,7 +552,7 @@ const unsigned char kSignaturesInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesUpdateParams[] = {1,2,3,4,5,6,0};
 const CStatement<int32_t()> kSignaturesCount{"Backup.Signatures.Count", "SELECT COUNT(*) FROM Signatures"};
-const CStatement<void(int32_t)> kSignaturesClear{"Backup.Signatures.Clear", "DELETE FROM Signatures WHERE SignatureID>?"};
+const CStatement<void()> kSignaturesClear{"Backup.Signatures.Clear", "DELETE FROM Signatures"};
 const BackupLayout_t kSignaturesLayout = {
     20, &g_RecordCatalogue[42], kSignaturesFields, 6, 6, 6, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature FROM Signatures WHERE SignatureID>? ORDER BY SignatureID", kSignaturesScanParams, 1, kSignaturesScanColumns, 7},
@@ -592,7 +592,7 @@ const unsigned char kContactsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,1
 const unsigned char kContactsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
 const CStatement<int32_t()> kContactsCount{"Backup.Contacts.Count", "SELECT COUNT(*) FROM Contacts"};
-const CStatement<void(int32_t)> kContactsClear{"Backup.Contacts.Clear", "DELETE FROM Contacts WHERE ContactID>?"};
+const CStatement<void()> kContactsClear{"Backup.Contacts.Clear", "DELETE FROM Contacts"};
 const BackupLayout_t kContactsLayout = {
     21, &g_RecordCatalogue[54], kContactsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID FROM Contacts WHERE ContactID>? ORDER BY ContactID", kContactsScanParams, 1, kContactsScanColumns, 17},
@@ -623,7 +623,7 @@ const unsigned char kPersonalDataInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataUpdateParams[] = {1,2,3,4,5,0};
 const CStatement<int32_t()> kPersonalDataCount{"Backup.PersonalData.Count", "SELECT COUNT(*) FROM PersonalData"};
-const CStatement<void(int32_t)> kPersonalDataClear{"Backup.PersonalData.Clear", "DELETE FROM PersonalData WHERE PersonalDataID>?"};
+const CStatement<void()> kPersonalDataClear{"Backup.PersonalData.Clear", "DELETE FROM PersonalData"};
 const BackupLayout_t kPersonalDataLayout = {
     22, &g_RecordCatalogue[56], kPersonalDataFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, 2,
     {"SELECT TOP 2000 PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE PersonalDataID>? ORDER BY PersonalDataID", kPersonalDataScanParams, 1, kPersonalDataScanColumns, 6},
@@ -661,7 +661,7 @@ const unsigned char kStandardResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,1
 const unsigned char kStandardResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kStandardResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
 const CStatement<int32_t()> kStandardResponsesCount{"Backup.StandardResponses.Count", "SELECT COUNT(*) FROM StandardResponses"};
-const CStatement<void(int32_t)> kStandardResponsesClear{"Backup.StandardResponses.Clear", "DELETE FROM StandardResponses WHERE StandardResponseID>?"};
+const CStatement<void()> kStandardResponsesClear{"Backup.StandardResponses.Clear", "DELETE FROM StandardResponses"};
 const BackupLayout_t kStandardResponsesLayout = {
     23, &g_RecordCatalogue[37], kStandardResponsesFields, 14, 14, 14, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StandardResponseID,Subject,StdResponseCatID,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,DateModified,ModifiedBy,UseKeywords,Keywords,StandardResponse,Note FROM StandardResponses WHERE StandardResponseID>? ORDER BY StandardResponseID", kStandardResponsesScanParams, 1, kStandardResponsesScanColumns, 15},
@@ -688,7 +688,7 @@ const unsigned char kTicketBoxFootersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kTicketBoxFootersCount{"Backup.TicketBoxFooters.Count", "SELECT COUNT(*) FROM TicketBoxFooters"};
-const CStatement<void(int32_t)> kTicketBoxFootersClear{"Backup.TicketBoxFooters.Clear", "DELETE FROM TicketBoxFooters WHERE FooterID>?"};
+const CStatement<void()> kTicketBoxFootersClear{"Backup.TicketBoxFooters.Clear", "DELETE FROM TicketBoxFooters"};
 const BackupLayout_t kTicketBoxFootersLayout = {
     24, &g_RecordCatalogue[15], kTicketBoxFootersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 FooterID,Description,IsDeleted,Footer FROM TicketBoxFooters WHERE FooterID>? ORDER BY FooterID", kTicketBoxFootersScanParams, 1, kTicketBoxFootersScanColumns, 4},
@@ -715,7 +715,7 @@ const unsigned char kTicketBoxHeadersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kTicketBoxHeadersCount{"Backup.TicketBoxHeaders.Count", "SELECT COUNT(*) FROM TicketBoxHeaders"};
-const CStatement<void(int32_t)> kTicketBoxHeadersClear{"Backup.TicketBoxHeaders.Clear", "DELETE FROM TicketBoxHeaders WHERE HeaderID>?"};
+const CStatement<void()> kTicketBoxHeadersClear{"Backup.TicketBoxHeaders.Clear", "DELETE FROM TicketBoxHeaders"};
 const BackupLayout_t kTicketBoxHeadersLayout = {
     25, &g_RecordCatalogue[14], kTicketBoxHeadersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 HeaderID,Description,IsDeleted,Header FROM TicketBoxHeaders WHERE HeaderID>? ORDER BY HeaderID", kTicketBoxHeadersScanParams, 1, kTicketBoxHeadersScanColumns, 4},
@@ -764,7 +764,7 @@ const unsigned char kTicketBoxesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,1
 const unsigned char kTicketBoxesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25,0};
 const CStatement<int32_t()> kTicketBoxesCount{"Backup.TicketBoxes.Count", "SELECT COUNT(*) FROM TicketBoxes"};
-const CStatement<void(int32_t)> kTicketBoxesClear{"Backup.TicketBoxes.Clear", "DELETE FROM TicketBoxes WHERE TicketBoxID>?"};
+const CStatement<void()> kTicketBoxesClear{"Backup.TicketBoxes.Clear", "DELETE FROM TicketBoxes WHERE TicketBoxID>1"};
 const BackupLayout_t kTicketBoxesLayout = {
     26, &g_RecordCatalogue[11], kTicketBoxesFields, 25, 25, 25, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
     {"SELECT TOP 2000 TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes WHERE TicketBoxID>? ORDER BY TicketBoxID", kTicketBoxesScanParams, 1, kTicketBoxesScanColumns, 26},
@@ -808,7 +808,7 @@ const unsigned char kTicketsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14
 const unsigned char kTicketsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15,0};
 const CStatement<int32_t()> kTicketsCount{"Backup.Tickets.Count", "SELECT COUNT(*) FROM Tickets"};
-const CStatement<void(int32_t)> kTicketsClear{"Backup.Tickets.Clear", "DELETE FROM Tickets WHERE TicketID>?"};
+const CStatement<void()> kTicketsClear{"Backup.Tickets.Clear", "DELETE FROM Tickets"};
 const BackupLayout_t kTicketsLayout = {
     27, &g_RecordCatalogue[0], kTicketsFields, 20, 20, 20, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime FROM Tickets WHERE TicketID>? ORDER BY TicketID", kTicketsScanParams, 1, kTicketsScanColumns, 21},
@@ -848,7 +848,7 @@ const unsigned char kMessageDestinationsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10
 const unsigned char kMessageDestinationsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
 const CStatement<int32_t()> kMessageDestinationsCount{"Backup.MessageDestinations.Count", "SELECT COUNT(*) FROM MessageDestinations"};
-const CStatement<void(int32_t)> kMessageDestinationsClear{"Backup.MessageDestinations.Clear", "DELETE FROM MessageDestinations WHERE MessageDestinationID>?"};
+const CStatement<void()> kMessageDestinationsClear{"Backup.MessageDestinations.Clear", "DELETE FROM MessageDestinations"};
 const BackupLayout_t kMessageDestinationsLayout = {
     28, &g_RecordCatalogue[74], kMessageDestinationsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE MessageDestinationID>? ORDER BY MessageDestinationID", kMessageDestinationsScanParams, 1, kMessageDestinationsScanColumns, 17},
@@ -890,7 +890,7 @@ const unsigned char kMessageSourcesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,1
 const unsigned char kMessageSourcesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15,0};
 const CStatement<int32_t()> kMessageSourcesCount{"Backup.MessageSources.Count", "SELECT COUNT(*) FROM MessageSources"};
-const CStatement<void(int32_t)> kMessageSourcesClear{"Backup.MessageSources.Clear", "DELETE FROM MessageSources WHERE MessageSourceID>?"};
+const CStatement<void()> kMessageSourcesClear{"Backup.MessageSources.Clear", "DELETE FROM MessageSources"};
 const BackupLayout_t kMessageSourcesLayout = {
     29, &g_RecordCatalogue[71], kMessageSourcesFields, 18, 17, 17, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo FROM MessageSources WHERE MessageSourceID>? ORDER BY MessageSourceID", kMessageSourcesScanParams, 1, kMessageSourcesScanColumns, 19},
@@ -951,7 +951,7 @@ const unsigned char kRoutingRulesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,
 const unsigned char kRoutingRulesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37,0};
 const CStatement<int32_t()> kRoutingRulesCount{"Backup.RoutingRules.Count", "SELECT COUNT(*) FROM RoutingRules"};
-const CStatement<void(int32_t)> kRoutingRulesClear{"Backup.RoutingRules.Clear", "DELETE FROM RoutingRules WHERE RoutingRuleID>?"};
+const CStatement<void()> kRoutingRulesClear{"Backup.RoutingRules.Clear", "DELETE FROM RoutingRules"};
 const BackupLayout_t kRoutingRulesLayout = {
     30, &g_RecordCatalogue[59], kRoutingRulesFields, 37, 37, 37, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply FROM RoutingRules WHERE RoutingRuleID>? ORDER BY RoutingRuleID", kRoutingRulesScanParams, 1, kRoutingRulesScanColumns, 38},
@@ -1007,7 +1007,7 @@ const unsigned char kOutboundMessagesInsertParams[] = {0,1,3,4,5,6,7,8,9,10,11,1
 const unsigned char kOutboundMessagesInsertKeyedParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
 const unsigned char kOutboundMessagesUpdateParams[] = {1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32,0};
 const CStatement<int32_t()> kOutboundMessagesCount{"Backup.OutboundMessages.Count", "SELECT COUNT(*) FROM OutboundMessages"};
-const CStatement<void(int32_t)> kOutboundMessagesClear{"Backup.OutboundMessages.Clear", "DELETE FROM OutboundMessages WHERE OutboundMessageID>?"};
+const CStatement<void()> kOutboundMessagesClear{"Backup.OutboundMessages.Clear", "DELETE FROM OutboundMessages"};
 const BackupLayout_t kOutboundMessagesLayout = {
     31, &g_RecordCatalogue[25], kOutboundMessagesFields, 32, 32, 26, 0x02000007, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo FROM OutboundMessages WHERE OutboundMessageID>? ORDER BY OutboundMessageID", kOutboundMessagesScanParams, 1, kOutboundMessagesScanColumns, 33},
@@ -1062,7 +1062,7 @@ const unsigned char kInboundMessagesInsertParams[] = {0,1,2,3,4,5,7,8,9,10,11,12
 const unsigned char kInboundMessagesInsertKeyedParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
 const unsigned char kInboundMessagesUpdateParams[] = {1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31,0};
 const CStatement<int32_t()> kInboundMessagesCount{"Backup.InboundMessages.Count", "SELECT COUNT(*) FROM InboundMessages"};
-const CStatement<void(int32_t)> kInboundMessagesClear{"Backup.InboundMessages.Clear", "DELETE FROM InboundMessages WHERE InboundMessageID>?"};
+const CStatement<void()> kInboundMessagesClear{"Backup.InboundMessages.Clear", "DELETE FROM InboundMessages"};
 const BackupLayout_t kInboundMessagesLayout = {
     32, &g_RecordCatalogue[22], kInboundMessagesFields, 31, 31, 31, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo FROM InboundMessages WHERE InboundMessageID>? ORDER BY InboundMessageID", kInboundMessagesScanParams, 1, kInboundMessagesScanColumns, 32},
@@ -1095,7 +1095,7 @@ const unsigned char kContactNotesInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kContactNotesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kContactNotesUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const CStatement<int32_t()> kContactNotesCount{"Backup.ContactNotes.Count", "SELECT COUNT(*) FROM ContactNotes"};
-const CStatement<void(int32_t)> kContactNotesClear{"Backup.ContactNotes.Clear", "DELETE FROM ContactNotes WHERE ContactNoteID>?"};
+const CStatement<void()> kContactNotesClear{"Backup.ContactNotes.Clear", "DELETE FROM ContactNotes"};
 const BackupLayout_t kContactNotesLayout = {
     33, &g_RecordCatalogue[55], kContactNotesFields, 9, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ContactNoteID,ContactID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE ContactNoteID>? ORDER BY ContactNoteID", kContactNotesScanParams, 1, kContactNotesScanColumns, 10},
@@ -1123,7 +1123,7 @@ const unsigned char kAccessControlInsertParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlInsertKeyedParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlUpdateParams[] = {3,1,2,4,0};
 const CStatement<int32_t()> kAccessControlCount{"Backup.AccessControl.Count", "SELECT COUNT(*) FROM AccessControl"};
-const CStatement<void(int32_t)> kAccessControlClear{"Backup.AccessControl.Clear", "DELETE FROM AccessControl WHERE AccessControlID>?"};
+const CStatement<void()> kAccessControlClear{"Backup.AccessControl.Clear", "DELETE FROM AccessControl"};
 const BackupLayout_t kAccessControlLayout = {
     34, &g_RecordCatalogue[47], kAccessControlFields, 4, 4, 4, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AccessControlID,AccessLevel,AgentID,GroupID,ObjectID FROM AccessControl WHERE AccessControlID>? ORDER BY AccessControlID", kAccessControlScanParams, 1, kAccessControlScanColumns, 5},
@@ -1149,7 +1149,7 @@ const unsigned char kAgentGroupingsInsertParams[] = {0,1,2};
 const unsigned char kAgentGroupingsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentGroupingsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAgentGroupingsCount{"Backup.AgentGroupings.Count", "SELECT COUNT(*) FROM AgentGroupings"};
-const CStatement<void(int32_t)> kAgentGroupingsClear{"Backup.AgentGroupings.Clear", "DELETE FROM AgentGroupings WHERE AgentGroupingID>?"};
+const CStatement<void()> kAgentGroupingsClear{"Backup.AgentGroupings.Clear", "DELETE FROM AgentGroupings"};
 const BackupLayout_t kAgentGroupingsLayout = {
     35, &g_RecordCatalogue[46], kAgentGroupingsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentGroupingID,AgentID,GroupID FROM AgentGroupings WHERE AgentGroupingID>? ORDER BY AgentGroupingID", kAgentGroupingsScanParams, 1, kAgentGroupingsScanColumns, 3},
@@ -1180,7 +1180,7 @@ const unsigned char kAlertMsgsInsertParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsInsertKeyedParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsUpdateParams[] = {1,3,4,6,7,2,5,0};
 const CStatement<int32_t()> kAlertMsgsCount{"Backup.AlertMsgs.Count", "SELECT COUNT(*) FROM AlertMsgs"};
-const CStatement<void(int32_t)> kAlertMsgsClear{"Backup.AlertMsgs.Clear", "DELETE FROM AlertMsgs WHERE AlertMsgID>?"};
+const CStatement<void()> kAlertMsgsClear{"Backup.AlertMsgs.Clear", "DELETE FROM AlertMsgs"};
 const BackupLayout_t kAlertMsgsLayout = {
     36, &g_RecordCatalogue[84], kAlertMsgsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,TicketID,Subject,Body FROM AlertMsgs WHERE AlertMsgID>? ORDER BY AlertMsgID", kAlertMsgsScanParams, 1, kAlertMsgsScanColumns, 8},
@@ -1211,7 +1211,7 @@ const unsigned char kAlertsInsertParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsUpdateParams[] = {1,2,3,4,5,6,7,0};
 const CStatement<int32_t()> kAlertsCount{"Backup.Alerts.Count", "SELECT COUNT(*) FROM Alerts"};
-const CStatement<void(int32_t)> kAlertsClear{"Backup.Alerts.Clear", "DELETE FROM Alerts WHERE AlertID>?"};
+const CStatement<void()> kAlertsClear{"Backup.Alerts.Clear", "DELETE FROM Alerts"};
 const BackupLayout_t kAlertsLayout = {
     37, &g_RecordCatalogue[81], kAlertsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress FROM Alerts WHERE AlertID>? ORDER BY AlertID", kAlertsScanParams, 1, kAlertsScanColumns, 8},
@@ -1237,7 +1237,7 @@ const unsigned char kForwardCCAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kForwardCCAddressesCount{"Backup.ForwardCCAddresses.Count", "SELECT COUNT(*) FROM ForwardCCAddresses"};
-const CStatement<void(int32_t)> kForwardCCAddressesClear{"Backup.ForwardCCAddresses.Clear", "DELETE FROM ForwardCCAddresses WHERE AddressID>?"};
+const CStatement<void()> kForwardCCAddressesClear{"Backup.ForwardCCAddresses.Clear", "DELETE FROM ForwardCCAddresses"};
 const BackupLayout_t kForwardCCAddressesLayout = {
     38, &g_RecordCatalogue[68], kForwardCCAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardCCAddresses WHERE AddressID>? ORDER BY AddressID", kForwardCCAddressesScanParams, 1, kForwardCCAddressesScanColumns, 3},
@@ -1263,7 +1263,7 @@ const unsigned char kForwardToAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardToAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardToAddressesUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kForwardToAddressesCount{"Backup.ForwardToAddresses.Count", "SELECT COUNT(*) FROM ForwardToAddresses"};
-const CStatement<void(int32_t)> kForwardToAddressesClear{"Backup.ForwardToAddresses.Clear", "DELETE FROM ForwardToAddresses WHERE AddressID>?"};
+const CStatement<void()> kForwardToAddressesClear{"Backup.ForwardToAddresses.Clear", "DELETE FROM ForwardToAddresses"};
 const BackupLayout_t kForwardToAddressesLayout = {
     39, &g_RecordCatalogue[67], kForwardToAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardToAddresses WHERE AddressID>? ORDER BY AddressID", kForwardToAddressesScanParams, 1, kForwardToAddressesScanColumns, 3},
@@ -1288,7 +1288,7 @@ const unsigned char kMatchFromAddressesMatchColumns[] = {0};
 const unsigned char kMatchFromAddressesInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressesUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kMatchFromAddressesCount{"Backup.MatchFromAddresses.Count", "SELECT COUNT(*) FROM MatchFromAddresses"};
-const CStatement<void(int32_t)> kMatchFromAddressesClear{"Backup.MatchFromAddresses.Clear", "DELETE FROM MatchFromAddresses WHERE MatchID>?"};
+const CStatement<void()> kMatchFromAddressesClear{"Backup.MatchFromAddresses.Clear", "DELETE FROM MatchFromAddresses"};
 const BackupLayout_t kMatchFromAddressesLayout = {
     40, &g_RecordCatalogue[61], kMatchFromAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchFromAddresses WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressesScanParams, 1, kMatchFromAddressesScanColumns, 3},
@@ -1315,7 +1315,7 @@ const unsigned char kMatchTextMatchColumns[] = {0};
 const unsigned char kMatchTextInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextUpdateParams[] = {3,2,4,1,0};
 const CStatement<int32_t()> kMatchTextCount{"Backup.MatchText.Count", "SELECT COUNT(*) FROM MatchText"};
-const CStatement<void(int32_t)> kMatchTextClear{"Backup.MatchText.Clear", "DELETE FROM MatchText WHERE MatchID>?"};
+const CStatement<void()> kMatchTextClear{"Backup.MatchText.Clear", "DELETE FROM MatchText"};
 const BackupLayout_t kMatchTextLayout = {
     41, &g_RecordCatalogue[65], kMatchTextFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchText WHERE MatchID>? ORDER BY MatchID", kMatchTextScanParams, 1, kMatchTextScanColumns, 5},
@@ -1340,7 +1340,7 @@ const unsigned char kMatchToAddressesMatchColumns[] = {0};
 const unsigned char kMatchToAddressesInsertParams[] = {2,1};
 const unsigned char kMatchToAddressesUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kMatchToAddressesCount{"Backup.MatchToAddresses.Count", "SELECT COUNT(*) FROM MatchToAddresses"};
-const CStatement<void(int32_t)> kMatchToAddressesClear{"Backup.MatchToAddresses.Clear", "DELETE FROM MatchToAddresses WHERE MatchID>?"};
+const CStatement<void()> kMatchToAddressesClear{"Backup.MatchToAddresses.Clear", "DELETE FROM MatchToAddresses"};
 const BackupLayout_t kMatchToAddressesLayout = {
     42, &g_RecordCatalogue[63], kMatchToAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchToAddresses WHERE MatchID>? ORDER BY MatchID", kMatchToAddressesScanParams, 1, kMatchToAddressesScanColumns, 3},
@@ -1368,7 +1368,7 @@ const unsigned char kIPRangesInsertParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesInsertKeyedParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesUpdateParams[] = {1,2,3,4,0};
 const CStatement<int32_t()> kIPRangesCount{"Backup.IPRanges.Count", "SELECT COUNT(*) FROM IPRanges"};
-const CStatement<void(int32_t)> kIPRangesClear{"Backup.IPRanges.Clear", "DELETE FROM IPRanges WHERE IPRangeID>?"};
+const CStatement<void()> kIPRangesClear{"Backup.IPRanges.Clear", "DELETE FROM IPRanges"};
 const BackupLayout_t kIPRangesLayout = {
     43, &g_RecordCatalogue[50], kIPRangesFields, 4, 4, 4, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE IPRangeID>? ORDER BY IPRangeID", kIPRangesScanParams, 1, kIPRangesScanColumns, 5},
@@ -1393,7 +1393,7 @@ const unsigned char kInboundMessageAttachmentsMatchColumns[] = {0};
 const unsigned char kInboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kInboundMessageAttachmentsCount{"Backup.InboundMessageAttachments.Count", "SELECT COUNT(*) FROM InboundMessageAttachments"};
-const CStatement<void(int32_t)> kInboundMessageAttachmentsClear{"Backup.InboundMessageAttachments.Clear", "DELETE FROM InboundMessageAttachments WHERE InboundMessageAttachmentID>?"};
+const CStatement<void()> kInboundMessageAttachmentsClear{"Backup.InboundMessageAttachments.Clear", "DELETE FROM InboundMessageAttachments"};
 const BackupLayout_t kInboundMessageAttachmentsLayout = {
     44, &g_RecordCatalogue[33], kInboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageAttachmentID,InboundMessageID,AttachmentID FROM InboundMessageAttachments WHERE InboundMessageAttachmentID>? ORDER BY InboundMessageAttachmentID", kInboundMessageAttachmentsScanParams, 1, kInboundMessageAttachmentsScanColumns, 3},
@@ -1417,7 +1417,7 @@ const unsigned char kInboundMessageQueueMatchColumns[] = {0};
 const unsigned char kInboundMessageQueueInsertParams[] = {1};
 const unsigned char kInboundMessageQueueUpdateParams[] = {1,0};
 const CStatement<int32_t()> kInboundMessageQueueCount{"Backup.InboundMessageQueue.Count", "SELECT COUNT(*) FROM InboundMessageQueue"};
-const CStatement<void(int32_t)> kInboundMessageQueueClear{"Backup.InboundMessageQueue.Clear", "DELETE FROM InboundMessageQueue WHERE InboundMessageQueueID>?"};
+const CStatement<void()> kInboundMessageQueueClear{"Backup.InboundMessageQueue.Clear", "DELETE FROM InboundMessageQueue"};
 const BackupLayout_t kInboundMessageQueueLayout = {
     45, &g_RecordCatalogue[23], kInboundMessageQueueFields, 1, 1, 1, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageQueueID,InboundMessageID FROM InboundMessageQueue WHERE InboundMessageQueueID>? ORDER BY InboundMessageQueueID", kInboundMessageQueueScanParams, 1, kInboundMessageQueueScanColumns, 2},
@@ -1442,7 +1442,7 @@ const unsigned char kOutboundMessageAttachmentsMatchColumns[] = {0};
 const unsigned char kOutboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kOutboundMessageAttachmentsCount{"Backup.OutboundMessageAttachments.Count", "SELECT COUNT(*) FROM OutboundMessageAttachments"};
-const CStatement<void(int32_t)> kOutboundMessageAttachmentsClear{"Backup.OutboundMessageAttachments.Clear", "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID>?"};
+const CStatement<void()> kOutboundMessageAttachmentsClear{"Backup.OutboundMessageAttachments.Clear", "DELETE FROM OutboundMessageAttachments"};
 const BackupLayout_t kOutboundMessageAttachmentsLayout = {
     46, &g_RecordCatalogue[34], kOutboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutboundMessageAttachmentID,OutboundMessageID,AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID>? ORDER BY OutboundMessageAttachmentID", kOutboundMessageAttachmentsScanParams, 1, kOutboundMessageAttachmentsScanColumns, 3},
@@ -1467,7 +1467,7 @@ const unsigned char kOutboundMessageContactsMatchColumns[] = {0};
 const unsigned char kOutboundMessageContactsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageContactsUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kOutboundMessageContactsCount{"Backup.OutboundMessageContacts.Count", "SELECT COUNT(*) FROM OutboundMessageContacts"};
-const CStatement<void(int32_t)> kOutboundMessageContactsClear{"Backup.OutboundMessageContacts.Clear", "DELETE FROM OutboundMessageContacts WHERE OutboundMessageContactID>?"};
+const CStatement<void()> kOutboundMessageContactsClear{"Backup.OutboundMessageContacts.Clear", "DELETE FROM OutboundMessageContacts"};
 const BackupLayout_t kOutboundMessageContactsLayout = {
     47, &g_RecordCatalogue[29], kOutboundMessageContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutboundMessageContactID,ContactID,OutboundMessageID FROM OutboundMessageContacts WHERE OutboundMessageContactID>? ORDER BY OutboundMessageContactID", kOutboundMessageContactsScanParams, 1, kOutboundMessageContactsScanColumns, 3},
@@ -1496,7 +1496,7 @@ const unsigned char kOutboundMessageQueueMatchColumns[] = {0};
 const unsigned char kOutboundMessageQueueInsertParams[] = {1,2,3,4,5,6};
 const unsigned char kOutboundMessageQueueUpdateParams[] = {1,2,3,4,5,6,0};
 const CStatement<int32_t()> kOutboundMessageQueueCount{"Backup.OutboundMessageQueue.Count", "SELECT COUNT(*) FROM OutboundMessageQueue"};
-const CStatement<void(int32_t)> kOutboundMessageQueueClear{"Backup.OutboundMessageQueue.Clear", "DELETE FROM OutboundMessageQueue WHERE OutBoundMessageQueueID>?"};
+const CStatement<void()> kOutboundMessageQueueClear{"Backup.OutboundMessageQueue.Clear", "DELETE FROM OutboundMessageQueue"};
 const BackupLayout_t kOutboundMessageQueueLayout = {
     48, &g_RecordCatalogue[26], kOutboundMessageQueueFields, 6, 6, 6, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutBoundMessageQueueID,OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery FROM OutboundMessageQueue WHERE OutBoundMessageQueueID>? ORDER BY OutBoundMessageQueueID", kOutboundMessageQueueScanParams, 1, kOutboundMessageQueueScanColumns, 7},
@@ -1522,7 +1522,7 @@ const unsigned char kStandardResponseUsageMatchColumns[] = {0};
 const unsigned char kStandardResponseUsageInsertParams[] = {1,2,3};
 const unsigned char kStandardResponseUsageUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kStandardResponseUsageCount{"Backup.StandardResponseUsage.Count", "SELECT COUNT(*) FROM StandardResponseUsage"};
-const CStatement<void(int32_t)> kStandardResponseUsageClear{"Backup.StandardResponseUsage.Clear", "DELETE FROM StandardResponseUsage WHERE StdResponseUsageID>?"};
+const CStatement<void()> kStandardResponseUsageClear{"Backup.StandardResponseUsage.Clear", "DELETE FROM StandardResponseUsage"};
 const BackupLayout_t kStandardResponseUsageLayout = {
     49, &g_RecordCatalogue[40], kStandardResponseUsageFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseUsageID,StandardResponseID,AgentID,DateUsed FROM StandardResponseUsage WHERE StdResponseUsageID>? ORDER BY StdResponseUsageID", kStandardResponseUsageScanParams, 1, kStandardResponseUsageScanColumns, 4},
@@ -1547,7 +1547,7 @@ const unsigned char kStdResponseAttachmentsMatchColumns[] = {0};
 const unsigned char kStdResponseAttachmentsInsertParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kStdResponseAttachmentsCount{"Backup.StdResponseAttachments.Count", "SELECT COUNT(*) FROM StdResponseAttachments"};
-const CStatement<void(int32_t)> kStdResponseAttachmentsClear{"Backup.StdResponseAttachments.Clear", "DELETE FROM StdResponseAttachments WHERE StdResponseAttachID>?"};
+const CStatement<void()> kStdResponseAttachmentsClear{"Backup.StdResponseAttachments.Clear", "DELETE FROM StdResponseAttachments"};
 const BackupLayout_t kStdResponseAttachmentsLayout = {
     50, &g_RecordCatalogue[36], kStdResponseAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseAttachID,StandardResponseID,AttachmentID FROM StdResponseAttachments WHERE StdResponseAttachID>? ORDER BY StdResponseAttachID", kStdResponseAttachmentsScanParams, 1, kStdResponseAttachmentsScanColumns, 3},
@@ -1572,7 +1572,7 @@ const unsigned char kStdResponseFavoritesMatchColumns[] = {0};
 const unsigned char kStdResponseFavoritesInsertParams[] = {2,1};
 const unsigned char kStdResponseFavoritesUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kStdResponseFavoritesCount{"Backup.StdResponseFavorites.Count", "SELECT COUNT(*) FROM StdResponseFavorites"};
-const CStatement<void(int32_t)> kStdResponseFavoritesClear{"Backup.StdResponseFavorites.Clear", "DELETE FROM StdResponseFavorites WHERE StdResponseFavoritesID>?"};
+const CStatement<void()> kStdResponseFavoritesClear{"Backup.StdResponseFavorites.Clear", "DELETE FROM StdResponseFavorites"};
 const BackupLayout_t kStdResponseFavoritesLayout = {
     51, &g_RecordCatalogue[39], kStdResponseFavoritesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseFavoritesID,AgentID,StandardResponseID FROM StdResponseFavorites WHERE StdResponseFavoritesID>? ORDER BY StdResponseFavoritesID", kStdResponseFavoritesScanParams, 1, kStdResponseFavoritesScanColumns, 3},
@@ -1616,7 +1616,7 @@ const unsigned char kTicketBoxViewsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,1
 const unsigned char kTicketBoxViewsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
 const CStatement<int32_t()> kTicketBoxViewsCount{"Backup.TicketBoxViews.Count", "SELECT COUNT(*) FROM TicketBoxViews"};
-const CStatement<void(int32_t)> kTicketBoxViewsClear{"Backup.TicketBoxViews.Clear", "DELETE FROM TicketBoxViews WHERE TicketBoxViewID>?"};
+const CStatement<void()> kTicketBoxViewsClear{"Backup.TicketBoxViews.Clear", "DELETE FROM TicketBoxViews"};
 const BackupLayout_t kTicketBoxViewsLayout = {
     52, &g_RecordCatalogue[16], kTicketBoxViewsFields, 20, 20, 20, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault FROM TicketBoxViews WHERE TicketBoxViewID>? ORDER BY TicketBoxViewID", kTicketBoxViewsScanParams, 1, kTicketBoxViewsScanColumns, 21},
@@ -1641,7 +1641,7 @@ const unsigned char kTicketContactsMatchColumns[] = {0};
 const unsigned char kTicketContactsInsertParams[] = {1,2};
 const unsigned char kTicketContactsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kTicketContactsCount{"Backup.TicketContacts.Count", "SELECT COUNT(*) FROM TicketContacts"};
-const CStatement<void(int32_t)> kTicketContactsClear{"Backup.TicketContacts.Clear", "DELETE FROM TicketContacts WHERE TicketContactID>?"};
+const CStatement<void()> kTicketContactsClear{"Backup.TicketContacts.Clear", "DELETE FROM TicketContacts"};
 const BackupLayout_t kTicketContactsLayout = {
     53, &g_RecordCatalogue[6], kTicketContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 TicketContactID,TicketID,ContactID FROM TicketContacts WHERE TicketContactID>? ORDER BY TicketContactID", kTicketContactsScanParams, 1, kTicketContactsScanColumns, 3},
@@ -1674,7 +1674,7 @@ const unsigned char kTicketNotesInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kTicketNotesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kTicketNotesUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const CStatement<int32_t()> kTicketNotesCount{"Backup.TicketNotes.Count", "SELECT COUNT(*) FROM TicketNotes"};
-const CStatement<void(int32_t)> kTicketNotesClear{"Backup.TicketNotes.Clear", "DELETE FROM TicketNotes WHERE TicketNoteID>?"};
+const CStatement<void()> kTicketNotesClear{"Backup.TicketNotes.Clear", "DELETE FROM TicketNotes"};
 const BackupLayout_t kTicketNotesLayout = {
     54, &g_RecordCatalogue[4], kTicketNotesFields, 9, 9, 9, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketNoteID,TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE TicketNoteID>? ORDER BY TicketNoteID", kTicketNotesScanParams, 1, kTicketNotesScanColumns, 10},
@@ -1700,7 +1700,7 @@ const unsigned char kUIDLDataMatchColumns[] = {0};
 const unsigned char kUIDLDataInsertParams[] = {1,2,3};
 const unsigned char kUIDLDataUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kUIDLDataCount{"Backup.UIDLData.Count", "SELECT COUNT(*) FROM UIDLData"};
-const CStatement<void(int32_t)> kUIDLDataClear{"Backup.UIDLData.Clear", "DELETE FROM UIDLData WHERE UIDLID>?"};
+const CStatement<void()> kUIDLDataClear{"Backup.UIDLData.Clear", "DELETE FROM UIDLData"};
 const BackupLayout_t kUIDLDataLayout = {
     55, &g_RecordCatalogue[73], kUIDLDataFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 UIDLID,MessageSourceID,Identifier,IsPartial FROM UIDLData WHERE UIDLID>? ORDER BY UIDLID", kUIDLDataScanParams, 1, kUIDLDataScanColumns, 4},
@@ -1725,7 +1725,7 @@ const unsigned char kCustomDictionaryMatchColumns[] = {0};
 const unsigned char kCustomDictionaryInsertParams[] = {1,2};
 const unsigned char kCustomDictionaryUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kCustomDictionaryCount{"Backup.CustomDictionary.Count", "SELECT COUNT(*) FROM CustomDictionary"};
-const CStatement<void(int32_t)> kCustomDictionaryClear{"Backup.CustomDictionary.Clear", "DELETE FROM CustomDictionary WHERE CustomDictionaryID>?"};
+const CStatement<void()> kCustomDictionaryClear{"Backup.CustomDictionary.Clear", "DELETE FROM CustomDictionary"};
 const BackupLayout_t kCustomDictionaryLayout = {
     56, &g_RecordCatalogue[43], kCustomDictionaryFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 CustomDictionaryID,AgentID,Word FROM CustomDictionary WHERE CustomDictionaryID>? ORDER BY CustomDictionaryID", kCustomDictionaryScanParams, 1, kCustomDictionaryScanColumns, 3},
@@ -1750,7 +1750,7 @@ const unsigned char kTicketActionsInsertParams[] = {0,1};
 const unsigned char kTicketActionsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketActionsUpdateParams[] = {1,0};
 const CStatement<int32_t()> kTicketActionsCount{"Backup.TicketActions.Count", "SELECT COUNT(*) FROM TicketActions"};
-const CStatement<void(int32_t)> kTicketActionsClear{"Backup.TicketActions.Clear", "DELETE FROM TicketActions WHERE TicketActionID>?"};
+const CStatement<void()> kTicketActionsClear{"Backup.TicketActions.Clear", "DELETE FROM TicketActions WHERE TicketActionID>8"};
 const BackupLayout_t kTicketActionsLayout = {
     57, &g_RecordCatalogue[2], kTicketActionsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketActionID,Description FROM TicketActions WHERE TicketActionID>? ORDER BY TicketActionID", kTicketActionsScanParams, 1, kTicketActionsScanColumns, 2},
@@ -1785,7 +1785,7 @@ const unsigned char kTicketHistoryInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,0};
 const CStatement<int32_t()> kTicketHistoryCount{"Backup.TicketHistory.Count", "SELECT COUNT(*) FROM TicketHistory"};
-const CStatement<void(int32_t)> kTicketHistoryClear{"Backup.TicketHistory.Clear", "DELETE FROM TicketHistory WHERE TicketHistoryID>?"};
+const CStatement<void()> kTicketHistoryClear{"Backup.TicketHistory.Clear", "DELETE FROM TicketHistory"};
 const BackupLayout_t kTicketHistoryLayout = {
     58, &g_RecordCatalogue[3], kTicketHistoryFields, 11, 11, 11, 0x00000000, BKF_HISTORY_IDS, 0, -1,
     {"SELECT TOP 2000 TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID FROM TicketHistory WHERE TicketHistoryID>? ORDER BY TicketHistoryID", kTicketHistoryScanParams, 1, kTicketHistoryScanColumns, 12},
@@ -1819,7 +1819,7 @@ const unsigned char kAttachmentsInsertParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsInsertKeyedParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsUpdateParams[] = {1,6,7,8,2,3,4,5,9,10,0};
 const CStatement<int32_t()> kAttachmentsCount{"Backup.Attachments.Count", "SELECT COUNT(*) FROM Attachments"};
-const CStatement<void(int32_t)> kAttachmentsClear{"Backup.Attachments.Clear", "DELETE FROM Attachments WHERE AttachmentID>?"};
+const CStatement<void()> kAttachmentsClear{"Backup.Attachments.Clear", "DELETE FROM Attachments"};
 const BackupLayout_t kAttachmentsLayout = {
     59, &g_RecordCatalogue[32], kAttachmentsFields, 10, 10, 10, 0x00000000, BKF_FILE|BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound FROM Attachments WHERE AttachmentID>? ORDER BY AttachmentID", kAttachmentsScanParams, 1, kAttachmentsScanColumns, 11},
@@ -1842,7 +1842,7 @@ const unsigned char kInboundMessageReadMatchColumns[] = {0};
 const unsigned char kInboundMessageReadInsertParams[] = {1,2};
 const unsigned char kInboundMessageReadUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kInboundMessageReadCount{"Backup.InboundMessageRead.Count", "SELECT COUNT(*) FROM InboundMessageRead"};
-const CStatement<void(int32_t)> kInboundMessageReadClear{"Backup.InboundMessageRead.Clear", "DELETE FROM InboundMessageRead WHERE InboundMessageReadID>?"};
+const CStatement<void()> kInboundMessageReadClear{"Backup.InboundMessageRead.Clear", "DELETE FROM InboundMessageRead"};
 const BackupLayout_t kInboundMessageReadLayout = {
     60, &g_RecordCatalogue[24], kInboundMessageReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageReadID,InboundMessageID,AgentID FROM InboundMessageRead WHERE InboundMessageReadID>? ORDER BY InboundMessageReadID", kInboundMessageReadScanParams, 1, kInboundMessageReadScanColumns, 3},
@@ -1868,7 +1868,7 @@ const unsigned char kSRKeywordResultsMatchColumns[] = {0};
 const unsigned char kSRKeywordResultsInsertParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kSRKeywordResultsCount{"Backup.SRKeywordResults.Count", "SELECT COUNT(*) FROM SRKeywordResults"};
-const CStatement<void(int32_t)> kSRKeywordResultsClear{"Backup.SRKeywordResults.Clear", "DELETE FROM SRKeywordResults WHERE SRKeywordResultsID>?"};
+const CStatement<void()> kSRKeywordResultsClear{"Backup.SRKeywordResults.Clear", "DELETE FROM SRKeywordResults"};
 const BackupLayout_t kSRKeywordResultsLayout = {
     61, &g_RecordCatalogue[41], kSRKeywordResultsFields, 3, 3, 3, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 SRKeywordResultsID,InboundMessageID,StandardResponseID,Score FROM SRKeywordResults WHERE SRKeywordResultsID>? ORDER BY SRKeywordResultsID", kSRKeywordResultsScanParams, 1, kSRKeywordResultsScanColumns, 4},
@@ -1893,7 +1893,7 @@ const unsigned char kTicketNotesReadMatchColumns[] = {0};
 const unsigned char kTicketNotesReadInsertParams[] = {1,2};
 const unsigned char kTicketNotesReadUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kTicketNotesReadCount{"Backup.TicketNotesRead.Count", "SELECT COUNT(*) FROM TicketNotesRead"};
-const CStatement<void(int32_t)> kTicketNotesReadClear{"Backup.TicketNotesRead.Clear", "DELETE FROM TicketNotesRead WHERE TicketNotesReadID>?"};
+const CStatement<void()> kTicketNotesReadClear{"Backup.TicketNotesRead.Clear", "DELETE FROM TicketNotesRead"};
 const BackupLayout_t kTicketNotesReadLayout = {
     62, &g_RecordCatalogue[5], kTicketNotesReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 TicketNotesReadID,TicketNoteID,AgentID FROM TicketNotesRead WHERE TicketNotesReadID>? ORDER BY TicketNotesReadID", kTicketNotesReadScanParams, 1, kTicketNotesReadScanColumns, 3},
@@ -1920,7 +1920,7 @@ const unsigned char kFoldersInsertParams[] = {0,1,2,3};
 const unsigned char kFoldersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kFoldersUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kFoldersCount{"Backup.Folders.Count", "SELECT COUNT(*) FROM Folders"};
-const CStatement<void(int32_t)> kFoldersClear{"Backup.Folders.Clear", "DELETE FROM Folders WHERE FolderID>?"};
+const CStatement<void()> kFoldersClear{"Backup.Folders.Clear", "DELETE FROM Folders"};
 const BackupLayout_t kFoldersLayout = {
     63, &g_RecordCatalogue[9], kFoldersFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 FolderID,Name,AgentID,ParentID FROM Folders WHERE FolderID>? ORDER BY FolderID", kFoldersScanParams, 1, kFoldersScanColumns, 4},
@@ -1961,7 +1961,7 @@ const unsigned char kAgeAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,
 const unsigned char kAgeAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,0};
 const CStatement<int32_t()> kAgeAlertsCount{"Backup.AgeAlerts.Count", "SELECT COUNT(*) FROM AgeAlerts"};
-const CStatement<void(int32_t)> kAgeAlertsClear{"Backup.AgeAlerts.Clear", "DELETE FROM AgeAlerts WHERE AgeAlertID>?"};
+const CStatement<void()> kAgeAlertsClear{"Backup.AgeAlerts.Clear", "DELETE FROM AgeAlerts"};
 const BackupLayout_t kAgeAlertsLayout = {
     64, &g_RecordCatalogue[85], kAgeAlertsFields, 17, 17, 17, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID FROM AgeAlerts WHERE AgeAlertID>? ORDER BY AgeAlertID", kAgeAlertsScanParams, 1, kAgeAlertsScanColumns, 18},
@@ -1987,7 +1987,7 @@ const unsigned char kAgeAlertsSentInsertParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAgeAlertsSentCount{"Backup.AgeAlertsSent.Count", "SELECT COUNT(*) FROM AgeAlertsSent"};
-const CStatement<void(int32_t)> kAgeAlertsSentClear{"Backup.AgeAlertsSent.Clear", "DELETE FROM AgeAlertsSent WHERE AgeAlertSentID>?"};
+const CStatement<void()> kAgeAlertsSentClear{"Backup.AgeAlertsSent.Clear", "DELETE FROM AgeAlertsSent"};
 const BackupLayout_t kAgeAlertsSentLayout = {
     65, &g_RecordCatalogue[86], kAgeAlertsSentFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgeAlertSentID,AgeAlertID,TicketID FROM AgeAlertsSent WHERE AgeAlertSentID>? ORDER BY AgeAlertSentID", kAgeAlertsSentScanParams, 1, kAgeAlertsSentScanColumns, 3},
@@ -2034,7 +2034,7 @@ const unsigned char kAutoMessagesInsertParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,
 const unsigned char kAutoMessagesInsertKeyedParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesUpdateParams[] = {1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
 const CStatement<int32_t()> kAutoMessagesCount{"Backup.AutoMessages.Count", "SELECT COUNT(*) FROM AutoMessages"};
-const CStatement<void(int32_t)> kAutoMessagesClear{"Backup.AutoMessages.Clear", "DELETE FROM AutoMessages WHERE AutoMessageID>?"};
+const CStatement<void()> kAutoMessagesClear{"Backup.AutoMessages.Clear", "DELETE FROM AutoMessages"};
 const BackupLayout_t kAutoMessagesLayout = {
     66, &g_RecordCatalogue[88], kAutoMessagesFields, 23, 23, 23, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent FROM AutoMessages WHERE AutoMessageID>? ORDER BY AutoMessageID", kAutoMessagesScanParams, 1, kAutoMessagesScanColumns, 24},
@@ -2061,7 +2061,7 @@ const unsigned char kAutoMessagesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kAutoMessagesSentCount{"Backup.AutoMessagesSent.Count", "SELECT COUNT(*) FROM AutoMessagesSent"};
-const CStatement<void(int32_t)> kAutoMessagesSentClear{"Backup.AutoMessagesSent.Clear", "DELETE FROM AutoMessagesSent WHERE AutoMessageSentID>?"};
+const CStatement<void()> kAutoMessagesSentClear{"Backup.AutoMessagesSent.Clear", "DELETE FROM AutoMessagesSent"};
 const BackupLayout_t kAutoMessagesSentLayout = {
     67, &g_RecordCatalogue[89], kAutoMessagesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoMessageSentID,AutoMessageID,TicketID,ResultCode FROM AutoMessagesSent WHERE AutoMessageSentID>? ORDER BY AutoMessageSentID", kAutoMessagesSentScanParams, 1, kAutoMessagesSentScanColumns, 4},
@@ -2110,7 +2110,7 @@ const unsigned char kAutoResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12
 const unsigned char kAutoResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17,0};
 const CStatement<int32_t()> kAutoResponsesCount{"Backup.AutoResponses.Count", "SELECT COUNT(*) FROM AutoResponses"};
-const CStatement<void(int32_t)> kAutoResponsesClear{"Backup.AutoResponses.Clear", "DELETE FROM AutoResponses WHERE AutoResponseID>?"};
+const CStatement<void()> kAutoResponsesClear{"Backup.AutoResponses.Clear", "DELETE FROM AutoResponses"};
 const BackupLayout_t kAutoResponsesLayout = {
     68, &g_RecordCatalogue[90], kAutoResponsesFields, 25, 25, 25, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation FROM AutoResponses WHERE AutoResponseID>? ORDER BY AutoResponseID", kAutoResponsesScanParams, 1, kAutoResponsesScanColumns, 26},
@@ -2137,7 +2137,7 @@ const unsigned char kAutoResponsesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kAutoResponsesSentCount{"Backup.AutoResponsesSent.Count", "SELECT COUNT(*) FROM AutoResponsesSent"};
-const CStatement<void(int32_t)> kAutoResponsesSentClear{"Backup.AutoResponsesSent.Clear", "DELETE FROM AutoResponsesSent WHERE AutoResponseSentID>?"};
+const CStatement<void()> kAutoResponsesSentClear{"Backup.AutoResponsesSent.Clear", "DELETE FROM AutoResponsesSent"};
 const BackupLayout_t kAutoResponsesSentLayout = {
     69, &g_RecordCatalogue[91], kAutoResponsesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoResponseSentID,AutoResponseID,TicketID,ResultCode FROM AutoResponsesSent WHERE AutoResponseSentID>? ORDER BY AutoResponseSentID", kAutoResponsesSentScanParams, 1, kAutoResponsesSentScanColumns, 4},
@@ -2163,7 +2163,7 @@ const unsigned char kTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kTicketBoxOwnersCount{"Backup.TicketBoxOwners.Count", "SELECT COUNT(*) FROM TicketBoxOwners"};
-const CStatement<void(int32_t)> kTicketBoxOwnersClear{"Backup.TicketBoxOwners.Clear", "DELETE FROM TicketBoxOwners WHERE TicketBoxOwnerID>?"};
+const CStatement<void()> kTicketBoxOwnersClear{"Backup.TicketBoxOwners.Clear", "DELETE FROM TicketBoxOwners"};
 const BackupLayout_t kTicketBoxOwnersLayout = {
     70, &g_RecordCatalogue[12], kTicketBoxOwnersFields, 2, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners WHERE TicketBoxOwnerID>? ORDER BY TicketBoxOwnerID", kTicketBoxOwnersScanParams, 1, kTicketBoxOwnersScanColumns, 3},
@@ -2189,7 +2189,7 @@ const unsigned char kTicketBoxTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kTicketBoxTicketBoxOwnersCount{"Backup.TicketBoxTicketBoxOwners.Count", "SELECT COUNT(*) FROM TicketBoxTicketBoxOwners"};
-const CStatement<void(int32_t)> kTicketBoxTicketBoxOwnersClear{"Backup.TicketBoxTicketBoxOwners.Clear", "DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID>?"};
+const CStatement<void()> kTicketBoxTicketBoxOwnersClear{"Backup.TicketBoxTicketBoxOwners.Clear", "DELETE FROM TicketBoxTicketBoxOwners"};
 const BackupLayout_t kTicketBoxTicketBoxOwnersLayout = {
     71, &g_RecordCatalogue[13], kTicketBoxTicketBoxOwnersFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID>? ORDER BY TicketBoxTicketBoxOwnerID", kTicketBoxTicketBoxOwnersScanParams, 1, kTicketBoxTicketBoxOwnersScanColumns, 3},
@@ -2216,7 +2216,7 @@ const unsigned char kTicketBoxRoutingInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kTicketBoxRoutingCount{"Backup.TicketBoxRouting.Count", "SELECT COUNT(*) FROM TicketBoxRouting"};
-const CStatement<void(int32_t)> kTicketBoxRoutingClear{"Backup.TicketBoxRouting.Clear", "DELETE FROM TicketBoxRouting WHERE TicketBoxRoutingID>?"};
+const CStatement<void()> kTicketBoxRoutingClear{"Backup.TicketBoxRouting.Clear", "DELETE FROM TicketBoxRouting"};
 const BackupLayout_t kTicketBoxRoutingLayout = {
     72, &g_RecordCatalogue[69], kTicketBoxRoutingFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage FROM TicketBoxRouting WHERE TicketBoxRoutingID>? ORDER BY TicketBoxRoutingID", kTicketBoxRoutingScanParams, 1, kTicketBoxRoutingScanColumns, 4},
@@ -2243,7 +2243,7 @@ const unsigned char kTicketCategoriesInsertParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kTicketCategoriesCount{"Backup.TicketCategories.Count", "SELECT COUNT(*) FROM TicketCategories"};
-const CStatement<void(int32_t)> kTicketCategoriesClear{"Backup.TicketCategories.Clear", "DELETE FROM TicketCategories WHERE TicketCategoryID>?"};
+const CStatement<void()> kTicketCategoriesClear{"Backup.TicketCategories.Clear", "DELETE FROM TicketCategories"};
 const BackupLayout_t kTicketCategoriesLayout = {
     73, &g_RecordCatalogue[7], kTicketCategoriesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketCategoryID,Description,ObjectID,BuiltIn FROM TicketCategories WHERE TicketCategoryID>? ORDER BY TicketCategoryID", kTicketCategoriesScanParams, 1, kTicketCategoriesScanColumns, 4},
@@ -2285,7 +2285,7 @@ const unsigned char kWaterMarkAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,
 const unsigned char kWaterMarkAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0};
 const CStatement<int32_t()> kWaterMarkAlertsCount{"Backup.WaterMarkAlerts.Count", "SELECT COUNT(*) FROM WaterMarkAlerts"};
-const CStatement<void(int32_t)> kWaterMarkAlertsClear{"Backup.WaterMarkAlerts.Clear", "DELETE FROM WaterMarkAlerts WHERE WaterMarkAlertID>?"};
+const CStatement<void()> kWaterMarkAlertsClear{"Backup.WaterMarkAlerts.Clear", "DELETE FROM WaterMarkAlerts"};
 const BackupLayout_t kWaterMarkAlertsLayout = {
     74, &g_RecordCatalogue[87], kWaterMarkAlertsFields, 18, 18, 18, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus FROM WaterMarkAlerts WHERE WaterMarkAlertID>? ORDER BY WaterMarkAlertID", kWaterMarkAlertsScanParams, 1, kWaterMarkAlertsScanColumns, 19},
@@ -2316,7 +2316,7 @@ const unsigned char kProcessingRulesInsertParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesInsertKeyedParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesUpdateParams[] = {1,2,6,7,3,4,5,0};
 const CStatement<int32_t()> kProcessingRulesCount{"Backup.ProcessingRules.Count", "SELECT COUNT(*) FROM ProcessingRules"};
-const CStatement<void(int32_t)> kProcessingRulesClear{"Backup.ProcessingRules.Clear", "DELETE FROM ProcessingRules WHERE ProcessingRuleID>?"};
+const CStatement<void()> kProcessingRulesClear{"Backup.ProcessingRules.Clear", "DELETE FROM ProcessingRules"};
 const BackupLayout_t kProcessingRulesLayout = {
     75, &g_RecordCatalogue[60], kProcessingRulesFields, 7, 7, 7, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID FROM ProcessingRules WHERE ProcessingRuleID>? ORDER BY ProcessingRuleID", kProcessingRulesScanParams, 1, kProcessingRulesScanColumns, 8},
@@ -2343,7 +2343,7 @@ const unsigned char kMatchTextPMatchColumns[] = {0};
 const unsigned char kMatchTextPInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextPUpdateParams[] = {3,2,4,1,0};
 const CStatement<int32_t()> kMatchTextPCount{"Backup.MatchTextP.Count", "SELECT COUNT(*) FROM MatchTextP"};
-const CStatement<void(int32_t)> kMatchTextPClear{"Backup.MatchTextP.Clear", "DELETE FROM MatchTextP WHERE MatchID>?"};
+const CStatement<void()> kMatchTextPClear{"Backup.MatchTextP.Clear", "DELETE FROM MatchTextP"};
 const BackupLayout_t kMatchTextPLayout = {
     76, &g_RecordCatalogue[66], kMatchTextPFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchTextP WHERE MatchID>? ORDER BY MatchID", kMatchTextPScanParams, 1, kMatchTextPScanColumns, 5},
@@ -2368,7 +2368,7 @@ const unsigned char kMatchFromAddressPMatchColumns[] = {0};
 const unsigned char kMatchFromAddressPInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressPUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kMatchFromAddressPCount{"Backup.MatchFromAddressP.Count", "SELECT COUNT(*) FROM MatchFromAddressP"};
-const CStatement<void(int32_t)> kMatchFromAddressPClear{"Backup.MatchFromAddressP.Clear", "DELETE FROM MatchFromAddressP WHERE MatchID>?"};
+const CStatement<void()> kMatchFromAddressPClear{"Backup.MatchFromAddressP.Clear", "DELETE FROM MatchFromAddressP"};
 const BackupLayout_t kMatchFromAddressPLayout = {
     77, &g_RecordCatalogue[62], kMatchFromAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchFromAddressP WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressPScanParams, 1, kMatchFromAddressPScanColumns, 3},
@@ -2393,7 +2393,7 @@ const unsigned char kMatchToAddressPMatchColumns[] = {0};
 const unsigned char kMatchToAddressPInsertParams[] = {2,1};
 const unsigned char kMatchToAddressPUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kMatchToAddressPCount{"Backup.MatchToAddressP.Count", "SELECT COUNT(*) FROM MatchToAddressP"};
-const CStatement<void(int32_t)> kMatchToAddressPClear{"Backup.MatchToAddressP.Clear", "DELETE FROM MatchToAddressP WHERE MatchID>?"};
+const CStatement<void()> kMatchToAddressPClear{"Backup.MatchToAddressP.Clear", "DELETE FROM MatchToAddressP"};
 const BackupLayout_t kMatchToAddressPLayout = {
     78, &g_RecordCatalogue[64], kMatchToAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchToAddressP WHERE MatchID>? ORDER BY MatchID", kMatchToAddressPScanParams, 1, kMatchToAddressPScanColumns, 3},
@@ -2427,7 +2427,7 @@ const unsigned char kReportCustomInsertParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomInsertKeyedParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomUpdateParams[] = {1,2,3,4,5,8,6,9,7,10,0};
 const CStatement<int32_t()> kReportCustomCount{"Backup.ReportCustom.Count", "SELECT COUNT(*) FROM ReportCustom"};
-const CStatement<void(int32_t)> kReportCustomClear{"Backup.ReportCustom.Clear", "DELETE FROM ReportCustom WHERE CustomReportID>?"};
+const CStatement<void()> kReportCustomClear{"Backup.ReportCustom.Clear", "DELETE FROM ReportCustom"};
 const BackupLayout_t kReportCustomLayout = {
     79, &g_RecordCatalogue[98], kReportCustomFields, 10, 10, 10, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query FROM ReportCustom WHERE CustomReportID>? ORDER BY CustomReportID", kReportCustomScanParams, 1, kReportCustomScanColumns, 11},
@@ -2454,7 +2454,7 @@ const unsigned char kReportObjectsInsertParams[] = {0,1,2,3};
 const unsigned char kReportObjectsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportObjectsUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kReportObjectsCount{"Backup.ReportObjects.Count", "SELECT COUNT(*) FROM ReportObjects"};
-const CStatement<void(int32_t)> kReportObjectsClear{"Backup.ReportObjects.Clear", "DELETE FROM ReportObjects WHERE ReportObjectID>?"};
+const CStatement<void()> kReportObjectsClear{"Backup.ReportObjects.Clear", "DELETE FROM ReportObjects"};
 const BackupLayout_t kReportObjectsLayout = {
     80, &g_RecordCatalogue[96], kReportObjectsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportObjectID,Description,IsEnabled,AllowCustom FROM ReportObjects WHERE ReportObjectID>? ORDER BY ReportObjectID", kReportObjectsScanParams, 1, kReportObjectsScanColumns, 4},
@@ -2481,7 +2481,7 @@ const unsigned char kReportTypesInsertParams[] = {0,1,2,3};
 const unsigned char kReportTypesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportTypesUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kReportTypesCount{"Backup.ReportTypes.Count", "SELECT COUNT(*) FROM ReportTypes"};
-const CStatement<void(int32_t)> kReportTypesClear{"Backup.ReportTypes.Clear", "DELETE FROM ReportTypes WHERE ReportTypeID>?"};
+const CStatement<void()> kReportTypesClear{"Backup.ReportTypes.Clear", "DELETE FROM ReportTypes"};
 const BackupLayout_t kReportTypesLayout = {
     81, &g_RecordCatalogue[95], kReportTypesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportTypeID,Description,IsEnabled,AllowCustom FROM ReportTypes WHERE ReportTypeID>? ORDER BY ReportTypeID", kReportTypesScanParams, 1, kReportTypesScanColumns, 4},
@@ -2510,7 +2510,7 @@ const unsigned char kReportStandardInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardUpdateParams[] = {1,2,3,4,5,0};
 const CStatement<int32_t()> kReportStandardCount{"Backup.ReportStandard.Count", "SELECT COUNT(*) FROM ReportStandard"};
-const CStatement<void(int32_t)> kReportStandardClear{"Backup.ReportStandard.Clear", "DELETE FROM ReportStandard WHERE StandardReportID>?"};
+const CStatement<void()> kReportStandardClear{"Backup.ReportStandard.Clear", "DELETE FROM ReportStandard"};
 const BackupLayout_t kReportStandardLayout = {
     82, &g_RecordCatalogue[97], kReportStandardFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID>? ORDER BY StandardReportID", kReportStandardScanParams, 1, kReportStandardScanColumns, 6},
@@ -2570,7 +2570,7 @@ const unsigned char kReportScheduledInsertParams[] = {0,1,2,3,4,5,9,7,12,13,14,1
 const unsigned char kReportScheduledInsertKeyedParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledUpdateParams[] = {1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11,0};
 const CStatement<int32_t()> kReportScheduledCount{"Backup.ReportScheduled.Count", "SELECT COUNT(*) FROM ReportScheduled"};
-const CStatement<void(int32_t)> kReportScheduledClear{"Backup.ReportScheduled.Clear", "DELETE FROM ReportScheduled WHERE ScheduledReportID>?"};
+const CStatement<void()> kReportScheduledClear{"Backup.ReportScheduled.Clear", "DELETE FROM ReportScheduled"};
 const BackupLayout_t kReportScheduledLayout = {
     83, &g_RecordCatalogue[99], kReportScheduledFields, 36, 36, 36, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode FROM ReportScheduled WHERE ScheduledReportID>? ORDER BY ScheduledReportID", kReportScheduledScanParams, 1, kReportScheduledScanColumns, 37},
@@ -2607,7 +2607,7 @@ const unsigned char kReportResultRowsMatchColumns[] = {0};
 const unsigned char kReportResultRowsInsertParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kReportResultRowsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
 const CStatement<int32_t()> kReportResultRowsCount{"Backup.ReportResultRows.Count", "SELECT COUNT(*) FROM ReportResultRows"};
-const CStatement<void(int32_t)> kReportResultRowsClear{"Backup.ReportResultRows.Clear", "DELETE FROM ReportResultRows WHERE ReportResultRowsID>?"};
+const CStatement<void()> kReportResultRowsClear{"Backup.ReportResultRows.Clear", "DELETE FROM ReportResultRows"};
 const BackupLayout_t kReportResultRowsLayout = {
     84, &g_RecordCatalogue[101], kReportResultRowsFields, 14, 14, 14, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 ReportResultRowsID,ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM ReportResultRows WHERE ReportResultRowsID>? ORDER BY ReportResultRowsID", kReportResultRowsScanParams, 1, kReportResultRowsScanColumns, 15},
@@ -2637,7 +2637,7 @@ const unsigned char kReportResultsInsertParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsInsertKeyedParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsUpdateParams[] = {1,3,2,4,5,6,0};
 const CStatement<int32_t()> kReportResultsCount{"Backup.ReportResults.Count", "SELECT COUNT(*) FROM ReportResults"};
-const CStatement<void(int32_t)> kReportResultsClear{"Backup.ReportResults.Clear", "DELETE FROM ReportResults WHERE ReportResultID>?"};
+const CStatement<void()> kReportResultsClear{"Backup.ReportResults.Clear", "DELETE FROM ReportResults"};
 const BackupLayout_t kReportResultsLayout = {
     85, &g_RecordCatalogue[100], kReportResultsFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults WHERE ReportResultID>? ORDER BY ReportResultID", kReportResultsScanParams, 1, kReportResultsScanColumns, 7},
@@ -2662,7 +2662,7 @@ const unsigned char kTicketFieldsInsertParams[] = {0,1};
 const unsigned char kTicketFieldsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketFieldsUpdateParams[] = {1,0};
 const CStatement<int32_t()> kTicketFieldsCount{"Backup.TicketFields.Count", "SELECT COUNT(*) FROM TicketFields"};
-const CStatement<void(int32_t)> kTicketFieldsClear{"Backup.TicketFields.Clear", "DELETE FROM TicketFields WHERE TicketFieldID>?"};
+const CStatement<void()> kTicketFieldsClear{"Backup.TicketFields.Clear", "DELETE FROM TicketFields"};
 const BackupLayout_t kTicketFieldsLayout = {
     86, &g_RecordCatalogue[18], kTicketFieldsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldID,Description FROM TicketFields WHERE TicketFieldID>? ORDER BY TicketFieldID", kTicketFieldsScanParams, 1, kTicketFieldsScanColumns, 2},
@@ -2689,7 +2689,7 @@ const unsigned char kTicketFieldsTicketInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kTicketFieldsTicketCount{"Backup.TicketFieldsTicket.Count", "SELECT COUNT(*) FROM TicketFieldsTicket"};
-const CStatement<void(int32_t)> kTicketFieldsTicketClear{"Backup.TicketFieldsTicket.Clear", "DELETE FROM TicketFieldsTicket WHERE TicketFieldsTicketID>?"};
+const CStatement<void()> kTicketFieldsTicketClear{"Backup.TicketFieldsTicket.Clear", "DELETE FROM TicketFieldsTicket"};
 const BackupLayout_t kTicketFieldsTicketLayout = {
     87, &g_RecordCatalogue[19], kTicketFieldsTicketFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldsTicketID,TicketID,TicketFieldID,DataValue FROM TicketFieldsTicket WHERE TicketFieldsTicketID>? ORDER BY TicketFieldsTicketID", kTicketFieldsTicketScanParams, 1, kTicketFieldsTicketScanColumns, 4},
@@ -2719,7 +2719,7 @@ const unsigned char kTicketFieldsTicketBoxInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxUpdateParams[] = {1,2,3,4,5,6,0};
 const CStatement<int32_t()> kTicketFieldsTicketBoxCount{"Backup.TicketFieldsTicketBox.Count", "SELECT COUNT(*) FROM TicketFieldsTicketBox"};
-const CStatement<void(int32_t)> kTicketFieldsTicketBoxClear{"Backup.TicketFieldsTicketBox.Clear", "DELETE FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID>?"};
+const CStatement<void()> kTicketFieldsTicketBoxClear{"Backup.TicketFieldsTicketBox.Clear", "DELETE FROM TicketFieldsTicketBox"};
 const BackupLayout_t kTicketFieldsTicketBoxLayout = {
     88, &g_RecordCatalogue[20], kTicketFieldsTicketBoxFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID>? ORDER BY TicketFieldsTicketBoxID", kTicketFieldsTicketBoxScanParams, 1, kTicketFieldsTicketBoxScanColumns, 7},
@@ -2744,7 +2744,7 @@ const unsigned char kAgentActivitiesInsertParams[] = {0,1};
 const unsigned char kAgentActivitiesInsertKeyedParams[] = {0,1};
 const unsigned char kAgentActivitiesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kAgentActivitiesCount{"Backup.AgentActivities.Count", "SELECT COUNT(*) FROM AgentActivities"};
-const CStatement<void(int32_t)> kAgentActivitiesClear{"Backup.AgentActivities.Clear", "DELETE FROM AgentActivities WHERE AgentActivityID>?"};
+const CStatement<void()> kAgentActivitiesClear{"Backup.AgentActivities.Clear", "DELETE FROM AgentActivities"};
 const BackupLayout_t kAgentActivitiesLayout = {
     89, &g_RecordCatalogue[53], kAgentActivitiesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentActivityID,Description FROM AgentActivities WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivitiesScanParams, 1, kAgentActivitiesScanColumns, 2},
@@ -2776,7 +2776,7 @@ const unsigned char kAgentActivityLogInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const CStatement<int32_t()> kAgentActivityLogCount{"Backup.AgentActivityLog.Count", "SELECT COUNT(*) FROM AgentActivityLog"};
-const CStatement<void(int32_t)> kAgentActivityLogClear{"Backup.AgentActivityLog.Clear", "DELETE FROM AgentActivityLog WHERE AgentActivityID>?"};
+const CStatement<void()> kAgentActivityLogClear{"Backup.AgentActivityLog.Clear", "DELETE FROM AgentActivityLog"};
 const BackupLayout_t kAgentActivityLogLayout = {
     90, &g_RecordCatalogue[52], kAgentActivityLogFields, 8, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2 FROM AgentActivityLog WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivityLogScanParams, 1, kAgentActivityLogScanColumns, 9},
@@ -2802,7 +2802,7 @@ const unsigned char kAgentTicketCategoriesInsertParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAgentTicketCategoriesCount{"Backup.AgentTicketCategories.Count", "SELECT COUNT(*) FROM AgentTicketCategories"};
-const CStatement<void(int32_t)> kAgentTicketCategoriesClear{"Backup.AgentTicketCategories.Clear", "DELETE FROM AgentTicketCategories WHERE AgentTicketCategoryID>?"};
+const CStatement<void()> kAgentTicketCategoriesClear{"Backup.AgentTicketCategories.Clear", "DELETE FROM AgentTicketCategories"};
 const BackupLayout_t kAgentTicketCategoriesLayout = {
     91, &g_RecordCatalogue[8], kAgentTicketCategoriesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentTicketCategoryID,AgentID,TicketCategoryID FROM AgentTicketCategories WHERE AgentTicketCategoryID>? ORDER BY AgentTicketCategoryID", kAgentTicketCategoriesScanParams, 1, kAgentTicketCategoriesScanColumns, 3},
@@ -2829,7 +2829,7 @@ const unsigned char kTicketFieldViewsInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsUpdateParams[] = {1,2,3,0};
 const CStatement<int32_t()> kTicketFieldViewsCount{"Backup.TicketFieldViews.Count", "SELECT COUNT(*) FROM TicketFieldViews"};
-const CStatement<void(int32_t)> kTicketFieldViewsClear{"Backup.TicketFieldViews.Clear", "DELETE FROM TicketFieldViews WHERE TicketFieldViewID>?"};
+const CStatement<void()> kTicketFieldViewsClear{"Backup.TicketFieldViews.Clear", "DELETE FROM TicketFieldViews"};
 const BackupLayout_t kTicketFieldViewsLayout = {
     92, &g_RecordCatalogue[21], kTicketFieldViewsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE TicketFieldViewID>? ORDER BY TicketFieldViewID", kTicketFieldViewsScanParams, 1, kTicketFieldViewsScanColumns, 4},
@@ -2858,7 +2858,7 @@ const unsigned char kVoipDialingCodesInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesUpdateParams[] = {1,2,3,4,5,0};
 const CStatement<int32_t()> kVoipDialingCodesCount{"Backup.VoipDialingCodes.Count", "SELECT COUNT(*) FROM VoipDialingCodes"};
-const CStatement<void(int32_t)> kVoipDialingCodesClear{"Backup.VoipDialingCodes.Clear", "DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID>?"};
+const CStatement<void()> kVoipDialingCodesClear{"Backup.VoipDialingCodes.Clear", "DELETE FROM VoipDialingCodes"};
 const BackupLayout_t kVoipDialingCodesLayout = {
     93, &g_RecordCatalogue[109], kVoipDialingCodesFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM VoipDialingCodes WHERE VoipDialingCodeID>? ORDER BY VoipDialingCodeID", kVoipDialingCodesScanParams, 1, kVoipDialingCodesScanColumns, 6},
@@ -2889,7 +2889,7 @@ const unsigned char kVoipExtensionsInsertParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsInsertKeyedParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsUpdateParams[] = {2,1,3,4,5,6,7,0};
 const CStatement<int32_t()> kVoipExtensionsCount{"Backup.VoipExtensions.Count", "SELECT COUNT(*) FROM VoipExtensions"};
-const CStatement<void(int32_t)> kVoipExtensionsClear{"Backup.VoipExtensions.Clear", "DELETE FROM VoipExtensions WHERE VoipExtensionID>?"};
+const CStatement<void()> kVoipExtensionsClear{"Backup.VoipExtensions.Clear", "DELETE FROM VoipExtensions"};
 const BackupLayout_t kVoipExtensionsLayout = {
     94, &g_RecordCatalogue[108], kVoipExtensionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM VoipExtensions WHERE VoipExtensionID>? ORDER BY VoipExtensionID", kVoipExtensionsScanParams, 1, kVoipExtensionsScanColumns, 8},
@@ -2919,7 +2919,7 @@ const unsigned char kVoipServersInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersUpdateParams[] = {1,2,3,4,5,6,0};
 const CStatement<int32_t()> kVoipServersCount{"Backup.VoipServers.Count", "SELECT COUNT(*) FROM VoipServers"};
-const CStatement<void(int32_t)> kVoipServersClear{"Backup.VoipServers.Clear", "DELETE FROM VoipServers WHERE VoipServerID>?"};
+const CStatement<void()> kVoipServersClear{"Backup.VoipServers.Clear", "DELETE FROM VoipServers"};
 const BackupLayout_t kVoipServersLayout = {
     95, &g_RecordCatalogue[106], kVoipServersFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers WHERE VoipServerID>? ORDER BY VoipServerID", kVoipServersScanParams, 1, kVoipServersScanColumns, 7},
@@ -2944,7 +2944,7 @@ const unsigned char kVoipServerTypesInsertParams[] = {0,1};
 const unsigned char kVoipServerTypesInsertKeyedParams[] = {0,1};
 const unsigned char kVoipServerTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kVoipServerTypesCount{"Backup.VoipServerTypes.Count", "SELECT COUNT(*) FROM VoipServerTypes"};
-const CStatement<void(int32_t)> kVoipServerTypesClear{"Backup.VoipServerTypes.Clear", "DELETE FROM VoipServerTypes WHERE VoipServerTypeID>?"};
+const CStatement<void()> kVoipServerTypesClear{"Backup.VoipServerTypes.Clear", "DELETE FROM VoipServerTypes"};
 const BackupLayout_t kVoipServerTypesLayout = {
     96, &g_RecordCatalogue[107], kVoipServerTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipServerTypeID,Description FROM VoipServerTypes WHERE VoipServerTypeID>? ORDER BY VoipServerTypeID", kVoipServerTypesScanParams, 1, kVoipServerTypesScanColumns, 2},
@@ -2969,7 +2969,7 @@ const unsigned char kApprovalObjectTypesInsertParams[] = {0,1};
 const unsigned char kApprovalObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kApprovalObjectTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kApprovalObjectTypesCount{"Backup.ApprovalObjectTypes.Count", "SELECT COUNT(*) FROM ApprovalObjectTypes"};
-const CStatement<void(int32_t)> kApprovalObjectTypesClear{"Backup.ApprovalObjectTypes.Clear", "DELETE FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID>?"};
+const CStatement<void()> kApprovalObjectTypesClear{"Backup.ApprovalObjectTypes.Clear", "DELETE FROM ApprovalObjectTypes"};
 const BackupLayout_t kApprovalObjectTypesLayout = {
     97, &g_RecordCatalogue[31], kApprovalObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ApprovalObjectTypeID,Name FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID>? ORDER BY ApprovalObjectTypeID", kApprovalObjectTypesScanParams, 1, kApprovalObjectTypesScanColumns, 2},
@@ -2998,7 +2998,7 @@ const unsigned char kApprovalsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsUpdateParams[] = {1,2,3,4,5,0};
 const CStatement<int32_t()> kApprovalsCount{"Backup.Approvals.Count", "SELECT COUNT(*) FROM Approvals"};
-const CStatement<void(int32_t)> kApprovalsClear{"Backup.Approvals.Clear", "DELETE FROM Approvals WHERE ApprovalID>?"};
+const CStatement<void()> kApprovalsClear{"Backup.Approvals.Clear", "DELETE FROM Approvals"};
 const BackupLayout_t kApprovalsLayout = {
     98, &g_RecordCatalogue[30], kApprovalsFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID FROM Approvals WHERE ApprovalID>? ORDER BY ApprovalID", kApprovalsScanParams, 1, kApprovalsScanColumns, 6},
@@ -3028,7 +3028,7 @@ const unsigned char kLogInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogUpdateParams[] = {1,2,3,4,5,6,0};
 const CStatement<int32_t()> kLogCount{"Backup.Log.Count", "SELECT COUNT(*) FROM Log"};
-const CStatement<void(int32_t)> kLogClear{"Backup.Log.Clear", "DELETE FROM Log WHERE LogID>?"};
+const CStatement<void()> kLogClear{"Backup.Log.Clear", "DELETE FROM Log"};
 const BackupLayout_t kLogLayout = {
     99, &g_RecordCatalogue[102], kLogFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText FROM Log WHERE LogID>? ORDER BY LogID", kLogScanParams, 1, kLogScanColumns, 7},
@@ -3054,17 +3054,17 @@ const BackupField_t kServersFields[] = {
 };
 const unsigned char kServersScanParams[] = {0};
 const unsigned char kServersScanColumns[] = {0,1,2,3,4,5,6,7,8};
-const unsigned char kServersMatchParams[] = {1};
+const unsigned char kServersMatchParams[] = {0,1};
 const unsigned char kServersMatchColumns[] = {0};
 const unsigned char kServersInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const CStatement<int32_t()> kServersCount{"Backup.Servers.Count", "SELECT COUNT(*) FROM Servers"};
-const CStatement<void(int32_t)> kServersClear{"Backup.Servers.Clear", "DELETE FROM Servers WHERE ServerID>?"};
+const CStatement<void()> kServersClear{"Backup.Servers.Clear", "DELETE FROM Servers"};
 const BackupLayout_t kServersLayout = {
-    100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, 0, 0, -1,
+    100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, BKF_LIVE, 0, -1,
     {"SELECT TOP 2000 ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers WHERE ServerID>? ORDER BY ServerID", kServersScanParams, 1, kServersScanColumns, 9},
-    {"SELECT ServerID FROM Servers WHERE Description=?", kServersMatchParams, 1, kServersMatchColumns, 1},
+    {"SELECT ServerID FROM Servers WHERE ServerID=? OR Description=?", kServersMatchParams, 2, kServersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Servers ON INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Servers OFF", kServersInsertParams, 9, nullptr, 0},
     {"INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?)", kServersInsertKeyedParams, 9, nullptr, 0},
@@ -3085,7 +3085,7 @@ const unsigned char kServerTaskTypesInsertParams[] = {0,1};
 const unsigned char kServerTaskTypesInsertKeyedParams[] = {0,1};
 const unsigned char kServerTaskTypesUpdateParams[] = {1,0};
 const CStatement<int32_t()> kServerTaskTypesCount{"Backup.ServerTaskTypes.Count", "SELECT COUNT(*) FROM ServerTaskTypes"};
-const CStatement<void(int32_t)> kServerTaskTypesClear{"Backup.ServerTaskTypes.Clear", "DELETE FROM ServerTaskTypes WHERE ServerTaskTypeID>?"};
+const CStatement<void()> kServerTaskTypesClear{"Backup.ServerTaskTypes.Clear", "DELETE FROM ServerTaskTypes"};
 const BackupLayout_t kServerTaskTypesLayout = {
     101, &g_RecordCatalogue[77], kServerTaskTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerTaskTypeID,Description FROM ServerTaskTypes WHERE ServerTaskTypeID>? ORDER BY ServerTaskTypeID", kServerTaskTypesScanParams, 1, kServerTaskTypesScanColumns, 2},
@@ -3111,7 +3111,7 @@ const unsigned char kServerTasksInsertParams[] = {0,1,2};
 const unsigned char kServerTasksInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerTasksUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kServerTasksCount{"Backup.ServerTasks.Count", "SELECT COUNT(*) FROM ServerTasks"};
-const CStatement<void(int32_t)> kServerTasksClear{"Backup.ServerTasks.Clear", "DELETE FROM ServerTasks WHERE ServerTaskID>?"};
+const CStatement<void()> kServerTasksClear{"Backup.ServerTasks.Clear", "DELETE FROM ServerTasks"};
 const BackupLayout_t kServerTasksLayout = {
     102, &g_RecordCatalogue[76], kServerTasksFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks WHERE ServerTaskID>? ORDER BY ServerTaskID", kServerTasksScanParams, 1, kServerTasksScanColumns, 3},
@@ -3137,7 +3137,7 @@ const unsigned char kNoteAttachmentsMatchColumns[] = {0};
 const unsigned char kNoteAttachmentsInsertParams[] = {2,1,3};
 const unsigned char kNoteAttachmentsUpdateParams[] = {2,1,3,0};
 const CStatement<int32_t()> kNoteAttachmentsCount{"Backup.NoteAttachments.Count", "SELECT COUNT(*) FROM NoteAttachments"};
-const CStatement<void(int32_t)> kNoteAttachmentsClear{"Backup.NoteAttachments.Clear", "DELETE FROM NoteAttachments WHERE NoteAttachmentID>?"};
+const CStatement<void()> kNoteAttachmentsClear{"Backup.NoteAttachments.Clear", "DELETE FROM NoteAttachments"};
 const BackupLayout_t kNoteAttachmentsLayout = {
     103, &g_RecordCatalogue[35], kNoteAttachmentsFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 NoteAttachmentID,NoteID,AttachmentID,NoteTypeID FROM NoteAttachments WHERE NoteAttachmentID>? ORDER BY NoteAttachmentID", kNoteAttachmentsScanParams, 1, kNoteAttachmentsScanColumns, 4},
@@ -3163,7 +3163,7 @@ const unsigned char kAutoActionTypesInsertParams[] = {0,1,2};
 const unsigned char kAutoActionTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionTypesUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAutoActionTypesCount{"Backup.AutoActionTypes.Count", "SELECT COUNT(*) FROM AutoActionTypes"};
-const CStatement<void(int32_t)> kAutoActionTypesClear{"Backup.AutoActionTypes.Clear", "DELETE FROM AutoActionTypes WHERE AutoActionTypeID>?"};
+const CStatement<void()> kAutoActionTypesClear{"Backup.AutoActionTypes.Clear", "DELETE FROM AutoActionTypes"};
 const BackupLayout_t kAutoActionTypesLayout = {
     104, &g_RecordCatalogue[93], kAutoActionTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AutoActionTypeID,TypeName,BuiltIn FROM AutoActionTypes WHERE AutoActionTypeID>? ORDER BY AutoActionTypeID", kAutoActionTypesScanParams, 1, kAutoActionTypesScanColumns, 3},
@@ -3189,7 +3189,7 @@ const unsigned char kAutoActionEventsInsertParams[] = {0,1,2};
 const unsigned char kAutoActionEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionEventsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAutoActionEventsCount{"Backup.AutoActionEvents.Count", "SELECT COUNT(*) FROM AutoActionEvents"};
-const CStatement<void(int32_t)> kAutoActionEventsClear{"Backup.AutoActionEvents.Clear", "DELETE FROM AutoActionEvents WHERE AutoActionEventID>?"};
+const CStatement<void()> kAutoActionEventsClear{"Backup.AutoActionEvents.Clear", "DELETE FROM AutoActionEvents"};
 const BackupLayout_t kAutoActionEventsLayout = {
     105, &g_RecordCatalogue[94], kAutoActionEventsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AutoActionEventID,EventName,BuiltIn FROM AutoActionEvents WHERE AutoActionEventID>? ORDER BY AutoActionEventID", kAutoActionEventsScanParams, 1, kAutoActionEventsScanColumns, 3},
@@ -3220,7 +3220,7 @@ const unsigned char kAutoActionsInsertParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsInsertKeyedParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsUpdateParams[] = {1,3,4,5,6,7,2,0};
 const CStatement<int32_t()> kAutoActionsCount{"Backup.AutoActions.Count", "SELECT COUNT(*) FROM AutoActions"};
-const CStatement<void(int32_t)> kAutoActionsClear{"Backup.AutoActions.Clear", "DELETE FROM AutoActions WHERE AutoActionID>?"};
+const CStatement<void()> kAutoActionsClear{"Backup.AutoActions.Clear", "DELETE FROM AutoActions"};
 const BackupLayout_t kAutoActionsLayout = {
     106, &g_RecordCatalogue[92], kAutoActionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated FROM AutoActions WHERE AutoActionID>? ORDER BY AutoActionID", kAutoActionsScanParams, 1, kAutoActionsScanColumns, 8},
@@ -3253,7 +3253,7 @@ const unsigned char kOfficeHoursInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const CStatement<int32_t()> kOfficeHoursCount{"Backup.OfficeHours.Count", "SELECT COUNT(*) FROM OfficeHours"};
-const CStatement<void(int32_t)> kOfficeHoursClear{"Backup.OfficeHours.Clear", "DELETE FROM OfficeHours WHERE OfficeHourID>?"};
+const CStatement<void()> kOfficeHoursClear{"Backup.OfficeHours.Clear", "DELETE FROM OfficeHours"};
 const BackupLayout_t kOfficeHoursLayout = {
     107, &g_RecordCatalogue[79], kOfficeHoursFields, 9, 9, 9, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID FROM OfficeHours WHERE OfficeHourID>? ORDER BY OfficeHourID", kOfficeHoursScanParams, 1, kOfficeHoursScanColumns, 10},
@@ -3279,7 +3279,7 @@ const unsigned char kAgentContactsInsertParams[] = {0,1,2};
 const unsigned char kAgentContactsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentContactsUpdateParams[] = {1,2,0};
 const CStatement<int32_t()> kAgentContactsCount{"Backup.AgentContacts.Count", "SELECT COUNT(*) FROM AgentContacts"};
-const CStatement<void(int32_t)> kAgentContactsClear{"Backup.AgentContacts.Clear", "DELETE FROM AgentContacts WHERE AgentContactID>?"};
+const CStatement<void()> kAgentContactsClear{"Backup.AgentContacts.Clear", "DELETE FROM AgentContacts"};
 const BackupLayout_t kAgentContactsLayout = {
     108, &g_RecordCatalogue[58], kAgentContactsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentContactID,AgentID,ContactID FROM AgentContacts WHERE AgentContactID>? ORDER BY AgentContactID", kAgentContactsScanParams, 1, kAgentContactsScanColumns, 3},
@@ -3305,7 +3305,7 @@ const unsigned char kAgentRoutingInsertParams[] = {0,2,1};
 const unsigned char kAgentRoutingInsertKeyedParams[] = {0,2,1};
 const unsigned char kAgentRoutingUpdateParams[] = {2,1,0};
 const CStatement<int32_t()> kAgentRoutingCount{"Backup.AgentRouting.Count", "SELECT COUNT(*) FROM AgentRouting"};
-const CStatement<void(int32_t)> kAgentRoutingClear{"Backup.AgentRouting.Clear", "DELETE FROM AgentRouting WHERE AgentRoutingID>?"};
+const CStatement<void()> kAgentRoutingClear{"Backup.AgentRouting.Clear", "DELETE FROM AgentRouting"};
 const BackupLayout_t kAgentRoutingLayout = {
     109, &g_RecordCatalogue[70], kAgentRoutingFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentRoutingID,RoutingRuleID,AgentID FROM AgentRouting WHERE AgentRoutingID>? ORDER BY AgentRoutingID", kAgentRoutingScanParams, 1, kAgentRoutingScanColumns, 3},
@@ -3337,7 +3337,7 @@ const unsigned char kArchivesInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const CStatement<int32_t()> kArchivesCount{"Backup.Archives.Count", "SELECT COUNT(*) FROM Archives"};
-const CStatement<void(int32_t)> kArchivesClear{"Backup.Archives.Clear", "DELETE FROM Archives WHERE ArchiveID>?"};
+const CStatement<void()> kArchivesClear{"Backup.Archives.Clear", "DELETE FROM Archives"};
 const BackupLayout_t kArchivesLayout = {
     110, &g_RecordCatalogue[105], kArchivesFields, 8, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords FROM Archives WHERE ArchiveID>? ORDER BY ArchiveID", kArchivesScanParams, 1, kArchivesScanColumns, 9},

@@ -44,6 +44,7 @@ enum BackupFlags : unsigned {
     BKF_HISTORY_IDS = 1u << 8,           // ID1/ID2 are mapped by the history action
     BKF_FILE = 1u << 9,                  // the attachment's file follows the row fields
     BKF_NEW_ID = 1u << 10,               // a restored row gets an ID the database chooses
+    BKF_LIVE = 1u << 11,  // the running installation's rows: kept, never cleared or overwritten
 };
 
 struct BackupLayout_t {
@@ -64,8 +65,8 @@ struct BackupLayout_t {
     RecStatement_t insertKeyed;  // under the archived ID, the identity left alone; sql null for
                                  // tables whose rows get new IDs
     RecStatement_t update;       // every field, by key
-    const CStatement<int32_t()>* count;      // the table's rows
-    const CStatement<void(int32_t)>* clear;  // removes the rows above an ID
+    const CStatement<int32_t()>* count;  // the table's rows
+    const CStatement<void()>* clear;     // removes every row but the built-in ones
 };
 
 // One entry of the list; the index of the entry is the table number.

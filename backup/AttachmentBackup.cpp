@@ -1,5 +1,7 @@
 // The attachments table: each row travels with the content of its file, and a restore brings the
 // file back into its attachment folder. A location that would leave its folder is refused.
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -20,31 +22,30 @@ const BackupLayout_t& Layout() {
     return *g_BackupTables[ARC_TABLE_ATTACHMENTS].layout;
 }
 
-// A note attachment is named so exactly, letter case included.
-bool IsNoteAttachment(const AttachmentsRow& row) {
-    return row.ContentDisposition == "noteattach";
-}
-
 void LogToEngine(const std::string& text) {
     std::shared_ptr<IEngineService> engine;
     if (TheEngineProvider()->Create(engine) == kEngineOk && engine)
         engine->Log(kRestoreAttachmentFailed, text);
 }
 
-// The file at the cursor goes to the attachment folder, unless those very bytes are there
-// already under the location (a restore over the installation it came from).
-int PlaceFile(CArchiveFile& archive, AttachmentsRow& row, bool note) {
-    return archive.PlaceEmbeddedFile(row.AttachmentLocation, row.IsInbound, row.FileName, note);
+// A restore takes no file larger than its row declares: a row that says less than its file holds
+// goes with the file's own size, or its backup could never be restored.
+void DeclareWholeFile(AttachmentsRow& row) {
+    std::string path;
+    struct stat st {};
+    if (JoinAttachLocation(GetAttachFolder(AttachKindOfRow(row)), row.AttachmentLocation, &path) &&
+        ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        uint64_t(st.st_size) <= kArcMaxFileBytes && st.st_size > row.FileSize)
+        row.FileSize = int32_t(st.st_size);
 }
 
 }  // namespace
 
 int AppendAttachmentRecord(CArchiveFile& archive, AttachmentsRow& row) {
     const BackupLayout_t& layout = Layout();
+    DeclareWholeFile(row);
     int rc = AppendBackupFields(archive, &row, layout, 0, layout.listedCount);
-    if (rc == ARC_OK)
-        rc = archive.WriteAttachmentFile(row.AttachmentLocation.c_str(), row.IsInbound,
-                                         IsNoteAttachment(row));
+    if (rc == ARC_OK) rc = archive.WriteAttachmentFile(row);
     if (rc == ARC_OK)
         rc = AppendBackupFields(archive, &row, layout, layout.listedCount, layout.fieldCount);
     return rc;
@@ -63,12 +64,11 @@ int RestoreAttachment(CArchiveFile& archive, int archivedID) {
     auto& row = *static_cast<AttachmentsRow*>(record.Get());
     int rc = ReadListedFields(archive, &row, layout);
     if (rc != ARC_OK) return rc;
-    const bool note = IsNoteAttachment(row);
 
     // An archive is outside input: a location that leaves its folder is refused with its row.
     std::string ignored;
-    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(row.IsInbound, note)),
-                            row.AttachmentLocation, &ignored)) {
+    if (!JoinAttachLocation(GetAttachFolder(AttachKindOfRow(row)), row.AttachmentLocation,
+                            &ignored)) {
         LogToEngine("Error restoring attachment [" + row.FileName +
                     "]: its location leaves the attachment folder");
         return ARC_OK;
@@ -77,13 +77,13 @@ int RestoreAttachment(CArchiveFile& archive, int archivedID) {
     CODBCQuery& q = *archive.Query();
     const bool found = !archive.ClearedTarget() && FindRestoredRow(archive, &row, layout);
     if (found && archive.KeepExisting()) {
-        rc = archive.SkipEmbeddedFile();
+        rc = archive.SkipEmbeddedFile(row);
         if (rc == ARC_OK) rc = ReadTrailingFields(archive, &row, layout);
         if (rc != ARC_OK) return rc;
     } else {
         // A new row is inserted even when its file could not be written (the caller hears of
         // it); a row that was there keeps its old file then.
-        const int placed = PlaceFile(archive, row, note);
+        const int placed = archive.PlaceEmbeddedFile(row);
         if (found && placed != ARC_OK) return placed;
         rc = ReadTrailingFields(archive, &row, layout);
         if (rc != ARC_OK) return rc;

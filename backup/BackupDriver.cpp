@@ -23,6 +23,7 @@
 #include "archive/BackupTables.h"
 #include "archive/RecordReadAhead.h"
 #include "backup/BackupDriver.sql.h"
+#include "backup/FileRoom.h"
 #include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
@@ -161,7 +162,8 @@ int DeclareFileOf(CArchiveFile& archive, int tableNumber, int rowID) {
     if (!layout || !(layout->flags & BKF_FILE)) return ARC_OK;
     CBackupRecord record(*layout, rowID);
     const int rc = ReadListedFields(archive, record.Get(), *layout);
-    return rc != ARC_OK ? rc : archive.DeclareEmbeddedFile();
+    return rc != ARC_OK ? rc
+                        : archive.DeclareEmbeddedFile(*static_cast<AttachmentsRow*>(record.Get()));
 }
 
 // The records of one table, or with -1 of every table.
@@ -227,7 +229,9 @@ MaintReport_t RestoreTable(CArchiveFile& archive, int tableNumber, CRowCounter& 
                 std::snprintf(
                     text, sizeof text, "%s row %d could not be restored (code %d%s)", def.tableName,
                     rowID, rc,
-                    rc == ARC_TOO_LARGE ? ": larger than a record of its table can be" : "");
+                    rc == ARC_TOO_LARGE
+                        ? ": larger than a record of its table can be, or its file than it declares"
+                        : "");
                 return Failure(kMaintRowError, text);
             }
             if (!counter.Count(def.tableName)) return Failure(kMaintCancelled, "cancelled");
@@ -300,11 +304,14 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     return report;
 }
 
-// Every row but the built-in ones goes, children first.
+// Every row but the built-in ones and the running installation's own goes, children first. The
+// text indexes' and counts' triggers are suspended by now, so a table without built-in rows is
+// emptied whole (BackupTables.h).
 void ClearDatabase(CODBCQuery& q) {
     for (int i = kBackupTableCount - 1; i >= 0; --i) {
         const BackupTableDef& def = g_BackupTables[g_BackupOrder[i]];
-        if (def.layout) def.layout->clear->Run(*q.GetConnection(), def.builtInMax);
+        if (def.layout && !(def.layout->flags & BKF_LIVE))
+            def.layout->clear->Run(*q.GetConnection());
     }
 }
 
@@ -346,6 +353,11 @@ MaintReport_t OpenChecked(CArchiveFile& archive, const std::string& path,
         return Failure(kMaintBadFile, path + " is damaged (code " + std::to_string(rc) + ")");
     std::string detail;
     if (CheckContainer(archive, &detail) != ARC_OK)
+        return Failure(kMaintBadFile, path + " is damaged: " + detail + "; nothing was changed");
+    rc = CheckRoomForFiles(archive, &detail);
+    if (rc == ARC_WRITE_FAILED || rc == ARC_CANNOT_CREATE)
+        return Failure(kMaintFileError, path + ": " + detail + "; nothing was changed");
+    if (rc != ARC_OK)
         return Failure(kMaintBadFile, path + " is damaged: " + detail + "; nothing was changed");
     if (hold && !hold())
         return Failure(kMaintFileError, "the database could not be held for maintenance");

@@ -55,9 +55,10 @@ int CheckContainer(CArchiveFile& archive, std::string* detail);
 // table comes back in the processing order, built-in rows overwritten. With restoreRegistry the
 // configuration values this installation can use are written too, once the database is
 // committed. Secrets of a backup made with another key are enciphered anew when sourceKey is
-// that key, else cleared (BackupSecrets.h). The file is checked before anything else; hold,
-// when given, is called only once the check has passed (the front ends' maintenance notice need
-// not stand while a file is being refused), and answering false refuses the restore.
+// that key, else cleared (BackupSecrets.h). The file is checked before anything else, and so is
+// the room its attachment files need (FileRoom.h); hold, when given, is called only once the
+// checks have passed (the front ends' maintenance notice need not stand while a file is being
+// refused), and answering false refuses the restore.
 using HoldDatabase = std::function<bool()>;
 MaintReport_t RestoreBackupFile(CODBCQuery& query, const std::string& path, bool restoreRegistry,
                                 IMaintenanceProgress* progress,

@@ -144,6 +144,19 @@ void FlushHeldRows(CArchiveFile& archive) {
     if (CRestoreBatch* batch = archive.RestoreBatch()) batch->Flush();
 }
 
+// A row of the running installation with the record's ID or natural key, claimed or not: such
+// a row stays as it is, and the record must not be added beside it.
+bool LiveRowThere(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
+    FlushHeldRows(archive);
+    const RecTable_t& t = layout.record->table();
+    int32_t& key = IntField(record, layout, 0);
+    const int32_t archivedID = key;
+    RecExecute(*archive.Query(), record, t, layout.match);
+    if (RecFetch(*archive.Query(), record, t, layout.match)) return true;
+    key = archivedID;
+    return false;
+}
+
 }  // namespace
 
 bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
@@ -246,10 +259,13 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& 
     int32_t& key = IntField(record, layout, 0);
     key = archivedID;
 
+    const bool live = layout.flags & BKF_LIVE;
     const bool lookupAlways = layout.flags & BKF_LOOKUP_ALWAYS;
     const bool builtIn = !lookupAlways && archivedID <= builtInMax;
     bool found = builtIn;
-    if (!builtIn && (lookupAlways || !archive.ClearedTarget())) {
+    if (live) {
+        found = LiveRowThere(archive, record, layout);
+    } else if (!builtIn && (lookupAlways || !archive.ClearedTarget())) {
         found = FindRestoredRow(archive, record, layout);
         // The built-in row under another name (a renamed administrator) is still that row: a
         // new row under its ID would collide with it.
@@ -277,8 +293,8 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& 
         if (layout.flags & BKF_NEW_ID) key = q.GetLastInsertID();
     } else {
         FlushHeldRows(archive);
-        const bool keep = archive.KeepExisting() && !(layout.flags & BKF_OVERWRITE) &&
-                          !(builtIn && (layout.flags & BKF_BUILTINS_OVERWRITTEN));
+        const bool keep = live || (archive.KeepExisting() && !(layout.flags & BKF_OVERWRITE) &&
+                                   !(builtIn && (layout.flags & BKF_BUILTINS_OVERWRITTEN)));
         if (!keep && RecWrite(q, record, t, layout.update) != 1) {
             // A built-in row that this database lacks: in a cleared database it is added back
             // rather than lost.
@@ -288,7 +304,7 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& 
                 rc = ARC_NOT_FOUND;
         }
     }
-    if (!archive.ClearedTarget() || lookupAlways) archive.Claim(layout.number, key);
+    if (!live && (!archive.ClearedTarget() || lookupAlways)) archive.Claim(layout.number, key);
     if (layout.flags & BKF_MAP) archive.AddIDMapping(layout.number, archivedID, key);
     if (layout.flags & BKF_OBJECTS) {
         const int objectField = FieldNamed(layout, "ObjectID");

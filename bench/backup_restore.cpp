@@ -1,7 +1,8 @@
-// A whole installation backed up and restored into a second, empty one, timed end to end
-// through the backup driver. bench/backup_restore.sh prepares both installations and names them
-// in ORV_BENCH_SOURCE and ORV_BENCH_TARGET (their configuration files), and compares the figures
-// (rows, seconds, rows per second: counters) with their targets.
+// A whole installation backed up and restored into a second, empty one, then restored once more
+// over what the first restore left there, timed end to end through the backup driver.
+// bench/backup_restore.sh prepares both installations and names them in ORV_BENCH_SOURCE and
+// ORV_BENCH_TARGET (their configuration files), and compares the figures (rows, seconds, rows per
+// second: counters) with their targets.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,5 +64,12 @@ void BM_Restore(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Backup)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_Restore)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Registered in this order, the second restore finds the target holding everything the first
+// one wrote: a restore over a working installation.
+BENCHMARK(BM_Restore)->Name("BM_Restore")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Restore)
+    ->Name("BM_RestoreOverData")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
 # `sqlite3 .backup` (SQLite); a restore within 5x `pg_restore` (PostgreSQL) or at 50,000 rows/s
 # at least (SQLite). Given a second, smaller installation of the same database, its backup is
 # timed too and the larger backup may take at most 12x the smaller (1,000,000 against 100,000
-# tickets). The restore goes into a freshly set-up installation that is thrown away afterwards.
+# tickets). The restore goes into a freshly set-up installation that is thrown away afterwards;
+# then the same backup is restored once more over what that left there, which on SQLite may take
+# at most 1.2x the restore into the empty installation (PostgreSQL's figure is shown beside it).
 #
 # Usage: bench/backup_restore.sh SOURCE [SMALLER]
 #   SOURCE, SMALLER: a number N (a new installation with N demo tickets, thrown away afterwards),
@@ -94,8 +96,8 @@ resolve() {
 }
 
 # prefix, benchmark filter, [target run folder]: runs the benchmark program on RUN; sets
-# SECONDS_<prefix>backup, ROWS_<prefix>backup (and ..restore) from its report, printing the
-# error of a run that failed.
+# SECONDS_<prefix>backup, ROWS_<prefix>backup (and ..restore, ..restore_over) from its report,
+# printing the error of a run that failed.
 run_bench() {
   local json="$WORK/${1}runs.json"
   ORV_BENCH_SOURCE="$RUN/tidewell.conf" ORV_BENCH_TARGET="${3:-$WORK/none}/tidewell.conf" \
@@ -108,7 +110,9 @@ try:
 except Exception:
     runs = []
 for r in runs:
-    kind = sys.argv[2] + ("backup" if r["name"].startswith("BM_Backup") else "restore")
+    name = r["name"]
+    kind = sys.argv[2] + ("backup" if name.startswith("BM_Backup") else
+                          "restore_over" if name.startswith("BM_RestoreOverData") else "restore")
     if r.get("error_occurred"):
         print("echo %s failed: %s" % (kind, json.dumps(r.get("error_message", ""))))
     elif r.get("rows", 0) > 0 and r.get("seconds", 0) > 0:
@@ -174,6 +178,18 @@ else
   RATE=$(awk -v r="$ROWS_restore" -v s="$SECONDS_restore" 'BEGIN { printf "%d", r / s }')
   verdict "restore: ${SECONDS_restore} s, ${ROWS_restore} rows, $RATE rows/s" "$RATE" ge 50000 \
     ">= 50,000 rows/s"
+fi
+
+if [ -z "${SECONDS_restore_over:-}" ] || [ -z "${SECONDS_restore:-}" ]; then
+  fail "restore over the restored data"
+else
+  OVER="restore over the same data: ${SECONDS_restore_over} s (empty: ${SECONDS_restore} s)"
+  OVER_RATIO=$(awk -v a="$SECONDS_restore_over" -v b="$SECONDS_restore" 'BEGIN { print a / b }')
+  if [ -n "$SOURCE_DB" ]; then
+    printf '%-58s %.2fx\n' "$OVER" "$OVER_RATIO"
+  else
+    verdict "$OVER" "$OVER_RATIO" le 1.2 "<= 1.2x into an empty one"
+  fi
 fi
 
 if [ -n "${2:-}" ]; then

@@ -71,3 +71,15 @@ demo_run() {
   ORV_ADMIN_PASSWORD=$PASSWORD "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" \
     ${CLEAN_RUN:+--demo-tickets 1000000} >/dev/null
 }
+
+# A wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds.
+ms() {
+  awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
+                         else if (v ~ /m$/) print v * 60000; else print v * 1000 }'
+}
+# percentile ("50%", "99%"): that line of wrk's --latency report (standard input).
+percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
+# condition (awk): "ok" when it holds, else "MISSED".
+verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
+# The 1-minute load average, printed beside each figure: other work on the machine moves them.
+load1() { cut -d' ' -f1 /proc/loadavg; }

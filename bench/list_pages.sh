@@ -60,10 +60,6 @@ done
 [[ $(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$LIST") == *'id="ticketRows"'* ]] ||
   { echo "the Inbox view lists nothing"; exit 1; }
 
-ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
-  awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
-                         else if (v ~ /m$/) print v * 60000; else print v * 1000 }'
-}
 wrk_run() {  # connections url [extra wrk arguments]: wrk's whole report
   local c=$1 url=$2
   shift 2
@@ -71,12 +67,10 @@ wrk_run() {  # connections url [extra wrk arguments]: wrk's whole report
     -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" "$@" "$url"
 }
 rate() { awk '/Requests\/sec/ {print $2}'; }
-percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
 errors() {  # answers that are not 2xx/3xx plus socket errors
   awk '/Non-2xx/ {n += $NF} /Socket errors/ {gsub(",", ""); n += $4 + $6 + $8 + $10}
        END {print n + 0}'
 }
-verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-42s %-34s %-18s %s\n' figure measured target verdict

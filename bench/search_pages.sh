@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # The ticket search at a million tickets: the administrator's searches of the demo database
-# (bench/demo_data.sh's 1,000,000 tickets) through the host, one connection at a time. Prints one
-# line per figure with its target:
+# (bench/demo_data.sh's 1,000,000 tickets, a share of them in Russian) through the host, one
+# connection at a time, each page with its count of the tickets found. Prints one line per
+# figure with what it found, its times, its target and the 1-minute load:
 #   by a contact's whole e-mail address      p99 < 100 ms
 #   by a part of an e-mail address           p99 < 100 ms
 #   by a part every address holds            p99 < 100 ms
-#   by a contact's name                      p99 < 100 ms
+#   by a surname many contacts have          p99 < 100 ms
+#   by a contact's whole name                p99 < 100 ms
+#   by a name no contact has                 p99 < 100 ms
 #   by a word many subjects hold             p99 < 100 ms
 #   by a word no subject holds               p99 < 100 ms
 #   by a whole subject many tickets have     p99 < 100 ms
 #   by a whole subject no ticket has         p99 < 100 ms
 #   by a word of the message text            p99 < 200 ms
 #   by a word no message holds               p99 < 200 ms
+#   Cyrillic: a word of subjects             p99 < 100 ms
+#   Cyrillic: a surname                      p99 < 100 ms
+#   Cyrillic: a word of the message text     p99 < 200 ms
 #   search box, a word no ticket holds       p99 < 200 ms
 #   search box, a word every address holds   p99 < 200 ms
 #   every state, newest first                p99 < 100 ms
@@ -24,7 +30,8 @@
 #   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD;
 #   setup runs on it again, which adds any new index. Without it a temporary SQLite one is made.
 #   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script.
-#   ORV_BENCH_STATE=0 searches tickets of any state instead of the open ones.
+#   ORV_BENCH_STATE=0 searches tickets of any state instead of the open ones; ORV_BENCH_ONLY=TEXT
+#   measures only the figures whose name holds TEXT.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -39,7 +46,7 @@ sql() {  # one value from the installation's database
   if [ -n "${ORV_BENCH_PSQL:-}" ]; then
     psql "$ORV_BENCH_PSQL" -Atc "$1"
   else
-    sqlite3 "$RUN/tidewell.db" "$1"
+    sqlite3 -cmd ".load $BUILD/sqlext/orvsqlext" "$RUN/tidewell.db" "$1"
   fi
 }
 # The address of a ticket's contact half-way down the tickets, whole and in part.
@@ -51,11 +58,10 @@ PART=${ADDRESS%%@*}
 DOMAIN=${ADDRESS#*@}
 NAME=$(sql "SELECT Name FROM Contacts WHERE ContactID IN (SELECT ContactID FROM PersonalData \
   WHERE DataValue = '$ADDRESS')")
-SURNAME=${NAME##* }
 # The subject most tickets have.
 SUBJECT=$(sql "SELECT Subject FROM Tickets WHERE TicketID > (SELECT MAX(TicketID) - 1000 FROM \
   Tickets) GROUP BY Subject ORDER BY COUNT(*) DESC LIMIT 1")
-[ -n "$SUBJECT" ] && [ -n "$SURNAME" ] || { echo "the demo database has no subjects or names"; exit 1; }
+[ -n "$SUBJECT" ] && [ -n "$NAME" ] || { echo "the demo database has no subjects or names"; exit 1; }
 urlencode() { python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$1"; }
 
 host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
@@ -70,43 +76,43 @@ cookie=$(admin_session "$SITE" "$PASSWORD")
 SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0"
 STATE=${ORV_BENCH_STATE:-2}
 
-ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
-  awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
-                         else if (v ~ /m$/) print v * 60000; else print v * 1000 }'
-}
-percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
-verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-42s %-34s %-18s %s\n' figure measured target verdict
+printf '%-40s %-18s %-32s %-14s %s\n' figure found measured target verdict
 missed=0
 # figure, criteria, target p99 in ms: the search is checked to answer a list first.
 figure() {
-  local url="$SEARCH&$2" out p50 p99
+  [[ $1 == *"${ORV_BENCH_ONLY:-}"* ]] || return 0
+  local url="$SEARCH&$2" out p50 p99 found result
   page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
   [[ $page == *'id="searchResults"'* && $page != *"Exception</title>"* ]] ||
     { echo "$url fails: $page" | head -c 2000; exit 1; }
-  printf '%s\n' "$page" | grep -o 'Tickets found ([0-9]*)' | head -n 1 >&2
+  found=$(printf '%s\n' "$page" | grep -o 'Tickets found ([^)]*)' | head -n 1 | sed 's/.*(\(.*\))/\1/')
   out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --latency --timeout 30s -H "User-Agent: $UA" \
     -H "Cookie: ORVSessionID=$cookie" "$url")
   p50=$(ms "$(percentile 50% <<<"$out")")
   p99=$(ms "$(percentile 99% <<<"$out")")
-  local result
   result=$(verdict "$p99 < $3")
   [ "$result" = ok ] || missed=$((missed + 1))
-  printf '%-42s %-34s %-18s %s\n' "$1" "median $p50 ms, p99 $p99 ms" "p99 < $3 ms" "$result"
+  printf '%-40s %-18s %-32s %-14s %s\n' "$1" "$found" "median $p50 ms, p99 $p99 ms" \
+    "p99 < $3 ms" "$result, load $(load1)"
 }
+u() { urlencode "$1"; }
 figure "by a contact's whole e-mail address" "STATEID=$STATE&CONTACT_EMAIL=$ADDRESS&CONTACT_EMAIL_EXACT=1" 100
 figure "by a part of an e-mail address" "STATEID=$STATE&CONTACT_EMAIL=$PART" 100
 figure "by a part every address holds" "STATEID=$STATE&CONTACT_EMAIL=$DOMAIN" 100
-figure "by a contact's name" "STATEID=$STATE&CONTACT_NAME=$(urlencode "$SURNAME")" 100
+figure "by a surname many contacts have" "STATEID=$STATE&CONTACT_NAME=Brennan" 100
+figure "by a contact's whole name" "STATEID=$STATE&CONTACT_NAME=$(u "$NAME")" 100
+figure "by a name no contact has" "STATEID=$STATE&CONTACT_NAME=Quetzal" 100
 figure "by a word many subjects hold" "STATEID=$STATE&SUBJECT=refund" 100
 figure "by a word no subject holds" "STATEID=$STATE&SUBJECT=quetzal" 100
-figure "by a whole subject many tickets have" \
-  "STATEID=$STATE&SUBJECT_EXACT=1&SUBJECT=$(urlencode "$SUBJECT")" 100
+figure "by a whole subject many tickets have" "STATEID=$STATE&SUBJECT_EXACT=1&SUBJECT=$(u "$SUBJECT")" 100
 figure "by a whole subject no ticket has" "STATEID=$STATE&SUBJECT_EXACT=1&SUBJECT=quetzal%20paper" 100
 figure "by a word of the message text" "STATEID=$STATE&MESSAGE_BODY=sorted" 200
 figure "by a word no message holds" "STATEID=$STATE&MESSAGE_BODY=quetzal" 200
+figure "Cyrillic: a word of subjects" "STATEID=$STATE&SUBJECT=$(u заказ)" 100
+figure "Cyrillic: a surname" "STATEID=$STATE&CONTACT_NAME=$(u Соколов)" 100
+figure "Cyrillic: a word of the message text" "STATEID=$STATE&MESSAGE_BODY=$(u пожалуйста)" 200
 figure "search box, a word no ticket holds" "STATEID=$STATE&QUICK=quetzal" 200
 figure "search box, a word every address holds" "STATEID=$STATE&QUICK=$DOMAIN" 200
 figure "every state, newest first" "STATEID=0" 100

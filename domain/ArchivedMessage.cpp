@@ -37,9 +37,12 @@ ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, 
                            : LoadArchivedOutboundMessage(q, archiveId, &found.outbound, &ticketRow,
                                                          &rows, &archivePath);
     if (rc != 0) {
+        // Any agent may read this answer: it names the archive by its number and its file's
+        // name; where the file lies on the server goes to the log only.
+        const std::string name = archivePath.substr(archivePath.find_last_of("/\\") + 1);
         CORVString text;
-        text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
-        ORV_THROW(kErrArchive, text, 0, "");
+        text.Format("Error %d reading archive %d (%s)", rc, archiveId, name.c_str());
+        ORV_THROW_LOGGED(kErrArchive, text, "archive file " + archivePath);
     }
     ticket.SetFromArchive(ticketRow);
     for (const AttachmentsRow& row : rows) found.attachments.emplace_back(row);

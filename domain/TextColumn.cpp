@@ -12,10 +12,6 @@ namespace {
 // nothing there, so the plain LIKE has to read the rows.
 constexpr size_t kShortestIndexed = 3;
 
-// Up to this many rows are read through the index; a word more rows hold is looked for in the
-// newest rows first, where it turns up within a page's worth of reading.
-constexpr int kFewRows = 2000;
-
 // Complete UTF-8 characters only: a term clipped in the middle of a character would otherwise
 // look for a character no text holds.
 std::string WholeCharacters(const std::string& text, size_t& characters) {
@@ -47,7 +43,7 @@ bool CTextColumn::Indexed(const std::string& term) {
     return characters >= kShortestIndexed;
 }
 
-bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
+bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term, int few) const {
     if (!Indexed(term)) return false;
     CSqlFragment rows;
     rows.Add(m_table);
@@ -62,21 +58,48 @@ bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
     } else {
         return true;
     }
-    return Few(db, rows);
+    return Few(db, rows, few);
 }
 
-bool CTextColumn::HoldsFew(CODBCConn& db, const std::string& whole) const {
+bool CTextColumn::HoldsFew(CODBCConn& db, const std::string& whole, int few) const {
     if (db.GetDialect() != SqlDialect::SQLite && db.GetDialect() != SqlDialect::PostgreSQL)
         return true;
     CSqlFragment rows;
     rows.Add(m_table).Add(" WHERE ").Add(m_column).Add(" = ?", whole);
-    return Few(db, rows);
+    return Few(db, rows, few);
 }
 
-bool CTextColumn::Few(CODBCConn& db, const CSqlFragment& rows) {
+bool CTextColumn::Few(CODBCConn& db, const CSqlFragment& rows, int few) {
+    if (few < 0) return false;
     CSqlBuilder slots;
-    slots.Integer("limit", kFewRows + 1).Fragment("rows", rows);
-    return kFirstRows.All(db, slots, rows.Values()).size() <= static_cast<size_t>(kFewRows);
+    slots.Integer("limit", static_cast<long long>(few) + 1).Fragment("rows", rows);
+    return kFirstRows.All(db, slots, rows.Values()).size() <= static_cast<size_t>(few);
+}
+
+CTextColumn::Rows CTextColumn::Holding(SqlDialect dialect, const std::string& term,
+                                       const std::string& pattern) const {
+    Rows rows;
+    rows.from.Add(m_table);
+    if (dialect == SqlDialect::SQLite && Indexed(term)) {
+        // The index drives: its rows come first, each table row by its key (CROSS JOIN keeps
+        // SQLite from reading the table first and asking the index once per row).
+        rows.from.Add("Text CROSS JOIN ")
+            .Add(m_table)
+            .Add(" ON ")
+            .Add(m_table)
+            .Add(".")
+            .Add(m_key)
+            .Add(" = ")
+            .Add(m_table)
+            .Add("Text.rowid");
+        rows.where.Add(m_table).Add("Text MATCH ?", Phrase(m_column.c_str(), term));
+    } else if (dialect == SqlDialect::PostgreSQL && Indexed(term)) {
+        rows.where.Add("CAST(").Add(m_table).Add(".").Add(m_column).Add(" AS text) ILIKE ?",
+                                                                        pattern);
+    } else {
+        rows.where.Add(m_table).Add(".").Add(m_column).Add(" LIKE ?", pattern);
+    }
+    return rows;
 }
 
 CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std::string& term,

@@ -22,14 +22,25 @@ public:
     // rows read instead.
     static bool Indexed(const std::string& term);
 
-    // Whether few rows hold term, so that they are best read through the index. A word most
-    // rows hold is found sooner by reading rows newest first until a page is full: the index is
-    // asked how many (up to a bound).
-    bool FindsFew(CODBCConn& db, const std::string& term) const;
-    // Whether few rows hold exactly whole, asked of the column's own index: SQLite would
-    // rather read every row of a common value through that index than walk the rows in the
-    // order asked.
-    bool HoldsFew(CODBCConn& db, const std::string& whole) const;
+    // Whether at most `few` rows hold term, so that they are best read through the index. A
+    // word more rows hold is found sooner by reading rows newest first until a page is full:
+    // the index is asked how many, up to few + 1, so the question costs no more than its bound.
+    bool FindsFew(CODBCConn& db, const std::string& term, int few) const;
+    // Whether at most `few` rows hold exactly whole, asked of the column's own index: SQLite
+    // would rather read every row of a common value through that index than walk the rows in
+    // the order asked.
+    bool HoldsFew(CODBCConn& db, const std::string& whole, int few) const;
+
+    // The rows that may hold term, read from the index first, for a statement that goes on
+    // from them to other tables: `from` names the table (as the catalogue does) for the FROM,
+    // `where` is their condition. A superset of what LIKE finds (the index matches trigrams,
+    // case folded); the statement's own test of the word decides. A term too short for the
+    // index gives the plain LIKE.
+    struct Rows {
+        CSqlFragment from;
+        CSqlFragment where;
+    };
+    Rows Holding(SqlDialect dialect, const std::string& term, const std::string& pattern) const;
 
     // The condition that the column of a row holds term. alias names the row's table in the
     // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
@@ -39,8 +50,8 @@ public:
                           const std::string& pattern, bool throughIndex = true) const;
 
 private:
-    // Whether the rows (a table and its condition) are few.
-    static bool Few(CODBCConn& db, const CSqlFragment& rows);
+    // Whether the rows (a table and its condition) number at most few.
+    static bool Few(CODBCConn& db, const CSqlFragment& rows, int few);
 
     SqlText m_table;
     SqlText m_key;

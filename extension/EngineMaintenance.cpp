@@ -69,7 +69,22 @@ private:
     bool m_cancelled = false;
 };
 
-void Finish(IEngineService& log, int code, const std::string& text) {
+// What the result page says of the secrets after a restore: whether they were enciphered anew,
+// and which were cleared, one name a line.
+void WriteRestoredSecrets(const SecretsOutcome_t& secrets) {
+    std::string names;
+    for (const std::string& name : secrets.reenter) names += name + "\n";
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReencipheredValue,
+                  secrets.reenciphered ? 1 : 0);
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReentryValue, names.c_str());
+}
+
+// Every operation's outcome is written whole when it ends, each value of it, so that nothing of
+// one operation's outcome is read as the next one's (a backup after a restore has no secrets to
+// tell of). The code that says "done" goes last: the result page reads the rest once it sees it.
+void Finish(IEngineService& log, int code, const std::string& text,
+            const SecretsOutcome_t& secrets) {
+    WriteRestoredSecrets(secrets);
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus", text.c_str());
     RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", DWORD(code));
     log.Log(code == kMaintProgDone ? kLogInfo : code, text);
@@ -141,16 +156,6 @@ std::optional<CipherKey> SourceKey(IEngineService& log, const std::string& backu
         log.Log(kMaintErrRestore, "Not a key file, not used: " + path);
         return std::nullopt;
     }
-}
-
-// What the result page says of the secrets after a restore: whether they were enciphered anew,
-// and which were cleared, one name a line.
-void WriteRestoredSecrets(const SecretsOutcome_t& secrets) {
-    std::string names;
-    for (const std::string& name : secrets.reenter) names += name + "\n";
-    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReencipheredValue,
-                  secrets.reenciphered ? 1 : 0);
-    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReentryValue, names.c_str());
 }
 
 thread_local const CMaintenanceTaskLock* t_lentLock = nullptr;
@@ -314,7 +319,8 @@ int RunSteps(IEngineService& log, CRegistryProgress& progress) {
     return doBackup ? BackupStep(log, connection, q, progress) : kMaintProgDone;
 }
 
-// Runs an operation's body with the task lock; failures that escape become codes.
+// Runs an operation's body with the task lock; failures that escape become codes. The body
+// answers its code and fills in the secrets' outcome when it restored a backup.
 template <class Body>
 EngineResult RunOperation(IEngineService& log, int* result, int errorCode, const char* done,
                           Body body) {
@@ -325,9 +331,10 @@ EngineResult RunOperation(IEngineService& log, int* result, int errorCode, const
         return kEngineOk;
     }
     CRegistryProgress progress;
+    SecretsOutcome_t secrets;
     int code = errorCode;
     try {
-        code = body(progress);
+        code = body(progress, secrets);
     } catch (const ODBCError_t& e) {
         log.Log(kMaintErrOdbc, e.m_message);
         code = kMaintErrOdbc;
@@ -337,7 +344,8 @@ EngineResult RunOperation(IEngineService& log, int* result, int errorCode, const
         log.Log(kMaintErrUnhandled, e.what());
         code = kMaintErrUnhandled;
     }
-    Finish(log, code, code == kMaintProgDone ? done : "The operation failed");
+    if (code != kMaintProgDone) secrets = {};
+    Finish(log, code, code == kMaintProgDone ? done : "The operation failed", secrets);
     *result = code == kMaintProgDone ? 0 : code;
     return kEngineOk;
 }
@@ -345,13 +353,14 @@ EngineResult RunOperation(IEngineService& log, int* result, int errorCode, const
 }  // namespace
 
 EngineResult RunMaintenanceNow(IEngineService& log, int* result) {
-    return RunOperation(log, result, kMaintErrUnhandled, "Database maintenance completed",
-                        [&](CRegistryProgress& progress) { return RunSteps(log, progress); });
+    return RunOperation(
+        log, result, kMaintErrUnhandled, "Database maintenance completed",
+        [&](CRegistryProgress& progress, SecretsOutcome_t&) { return RunSteps(log, progress); });
 }
 
 EngineResult BackupNow(IEngineService& log, int* result) {
     return RunOperation(log, result, kMaintErrWriteFile, "Backup completed",
-                        [&](CRegistryProgress& progress) {
+                        [&](CRegistryProgress& progress, SecretsOutcome_t&) {
                             CODBCConn connection;
                             connection.Connect();
                             CODBCQuery q(&connection);
@@ -361,7 +370,8 @@ EngineResult BackupNow(IEngineService& log, int* result) {
 
 EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile, int* result) {
     return RunOperation(
-        log, result, kMaintErrRestore, "Backup restored", [&](CRegistryProgress& progress) {
+        log, result, kMaintErrRestore, "Backup restored",
+        [&](CRegistryProgress& progress, SecretsOutcome_t& secrets) {
             if (!IsBareFileName(backupFile)) {
                 log.Log(kMaintErrRestore, "Not a backup file name: " + backupFile);
                 return kMaintErrRestore;
@@ -369,7 +379,6 @@ EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile
             const std::string path = Folder("BackupPath") + "/" + backupFile;
             DWORD settings = 0;
             RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RestoreSettings", settings);
-            WriteRestoredSecrets({});
             const std::optional<CipherKey> sourceKey = SourceKey(log, path);
             CODBCConn connection;
             connection.Connect();
@@ -382,7 +391,7 @@ EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile
                 return ErrorCode(r, kMaintErrRestore);
             }
             log.Log(kLogInfo, Summary("Restored " + backupFile, r));
-            WriteRestoredSecrets(r.secrets);
+            secrets = r.secrets;
             if (r.secrets.reenciphered)
                 log.Log(kLogInfo,
                         "The backup's secrets were enciphered with this installation's key");
@@ -395,7 +404,8 @@ EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile
 
 EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result) {
     return RunOperation(
-        log, result, kMaintErrImport, "Archive imported", [&](CRegistryProgress& progress) {
+        log, result, kMaintErrImport, "Archive imported",
+        [&](CRegistryProgress& progress, SecretsOutcome_t&) {
             CODBCConn connection;
             connection.Connect();
             CODBCQuery q(&connection);

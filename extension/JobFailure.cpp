@@ -53,13 +53,14 @@ std::string CWorkerThread::JobLogPrefix() const {
 
 void CWorkerThread::OnPageException(PageEntry_t& entry, int code, const char* title,
                                     const char* message, const char* extra, unsigned int logCode,
-                                    const char* logKind, bool dropConnection) {
+                                    const char* logKind, bool dropConnection,
+                                    const char* logDetail) {
     request->m_outputDoc.SetDocument("<root/>");
     request->SetErrorXML(code, title, message, extra);
     if (logCode != 0) {
         if (logKind)
-            LogText(&request->m_engine, logCode, "%s, %s: %s", JobLogPrefix().c_str(), logKind,
-                    message);
+            LogText(&request->m_engine, logCode, "%s, %s: %s%s%s", JobLogPrefix().c_str(), logKind,
+                    message, *logDetail ? " - " : "", logDetail);
         else
             LogText(&request->m_engine, logCode, "%s, Unhandled exception", JobLogPrefix().c_str());
     }
@@ -144,11 +145,12 @@ bool CWorkerThread::Reconnect(bool sendErrorPage) {
 
 void CWorkerThread::HandleORVException(const CORVException& e) {
     if (ecb) {
-        TheDebugLog().Write(
-            (std::string("CWorkerThread::HandleORVException - ") + e.GetMessageText()).c_str());
+        const std::string logged = std::string(e.GetMessageText()) +
+                                   (e.m_logDetail.str().empty() ? "" : " - ") + e.m_logDetail.str();
+        TheDebugLog().Write(("CWorkerThread::HandleORVException - " + logged).c_str());
         SendJobError(e.m_code, e.GetMessageText(), "Lumora Tidewell Exception", e.m_extra.c_str());
         LogText(&request->m_engine, 0x33050309, "%s, ORV Exception: %s", JobLogPrefix().c_str(),
-                e.GetMessageText());
+                logged.c_str());
     }
     DoneWithSession();
 }

@@ -117,7 +117,7 @@ void CWorkerThread::CallPage() {
                 [&](const CORVException& e) {
                     OnPageException(entry, e.m_code, "Lumora Tidewell Exception",
                                     e.GetMessageText(), e.m_extra.c_str(), e.m_log ? 0x3305031B : 0,
-                                    "Exception", false);
+                                    "Exception", false, e.m_logDetail.c_str());
                 },
                 [&](const ODBCError_t& e) {
                     OnPageException(entry, e.m_code, "ODBC (Database) Exception", e.m_message, "",

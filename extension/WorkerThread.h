@@ -98,10 +98,11 @@ protected:
     bool LookupServerParameter(int id, std::string& out) override;
 
 private:
-    // Page-call handler: the error document, the engine-log entry, the exception stylesheet.
+    // Page-call handler: the error document, the engine-log entry (with the detail only the log
+    // may hold), the exception stylesheet.
     void OnPageException(PageEntry_t& entry, int code, const char* title, const char* message,
                          const char* extra, unsigned int logCode, const char* logKind,
-                         bool dropConnection);
+                         bool dropConnection, const char* logDetail = "");
     // Worker-level answer: the rendered error page, or the error document for a script request.
     void SendJobError(int code, const char* message, const char* title, const char* field = "");
 

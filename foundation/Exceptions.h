@@ -28,17 +28,27 @@ public:
 
     const char* GetMessageText() const { return m_message.c_str(); }
     const char* what() const noexcept override { return m_message.c_str(); }
+    CORVException& WithLogDetail(const std::string& detail) {
+        m_logDetail = detail.c_str();
+        return *this;
+    }
 
     int m_line = 0;
     char m_file[260] = {};
     CORVString m_message;
     CORVString m_extra;
     int m_log = 0;
+    // Written to the log beside the message, never answered with it: what only the server's
+    // administrator may read, such as a file's path.
+    CORVString m_logDetail;
 };
 
 // Throws a CORVException from the current source position.
 #define ORV_THROW(code, message, logFlag, extra) \
     throw CORVException(__FILE__, __LINE__, (code), (message), (logFlag), (extra))
+// The same, logged with a detail that the answer leaves out.
+#define ORV_THROW_LOGGED(code, message, logDetail) \
+    throw CORVException(__FILE__, __LINE__, (code), (message), 1, "").WithLogDetail(logDetail)
 
 struct ODBCError_t : public CError {
     const char* what() const noexcept override { return m_message; }

@@ -55,7 +55,8 @@ private:
     bool m_held = false;
 };
 
-// After a restore, for its result page: "RestoreReenciphered" 1 when the backup's secrets were
+// The secrets' part of an operation's outcome, for its result page, written when any operation
+// ends (0 and empty but after a restore): "RestoreReenciphered" 1 when the backup's secrets were
 // enciphered with this installation's key (from the source's key file the administrator put
 // beside the backup as "<backup>.key"), and "RestoreReentry" the secrets cleared instead, by
 // name, one a line.

@@ -41,6 +41,7 @@ class Table:
         self.ctor = {}        # column -> number
         self.indexes = []
         self.search = []      # columns searched for words anywhere in them
+        self.autovacuum = None  # rows changed or added after which PostgreSQL cleans the table
 
     def col(self, name):
         for c in self.columns:
@@ -80,7 +81,7 @@ class BackupTable:
 
 
 BACKUP_FLAGS = ('map', 'objects', 'lookup-always', 'overwrite', 'builtins-overwritten', 'like', 'quiet',
-                'quiet-insert', 'history-ids', 'file', 'registry')
+                'quiet-insert', 'history-ids', 'file', 'registry', 'live')
 
 
 def parse_catalogue(path, backups=None, counts=None, states=None):
@@ -171,6 +172,11 @@ def parse_catalogue(path, backups=None, counts=None, states=None):
                     cur.ctor[k] = v
             elif words[0] == 'search' and isinstance(cur, Table):
                 cur.search = words[1].split(',')
+            elif words[0] == 'autovacuum' and isinstance(cur, Table):
+                opts = dict(w.split('=', 1) for w in words[1:])
+                if set(opts) != {'rows'} or not re.fullmatch(r'\d+', opts['rows']):
+                    raise CatalogueError('autovacuum rows=<number>')
+                cur.autovacuum = int(opts['rows'])
             elif words[0] == 'index' and isinstance(cur, CountsTable):
                 cur.indexes.append(words[1].split(','))
             elif isinstance(cur, CountsTable):
@@ -733,6 +739,24 @@ def search_statements(dialect, tables):
     return out
 
 
+def vacuum_statements(dialect, tables):
+    """PostgreSQL: storage parameters that have autovacuum clean a table after a number of changed
+    or added rows whatever its size (its defaults wait for a fifth of the table). Given once, to a
+    table that has no autovacuum parameters yet, so that an administrator's own are kept."""
+    out = []
+    if dialect != 'postgresql':
+        return out
+    for t in tables:
+        if t.autovacuum is None:
+            continue
+        out.append("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_class c, unnest(c.reloptions) o "
+                   "WHERE c.oid = '%s'::regclass AND o LIKE 'autovacuum%%') THEN ALTER TABLE %s SET "
+                   "(autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = %d, "
+                   "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = %d); "
+                   "END IF; END $$" % (t.name.lower(), t.name, t.autovacuum, t.autovacuum))
+    return out
+
+
 # ---- seeds -------------------------------------------------------------------------------
 
 def parse_seeds(path, tables):
@@ -781,7 +805,7 @@ def gen_schema_source(tables, seeds, reserved, counts, states):
            '#include "db/records/SchemaData.h"\n\n' % CPP_BANNER]
     for d, var in (('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL'), ('sqlserver', 'SQLServer')):
         plain, raw = counts_statements(d, counts)
-        raw += search_statements(d, tables)
+        raw += search_statements(d, tables) + vacuum_statements(d, tables)
         stmts = ddl_statements(d, tables + states) + plain
         out.append('const char* const g_Ddl%s[] = {\n%s    nullptr};\n\n' % (
             var, ''.join('    %s,\n' % c_string(s) for s in stmts)))
@@ -805,7 +829,7 @@ def gen_ddl_file(dialect, tables, seeds, counts, states):
     comment = '--' if dialect != 'sqlserver' else '--'
     lines = ['%s %s' % (comment, BANNER)]
     plain, raw = counts_statements(dialect, counts)
-    raw += search_statements(dialect, tables)
+    raw += search_statements(dialect, tables) + vacuum_statements(dialect, tables)
     for s in ddl_statements(dialect, tables + states) + plain:
         lines.append(s + ';')
     for t, cols, values in seeds:
@@ -826,7 +850,7 @@ ENCODING = {'int': 'BE_INT', 'bit': 'BE_BYTE', 'tinyint': 'BE_BYTE', 'char': 'BE
 FLAG_ENUM = {'map': 'BKF_MAP', 'objects': 'BKF_OBJECTS', 'lookup-always': 'BKF_LOOKUP_ALWAYS',
              'overwrite': 'BKF_OVERWRITE', 'builtins-overwritten': 'BKF_BUILTINS_OVERWRITTEN',
              'like': 'BKF_LIKE', 'quiet': 'BKF_QUIET', 'quiet-insert': 'BKF_QUIET_INSERT',
-             'history-ids': 'BKF_HISTORY_IDS', 'file': 'BKF_FILE'}
+             'history-ids': 'BKF_HISTORY_IDS', 'file': 'BKF_FILE', 'live': 'BKF_LIVE'}
 # Tables whose routines are written by hand (the registry and the attachment files).
 SPECIAL_ROUTINES = {'Registry': ('BackupRegistry', 'RestoreRegistry'),
                     'Attachments': ('BackupAttachments', 'RestoreAttachment')}
@@ -860,6 +884,10 @@ def backup_statements(b):
             conds[-1] = '%s LIKE ?' % names[-1]
         return ('SELECT %s FROM %s WHERE %s' % (t.key, t.name, ' AND '.join(conds)), names, [t.key])
     stmts['Match'] = match_sql(b.match)
+    if 'live' in b.flags:
+        # A row of the running installation is there when either its ID or its natural key is.
+        sql, params, found = stmts['Match']
+        stmts['Match'] = (sql.replace(' WHERE ', ' WHERE %s=? OR ' % t.key, 1), [t.key] + params, found)
     if b.match_alt:
         stmts['MatchAlt'] = match_sql(b.match[:-1] + [b.match_alt[1]])
     names = [c.name for c in cols]
@@ -918,8 +946,12 @@ def gen_backup_tables(tables, backups):
         # statement test prepares on every database.
         out.append('const CStatement<int32_t()> %sCount{"Backup.%s.Count", "SELECT COUNT(*) FROM %s"};\n'
                    % (p, t.name, t.name))
-        out.append('const CStatement<void(int32_t)> %sClear{"Backup.%s.Clear", "DELETE FROM %s WHERE %s>?"};\n'
-                   % (p, t.name, t.name, t.key))
+        # Every row but the built-in ones. Without a WHERE, SQLite empties a table whole instead
+        # of deleting its rows one by one through every index: a restore over a full database
+        # then costs what one into an empty database does.
+        clear = 'DELETE FROM %s' % t.name if b.max == 0 else 'DELETE FROM %s WHERE %s>%d' % (
+            t.name, t.key, b.max)
+        out.append('const CStatement<void()> %sClear{"Backup.%s.Clear", "%s"};\n' % (p, t.name, clear))
         out.append('const BackupLayout_t %sLayout = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
                    '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    &%sCount, &%sClear};\n' % (
                        p, b.number, index[t.name], p, len(fields), listed, newer_from, newer_version, flags,

@@ -96,6 +96,16 @@ const char* const kFirst[] = {"Anna", "Ben",   "Carla", "David", "Eva",  "Farid"
                               "Ines", "Jonas", "Kira",  "Leo",   "Maya", "Nils",  "Olga",  "Paul"};
 const char* const kLast[] = {"Meyer",  "Novak",  "Garcia",   "Okafor", "Lindqvist", "Rossi",
                              "Tanaka", "Dubois", "Kowalski", "Silva",  "Brennan",   "Haddad"};
+// One customer in twenty-five writes in Russian: name, subjects and messages in Cyrillic, so that
+// searches and lists meet text beyond ASCII at every size. Women's names come first in each pair
+// and take the feminine surname; the address spells the name in Latin letters.
+const char* const kFirstRu[][2] = {{"Ольга", "olga"},  {"Иван", "ivan"},     {"Мария", "maria"},
+                                   {"Пётр", "pyotr"},  {"Анна", "anna"},     {"Сергей", "sergey"},
+                                   {"Елена", "elena"}, {"Дмитрий", "dmitry"}};
+const char* const kLastRu[][2] = {{"Соколов", "sokolov"}, {"Кузнецов", "kuznetsov"}};
+const char* const kTopicsRu[] = {"Не могу войти в личный кабинет", "Заказ не доставлен",
+                                 "Прошу вернуть деньги за заказ",  "Счёт на неверную сумму",
+                                 "Повреждённый товар в заказе",    "Отмена подписки"};
 const char* const kCompanies[] = {"Northwind Traders", "Blue Harbor Ltd", "Kestrel Labs",
                                   "Maple & Stone",     "Orbit Freight",   "Quill Publishing"};
 const char* const kCities[] = {"Lisbon", "Oslo", "Toronto", "Nairobi",
@@ -174,12 +184,20 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
     const int firstInbound = NextId(db, kLastInbound);
     int nextOutbound = NextId(db, kLastOutbound);
 
-    auto contactName = [](int n) {
-        return std::string(kFirst[n % 16]) + " " + kLast[(n / 16) % 12];
+    auto russian = [](int n) { return n % 25 == 3; };
+    // The name in its own script (0) or in Latin letters (1).
+    auto names = [&](int n, int script) {
+        if (!russian(n)) return std::string(kFirst[n % 16]) + " " + kLast[(n / 16) % 12];
+        const int first = (n / 25) % 8;
+        const std::string feminine = first % 2 == 0 ? (script == 0 ? "а" : "a") : "";
+        return std::string(kFirstRu[first][script]) + " " + kLastRu[(n / 200) % 2][script] +
+               feminine;
     };
-    auto contactMail = [](int n) {
-        std::string m = std::string(kFirst[n % 16]) + "." + kLast[(n / 16) % 12] +
-                        std::to_string(n) + "@example.org";
+    auto contactName = [&](int n) { return names(n, 0); };
+    auto contactMail = [&](int n) {
+        std::string m = names(n, 1);
+        std::replace(m.begin(), m.end(), ' ', '.');
+        m += std::to_string(n) + "@example.org";
         for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return m;
     };
@@ -210,7 +228,9 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
             const int owner = rng.Below(3) == 0 ? 0 : 1;
             const int priority = 1 + rng.Below(5);
             const std::time_t created = now - rng.Below(365 * 86400);
-            const std::string subject = kTopics[rng.Below(10)];
+            const bool inRussian = russian(contact);
+            const std::string subject =
+                inRussian ? kTopicsRu[rng.Below(6)] : kTopics[rng.Below(10)];
             const std::string from = contactMail(contact);
             std::string to = box.name;
             for (char& c : to) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -222,9 +242,14 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
                             I(state == 1 ? 30 + rng.Below(5000) : 0), I(1)});
             inboundRows.Add({I(inbound), I(ticket), S(from), S(contactName(contact)), S(to),
                              T(created), T(created), S(subject), S("text"), S("plain"), I(2),
-                             S("Hello,\n\n" + subject +
-                               ". Could you please help me with this?\n\nThank you,\n" +
-                               contactName(contact) + "\n"),
+                             S(inRussian ? "Здравствуйте!\n\n" + subject + ". " +
+                                               (done % 2 ? "Помогите, пожалуйста, разобраться."
+                                                         : "Жду ответа как можно скорее.") +
+                                               "\n\nСпасибо,\n" + contactName(contact) + "\n"
+                                         : "Hello,\n\n" + subject +
+                                               ". Could you please help me with this?\n\n"
+                                               "Thank you,\n" +
+                                               contactName(contact) + "\n"),
                              S(to), I(firstContact + contact), I(priority), I(box.id), I(owner),
                              I(1)});
             linkRows.Add({I(ticket), I(firstContact + contact)});
@@ -235,9 +260,14 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
                 outboundRows.Add(
                     {I(nextOutbound++), I(ticket), I(1), S(to), S(from), T(created + 3600),
                      S("RE: " + subject), S("text"), S("plain"), I(1), I(inbound), I(1), I(3), I(2),
-                     S("Dear " + contactName(contact) + ",\n\nthank you for your message. " +
-                       "We have looked into it and it is sorted now.\n\nKind regards,\n" +
-                       box.name + " Team\n"),
+                     S(inRussian ? "Здравствуйте, " + contactName(contact) +
+                                       "!\n\nСпасибо за обращение. Мы во всём разобрались, "
+                                       "вопрос решён.\n\nС уважением,\nкоманда " +
+                                       box.name + "\n"
+                                 : "Dear " + contactName(contact) +
+                                       ",\n\nthank you for your message. We have looked "
+                                       "into it and it is sorted now.\n\nKind regards,\n" +
+                                       box.name + " Team\n"),
                      S(from), I(priority), I(box.id)});
                 result.messages++;
             }

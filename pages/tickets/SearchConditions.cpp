@@ -4,6 +4,9 @@
 // tell from a word's trigrams how many rows hold it.
 #include "pages/tickets/SearchConditions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ std::string Clip(const std::string& text) {
 
 enum { kMessageSubject = 0, kMessageBody = 1 };
 const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
+const CColumnList kMessageTickets{"InboundMessages.TicketID", "OutboundMessages.TicketID"};
 // The columns searched for a word, answered from their trigram indexes, by table and column.
 constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
 constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
@@ -33,6 +37,15 @@ constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessage
                                              {"OutboundMessages", "OutboundMessageID", "Body"}}};
 constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
 constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
+
+// The ticket number the search box's text names ("1234" or "#1234"), if it is one.
+std::optional<int> TicketNumber(const std::string& text) {
+    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(digits);
+}
 
 }  // namespace
 
@@ -103,11 +116,8 @@ CSqlFragment CSearchConditions::QuickCondition(const FewWords& few) {
             .Add(few.quickMessages ? kWhereLive : kWhereLiveOfTicket)
             .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_c.quick), like,
                                                             few.quickMessages));
-    const std::string digits =
-        !m_c.quick.empty() && m_c.quick[0] == '#' ? m_c.quick.substr(1) : m_c.quick;
-    if (!digits.empty() && digits.size() <= 9 &&
-        digits.find_first_not_of("0123456789") == std::string::npos)
-        ways.emplace_back().Add(kTicketNumber, std::stoi(digits));
+    if (const std::optional<int> number = TicketNumber(m_c.quick))
+        ways.emplace_back().Add(kTicketNumber, *number);
 
     CSqlFragment out;
     if (!few.quick || !few.quickMessages || !few.quickContacts) {
@@ -174,37 +184,57 @@ CSqlFragment CSearchConditions::ContactCondition(const ContactWord& name,
     return CSqlFragment().Add(kTicketContactExists).Add(tests).Add(")").Add(EachTicket()).Add(")");
 }
 
-bool CSearchConditions::FewMessages(int column, const std::string& term) {
+bool CSearchConditions::FewMessages(int column, const std::string& term, int few) {
     for (int table = 0; table < 2; ++table)
         if ((m_c.messageType == 0 || m_c.messageType == table + 1) &&
-            !kMessageText[table][column].FindsFew(m_db, term))
+            !kMessageText[table][column].FindsFew(m_db, term, few))
             return false;
     return true;
 }
 
+CSearchConditions::Bounds CSearchConditions::WeighBounds() {
+    // The largest keys stand for the sizes: read from the end of each key, at no cost.
+    const SizesRow sizes = kSizes.One(m_db).value_or(SizesRow{});
+    const double tickets = std::max(sizes.tickets, 0);
+    Bounds bounds;
+    bounds.tickets = static_cast<int>(std::ceil(std::sqrt((m_lines + 1.0) * tickets)));
+    // A ticket has about one contact, so a contact about tickets / contacts tickets.
+    const double linksPerContact = sizes.contacts > 0 ? std::max(1.0, tickets / sizes.contacts) : 1;
+    bounds.contacts = static_cast<int>(std::ceil(bounds.tickets / linksPerContact));
+    return bounds;
+}
+
 CSearchConditions::FewWords CSearchConditions::WeighWords() {
+    const Bounds b = WeighBounds();
     FewWords few;
-    few.subject =
-        !m_c.subject.empty() && (m_c.subjectExact ? kTicketSubject.HoldsFew(m_db, Clip(m_c.subject))
-                                                  : kTicketSubject.FindsFew(m_db, m_c.subject));
-    few.subject2 = !m_c.subjectExact && kTicketSubject.FindsFew(m_db, m_c.subject2);
-    few.quick = kTicketSubject.FindsFew(m_db, m_c.quick);
+    few.subject = !m_c.subject.empty() &&
+                  (m_c.subjectExact ? kTicketSubject.HoldsFew(m_db, Clip(m_c.subject), b.tickets)
+                                    : kTicketSubject.FindsFew(m_db, m_c.subject, b.tickets));
+    few.subject2 = !m_c.subjectExact && kTicketSubject.FindsFew(m_db, m_c.subject2, b.tickets);
+    few.quick = kTicketSubject.FindsFew(m_db, m_c.quick, b.tickets);
     few.quickMessages = CTextColumn::Indexed(m_c.quick) &&
-                        kMessageText[0][kMessageBody].FindsFew(m_db, m_c.quick) &&
-                        kMessageText[1][kMessageBody].FindsFew(m_db, m_c.quick);
+                        kMessageText[0][kMessageBody].FindsFew(m_db, m_c.quick, b.tickets) &&
+                        kMessageText[1][kMessageBody].FindsFew(m_db, m_c.quick, b.tickets);
     few.messageSubject = !m_c.msgSubjectExact && CTextColumn::Indexed(m_c.msgSubject) &&
-                         FewMessages(kMessageSubject, m_c.msgSubject);
-    few.messageBody =
-        CTextColumn::Indexed(m_c.messageBody) && FewMessages(kMessageBody, m_c.messageBody);
+                         FewMessages(kMessageSubject, m_c.msgSubject, b.tickets);
+    few.messageBody = CTextColumn::Indexed(m_c.messageBody) &&
+                      FewMessages(kMessageBody, m_c.messageBody, b.tickets);
     if (!m_c.quick.empty())
-        few.quickContacts =
-            kContactName.FindsFew(m_db, m_c.quick) && kAddress.FindsFew(m_db, m_c.quick);
-    few.contactName = !m_c.contactName.empty() &&
-                      (m_c.contactNameExact || kContactName.FindsFew(m_db, m_c.contactName));
-    few.contactEmail = !m_c.contactEmail.empty() &&
-                       (m_c.contactEmailExact || kAddress.FindsFew(m_db, m_c.contactEmail));
+        few.quickContacts = kContactName.FindsFew(m_db, m_c.quick, b.contacts) &&
+                            kAddress.FindsFew(m_db, m_c.quick, b.contacts);
+    few.contactName =
+        !m_c.contactName.empty() &&
+        (m_c.contactNameExact || kContactName.FindsFew(m_db, m_c.contactName, b.contacts));
+    few.contactEmail =
+        !m_c.contactEmail.empty() &&
+        (m_c.contactEmailExact || kAddress.FindsFew(m_db, m_c.contactEmail, b.contacts));
     few.contacts = few.contactName || few.contactEmail;
     return few;
+}
+
+const CSearchConditions::FewWords& CSearchConditions::Words() {
+    if (!m_words) m_words = WeighWords();
+    return *m_words;
 }
 
 bool CSearchConditions::FindsFewTickets(const FewWords& few) const {
@@ -216,7 +246,7 @@ bool CSearchConditions::FindsFewTickets(const FewWords& few) const {
            (m_c.messageID >= 1 && (m_c.messageType == 1 || m_c.messageType == 2));
 }
 
-CSqlFragment CSearchConditions::Where() {
+CSqlFragment CSearchConditions::Where(bool forCount) {
     CSqlFragment where;
     auto term = [&where]() -> CSqlFragment& { return where.Join(kAnd); };
     // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
@@ -225,7 +255,7 @@ CSqlFragment CSearchConditions::Where() {
     // the planner from walking every live ticket newest first through the date index instead.
     // Words most tickets hold are looked for in the newest tickets first, others through the
     // index.
-    const FewWords words = WeighWords();
+    const FewWords& words = Words();
     const bool few = FindsFewTickets(words);
     if (m_c.stateID == 5)
         term().Add(few ? kTrashedFew : kTrashed);
@@ -259,14 +289,18 @@ CSqlFragment CSearchConditions::Where() {
                        Clip(m_c.subject));
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
-            // finds what word-boundary patterns would find as well.
+            // finds what word-boundary patterns would find as well. A count, in no order, lets
+            // PostgreSQL read the subjects through their index whenever it likes.
             const SqlDialect dialect = m_db.GetDialect();
+            const bool unordered = forCount && dialect == SqlDialect::PostgreSQL;
             term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_c.subject),
-                                                        Contains(m_c.subject), words.subject));
+                                                        Contains(m_c.subject),
+                                                        words.subject || unordered));
             if (!m_c.subject2.empty())
                 where.Add(m_c.andOr ? kOr : kAnd)
                     .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_c.subject2),
-                                                 Contains(m_c.subject2), words.subject2));
+                                                 Contains(m_c.subject2),
+                                                 words.subject2 || unordered));
             where.Add(")");
         }
     }
@@ -304,4 +338,88 @@ CSqlFragment CSearchConditions::Where() {
     if (m_c.messageID >= 1 && (m_c.messageType == 1 || m_c.messageType == 2))
         term().Add(m_c.messageType == 1 ? kOfInbound : kOfOutbound, m_c.messageID);
     return where;
+}
+
+CSqlFragment CSearchConditions::TicketsHolding(const CTextColumn& column, const std::string& term,
+                                               const CSqlFragment& ticket, Links links) {
+    const SqlDialect dialect = m_db.GetDialect();
+    const CTextColumn::Rows rows = column.Holding(dialect, Clip(term), Contains(term));
+    CSqlFragment list;
+    list.Add(kSelect).Add(ticket).Add(kFrom).Add(rows.from);
+    const bool first = dialect == SqlDialect::SQLite;
+    if (links == Links::OfContact)
+        list.Add(" ").Add(first ? kLinksOfContactFirst : kLinksOfContactEach);
+    else if (links == Links::OfAddress)
+        list.Add(" ").Add(first ? kLinksOfAddressFirst : kLinksOfAddressEach);
+    return list.Add(kWhere).Add(rows.where);
+}
+
+CSqlFragment CSearchConditions::FoundLists() {
+    const FewWords& few = Words();
+    // A search that reads few tickets by their lists, or by number, is counted the same way.
+    if (FindsFewTickets(few)) return {};
+    const CSqlFragment ofTicket = CSqlFragment().Add(kTicketOfTicket);
+    const CSqlFragment ofLink = CSqlFragment().Add(kTicketOfLink);
+    CSqlFragment lists;
+    auto add = [&lists](const CSqlFragment& list) { lists.Join(kUnionAll).Add(list); };
+    // The first criterion that an index serves; the others are tested on each ticket it leads to.
+    // PostgreSQL finds a subject through its index from the count's own condition (Where).
+    if (!m_c.subject.empty() && m_db.GetDialect() == SqlDialect::PostgreSQL) return lists;
+    if (!m_c.subject.empty()) {
+        const bool first = CTextColumn::Indexed(m_c.subject);
+        const bool second = CTextColumn::Indexed(m_c.subject2);
+        if (m_c.subjectExact) {
+            add(CSqlFragment().Add(kTicketsOfSubject, Clip(m_c.subject)));
+        } else if (m_c.andOr && !m_c.subject2.empty()) {
+            if (first && second) {
+                add(TicketsHolding(kTicketSubject, m_c.subject, ofTicket));
+                add(TicketsHolding(kTicketSubject, m_c.subject2, ofTicket));
+            }
+        } else if (first || second) {
+            add(TicketsHolding(kTicketSubject, first ? m_c.subject : m_c.subject2, ofTicket));
+        }
+        if (!lists.Empty()) return lists;
+    }
+    if (!m_c.contactName.empty() && !m_c.contactNameExact &&
+        CTextColumn::Indexed(m_c.contactName)) {
+        add(TicketsHolding(kContactName, m_c.contactName, ofLink, Links::OfContact));
+        return lists;
+    }
+    if (!m_c.contactEmail.empty() && !m_c.contactEmailExact &&
+        CTextColumn::Indexed(m_c.contactEmail)) {
+        add(TicketsHolding(kAddress, m_c.contactEmail, ofLink, Links::OfAddress));
+        return lists;
+    }
+    const struct {
+        int column;
+        const std::string& term;
+        bool exact;
+    } messages[] = {{kMessageBody, m_c.messageBody, false},
+                    {kMessageSubject, m_c.msgSubject, m_c.msgSubjectExact}};
+    for (const auto& message : messages) {
+        if (message.term.empty() || message.exact || !CTextColumn::Indexed(message.term)) continue;
+        for (int table = 0; table < 2; ++table)
+            if (m_c.messageType == 0 || m_c.messageType == table + 1)
+                add(TicketsHolding(kMessageText[table][message.column], message.term,
+                                   CSqlFragment().Column(kMessageTickets, table)));
+        return lists;
+    }
+    if (!m_c.quick.empty() && CTextColumn::Indexed(m_c.quick)) {
+        add(TicketsHolding(kTicketSubject, m_c.quick, ofTicket));
+        for (int table = 0; table < 2; ++table)
+            add(TicketsHolding(kMessageText[table][kMessageBody], m_c.quick,
+                               CSqlFragment().Column(kMessageTickets, table)));
+        add(TicketsHolding(kContactName, m_c.quick, ofLink, Links::OfContact));
+        add(TicketsHolding(kAddress, m_c.quick, ofLink, Links::OfAddress));
+        if (const std::optional<int> number = TicketNumber(m_c.quick))
+            add(CSqlFragment().Add(kTicketNumber, *number));
+    }
+    return lists;
+}
+
+CSqlFragment CSearchConditions::Found() {
+    const CSqlFragment lists = FoundLists();
+    if (lists.Empty()) return CSqlFragment().Add(kTicketsFound);
+    return CSqlFragment().Add("(").Add(lists).Add(
+        m_db.GetDialect() == SqlDialect::SQLite ? kFoundFirst : kFoundEach);
 }

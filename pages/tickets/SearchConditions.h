@@ -1,16 +1,18 @@
 // The conditions of a ticket search: its criteria become one WHERE clause with every value
 // bound, shaped so that each database reaches the tickets through an index, whatever the size of
 // the help desk: words few rows hold through the text indexes, the rest by walking the newest
-// tickets first until a page is full.
+// tickets first until a page is full. "Few" is weighed by what the page will cost either way.
 #pragma once
 
 #include <sql.h>
 
+#include <optional>
 #include <string>
 
 #include "db/SqlFragment.h"
 
 class CODBCConn;
+class CTextColumn;
 
 // The criteria of the search form and the search box, as the URL gives them.
 struct SearchCriteria {
@@ -49,12 +51,20 @@ struct SearchCriteria {
 
 class CSearchConditions {
 public:
-    // agentID: the searching agent, who alone sees his unsaved tickets.
-    CSearchConditions(CODBCConn& db, const SearchCriteria& criteria, int agentID)
-        : m_db(db), m_c(criteria), m_agentID(agentID) {}
+    // agentID: the searching agent, who alone sees his unsaved tickets; lines: the rows the
+    // page lists, which the cost of each way to find them is weighed by.
+    CSearchConditions(CODBCConn& db, const SearchCriteria& criteria, int agentID, int lines)
+        : m_db(db), m_c(criteria), m_agentID(agentID), m_lines(lines) {}
 
-    // The conditions after WHERE, with their values in order.
-    CSqlFragment Where();
+    // The conditions after WHERE, with their values in order; forCount: for a count of the
+    // tickets found (Found), which reads them in no particular order.
+    CSqlFragment Where(bool forCount = false);
+    // The tickets (as T) a count of what the search finds reads, for a FROM, with their values:
+    // the tickets themselves, or, where the search walks the newest tickets for a word a text
+    // index holds, that index's rows first and their tickets by key, so that a count that stops
+    // after some tickets reads about as many rows as it counts. The same ticket may come more
+    // than once (two of its messages hold the word); the conditions of Where() still decide.
+    CSqlFragment Found();
 
 private:
     // Which words are looked for through the index: those few tickets or messages hold (the
@@ -75,9 +85,20 @@ private:
         bool few = false;
     };
 
+    // How many rows of each kind a criterion may find for their list to cost less than a walk
+    // of the newest tickets: walking for a word that F of N tickets hold reads about
+    // (lines + 1) * N / F tickets, listing reads F, so the two meet at the square root of
+    // (lines + 1) * N. Contacts count by their tickets, about N / contacts each.
+    struct Bounds {
+        int tickets = 0;   // tickets, messages or ticket links
+        int contacts = 0;  // contacts, or their addresses
+    };
+    Bounds WeighBounds();
     FewWords WeighWords();
+    // The words weighed once, for Where() and Found() alike.
+    const FewWords& Words();
     // Whether few messages of the searched message types hold term in column.
-    bool FewMessages(int column, const std::string& term);
+    bool FewMessages(int column, const std::string& term, int few);
     // Whether a criterion finds its few tickets through an index of their own.
     bool FindsFewTickets(const FewWords& few) const;
     // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
@@ -99,8 +120,18 @@ private:
     // few: whether the contacts found are few, so that their tickets are listed.
     CSqlFragment ContactCondition(const ContactWord& name, const ContactWord& address, bool either,
                                   bool few);
+    // A list for Found(): the tickets (the column ticket names, after the links of the contact
+    // or address, if any) of the rows of column that may hold term, read through its index.
+    enum class Links { None, OfContact, OfAddress };
+    CSqlFragment TicketsHolding(const CTextColumn& column, const std::string& term,
+                                const CSqlFragment& ticket, Links links = Links::None);
+    // Found()'s lists of the one criterion the count starts from, joined by UNION ALL; empty
+    // when the tickets are read first.
+    CSqlFragment FoundLists();
 
     CODBCConn& m_db;
     const SearchCriteria& m_c;
     int m_agentID;
+    int m_lines;
+    std::optional<FewWords> m_words;
 };

@@ -1,4 +1,10 @@
 -- The pieces the ticket search's conditions (its {where} slot) are put together from.
+
+-- How big the help desk is, by the largest key of the tickets and of the contacts.
+-- row SizesRow(int32_t tickets = 0, int32_t contacts = 0)
+-- kSizes "SearchConditions.Sizes": SizesRow()
+SELECT (SELECT MAX(TicketID) FROM Tickets), (SELECT MAX(ContactID) FROM Contacts);
+
 -- Joining conditions and lists.
 -- piece kAnd: " AND "
 -- piece kOr: " OR "
@@ -78,3 +84,28 @@ T.TicketID NOT IN (SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID
 
 -- piece kOfInbound: "T.TicketID IN (SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?)"
 -- piece kOfOutbound: "T.TicketID IN (SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?)"
+
+-- What a count of the tickets found reads first: the tickets, or lists of the tickets of rows a
+-- text index holds, each ticket then read by its key as the list goes, so that the count stops
+-- with the rows it needs. SQLite keeps the order of a CROSS JOIN; PostgreSQL would rather hash a
+-- whole list first, which LATERAL with OFFSET 0 (a look-up per row) keeps it from.
+-- piece kTicketsFound: "Tickets as T"
+-- piece kSelect: "SELECT "
+-- piece kFrom: " FROM "
+-- piece kTicketOfTicket: "Tickets.TicketID"
+-- piece kTicketOfLink: "TicketContacts.TicketID"
+-- piece kTicketsOfSubject: "SELECT TicketID FROM Tickets WHERE Subject = ?"
+-- piece kFoundFirst: ") Found CROSS JOIN Tickets as T ON T.TicketID = Found.TicketID"
+-- piece kLinksOfContactFirst: "CROSS JOIN TicketContacts ON TicketContacts.ContactID = Contacts.ContactID"
+-- piece kLinksOfAddressFirst: "CROSS JOIN TicketContacts ON TicketContacts.ContactID = PersonalData.ContactID"
+-- piece kFoundEach
+) Found CROSS JOIN LATERAL (SELECT * FROM Tickets WHERE Tickets.TicketID = Found.TicketID
+    OFFSET 0) T
+
+-- piece kLinksOfContactEach
+CROSS JOIN LATERAL (SELECT TicketID FROM TicketContacts WHERE TicketContacts.ContactID =
+    Contacts.ContactID OFFSET 0) TicketContacts
+
+-- piece kLinksOfAddressEach
+CROSS JOIN LATERAL (SELECT TicketID FROM TicketContacts WHERE TicketContacts.ContactID =
+    PersonalData.ContactID OFFSET 0) TicketContacts

@@ -3,6 +3,7 @@
 // over or escalated.
 #include "pages/tickets/TicketSearch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -135,7 +136,8 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
-    const CSqlFragment where = CSearchConditions(Db(), m_criteria, SessionAgentID()).Where();
+    CSearchConditions conditions(Db(), m_criteria, SessionAgentID(), m_maxLines);
+    const CSqlFragment where = conditions.Where();
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     CSqlFragment clause;
@@ -193,15 +195,39 @@ void CTicketSearch::Search() {
     if (more) {
         CORVString text;
         text.Format("Maxium search result count reached (%d).", m_maxLines);
-        // The whole count, so that the page can say how many it leaves out, and the most one
-        // search may list.
-        CSqlBuilder countSlots;
-        countSlots.Fragment("where", clause).Timeout(m_timeout);
-        const int32_t found = kSearchCount.One(Db(), countSlots, clause.Values()).value_or(0);
-        CXMLChild(doc, "More")
-            .Attr("Description", text.c_str())
-            .Attr("Count", found)
-            .Attr("Limit", kMaxSearchLines);
+        // How many there are, so that the page can say how many it leaves out, up to the most
+        // one search may list: beyond that the page says "more than" it.
+        const CSqlFragment counted = conditions.Where(true);
+        CSqlFragment also;
+        if (!counted.Empty()) also.Add(kAndAlso).Add(counted);
+        also.Add(readable);
+        const int found = CountFound(conditions.Found(), also);
+        CXMLChild note(doc, "More");
+        note.Attr("Description", text.c_str());
+        if (found > kMaxSearchLines)
+            note.Attr("MoreThan", kMaxSearchLines);
+        else
+            note.Attr("Count", found);
+        note.Attr("Limit", kMaxSearchLines);
+    }
+}
+
+int CTicketSearch::CountFound(const CSqlFragment& found, const CSqlFragment& conditions) {
+    // The values of both slots, in the order of the text: {found} comes first.
+    std::vector<SqlValue> values(found.Values().begin(), found.Values().end());
+    values.insert(values.end(), conditions.Values().begin(), conditions.Values().end());
+    // The rows stop at the bound, so the count costs what those rows cost, however many tickets
+    // the help desk holds. Where a ticket came more than once the rows may run out of the bound
+    // before the tickets reach it: the count goes on with a larger one.
+    for (long long limit = kMaxSearchLines + 1;; limit *= 4) {
+        CSqlBuilder slots;
+        slots.Integer("limit", limit)
+            .Fragment("found", found)
+            .Fragment("where", conditions)
+            .Timeout(m_timeout);
+        const FoundRow row = kSearchCount.One(Db(), slots, values).value_or(FoundRow{});
+        if (row.tickets > kMaxSearchLines || row.rows < limit)
+            return std::min(row.tickets, kMaxSearchLines + 1);
     }
 }
 

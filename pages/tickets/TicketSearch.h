@@ -36,6 +36,9 @@ public:
 
 private:
     void ShowForm();
+    // The tickets found (CSearchConditions::Found) that pass conditions, counted up to one more
+    // than the most one search may list.
+    int CountFound(const CSqlFragment& found, const CSqlFragment& conditions);
 
     int m_msgID = 0;
     bool m_inbound = false;

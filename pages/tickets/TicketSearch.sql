@@ -30,12 +30,19 @@ SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID,
     INNER JOIN TicketCategories ON T.TicketCategoryID = TicketCategories.TicketCategoryID
     INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir};
 
--- How many tickets the search finds in all, once it finds more than it lists.
--- kSearchCount "TicketSearch.SearchCount": int32_t(SqlValues)
--- fill where: WHERE T.IsDeleted = 0 AND T.OwnerID = ?
-SELECT COUNT(*) FROM Tickets as T INNER JOIN TicketBoxes ON T.TicketBoxID = TicketBoxes.TicketBoxID
-    INNER JOIN TicketCategories ON T.TicketCategoryID = TicketCategories.TicketCategoryID
-    INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID {where};
+-- How many tickets the search finds, once it finds more than it lists: the rows {found} gives
+-- (SearchConditions.cpp), which hold the tickets in the order the count reads them best, stop at
+-- {limit}; a ticket reached twice counts once. Rows and tickets are answered, so that the caller
+-- knows whether the rows ran out before the tickets reached its bound.
+-- row FoundRow(int32_t rows = 0, int32_t tickets = 0)
+-- kSearchCount "TicketSearch.SearchCount": FoundRow(SqlValues)
+-- fill limit: 1001
+-- fill found: Tickets as T
+-- fill where: " AND T.IsDeleted = 0 AND T.OwnerID = ?"
+SELECT COUNT(*), COUNT(DISTINCT TicketID) FROM (SELECT TOP {limit} T.TicketID FROM {found}
+    CROSS JOIN TicketBoxes CROSS JOIN TicketCategories CROSS JOIN Objects WHERE
+    T.TicketBoxID = TicketBoxes.TicketBoxID AND T.TicketCategoryID =
+    TicketCategories.TicketCategoryID AND TicketBoxes.ObjectID = Objects.ObjectID{where}) Counted;
 
 -- The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 -- piece kOpenedDate: "T.OpenTimeStamp"
@@ -54,6 +61,7 @@ CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 T
 -- The conditions come after WHERE; a search without any has the read rule's alone.
 -- piece kWhereClause: "WHERE "
 -- piece kWhereAll: "WHERE 1 = 1"
+-- piece kAndAlso: " AND "
 -- piece kDescending: " DESC"
 -- piece kLiveMessages: " AND IsDeleted=0"
 

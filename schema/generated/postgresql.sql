@@ -1499,3 +1499,4 @@ CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Subject_Text ON OutboundMessages 
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Body_Text ON OutboundMessages USING gin (Body gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS IX_Contacts_Name_Text ON Contacts USING gin (Name gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS IX_PersonalData_DataValue_Text ON PersonalData USING gin (DataValue gin_trgm_ops);
+DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_class c, unnest(c.reloptions) o WHERE c.oid = 'tickets'::regclass AND o LIKE 'autovacuum%') THEN ALTER TABLE Tickets SET (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 1000, autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 1000); END IF; END $$;

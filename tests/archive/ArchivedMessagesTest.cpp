@@ -25,7 +25,9 @@ std::string FileText(const std::string& path) {
 void AddAttachment(ArchiveBuilder& b, int id, const AttachmentFixture& fixture,
                    const std::string& file) {
     b.Add(ARC_TABLE_ATTACHMENTS, id, [&](CArchiveFile& f) {
-        WriteAttachment(f, fixture);
+        AttachmentFixture row = fixture;
+        row.fileSize = int(file.size());
+        WriteAttachment(f, row);
         f.WriteBlob(file.data(), uint32_t(file.size()));
     });
 }
@@ -334,9 +336,29 @@ protected:
         m_file = std::make_unique<CArchiveFile>(nullptr);
         ASSERT_EQ(m_file->Open(path, true), ARC_OK);
         ASSERT_EQ(LoadRecord(*m_file, ARC_TABLE_ATTACHMENTS), ARC_OK);
+        m_size = int32_t(file.size());
+    }
+    // The row the file belongs to, declaring the file's own size unless told otherwise.
+    AttachmentsRow Row(const std::string& location, const std::string& name, bool inbound,
+                       int32_t declared = -1) const {
+        AttachmentsRow row;
+        row.AttachmentLocation = location;
+        row.FileName = name;
+        row.IsInbound = inbound;
+        row.FileSize = declared >= 0 ? declared : m_size;
+        return row;
     }
     int Extract(std::string& location, const std::string& name, bool inbound = true) {
-        return m_file->ExtractFile(location, inbound, name, false);
+        AttachmentsRow row = Row(location, name, inbound);
+        const int rc = m_file->ExtractFile(row);
+        location = row.AttachmentLocation;
+        return rc;
+    }
+    int Place(std::string& location, const std::string& name) {
+        AttachmentsRow row = Row(location, name, true);
+        const int rc = m_file->PlaceEmbeddedFile(row);
+        location = row.AttachmentLocation;
+        return rc;
     }
     void ExpectCursorAfterFile() {
         int next = 0;
@@ -347,6 +369,7 @@ protected:
     AttachFolders m_folders{m_dir};
     std::unique_ptr<CArchiveFile> m_file;
     int m_count = 0;
+    int32_t m_size = 0;
 };
 }  // namespace
 
@@ -413,7 +436,7 @@ TEST_F(ExtractFixture, LargeFilesPassInPiecesAndAreComparedInPlace) {
 
     Load(big);
     std::string same = "big.bin";
-    ASSERT_EQ(m_file->PlaceEmbeddedFile(same, true, "big.bin", false), ARC_OK);
+    ASSERT_EQ(Place(same, "big.bin"), ARC_OK);
     ExpectCursorAfterFile();
     EXPECT_EQ(same, "big.bin");
 
@@ -421,7 +444,7 @@ TEST_F(ExtractFixture, LargeFilesPassInPiecesAndAreComparedInPlace) {
     changed[changed.size() - 10] ^= 1;
     Load(changed);
     std::string other = "big.bin";
-    ASSERT_EQ(m_file->PlaceEmbeddedFile(other, true, "big.bin", false), ARC_OK);
+    ASSERT_EQ(Place(other, "big.bin"), ARC_OK);
     ExpectCursorAfterFile();
     EXPECT_EQ(other, "big.bin(1)");
     EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin(1)") == changed);
@@ -448,6 +471,25 @@ TEST_F(ExtractFixture, AFailedWriteLeavesNoPartialFile) {
     ExpectCursorAfterFile();
 }
 
+// A row that declares a few bytes may not bring a file of many: the record is refused before a
+// byte of it is written, whichever way the file would go.
+TEST_F(ExtractFixture, AFileLargerThanItsRowDeclaresIsRefusedUnwritten) {
+    const std::string file(100000, 'z');
+    for (const char* how : {"extract", "place", "skip"}) {
+        Load(file);
+        AttachmentsRow row = Row("bomb.bin", "bomb.bin", true, 53);
+        const int rc = std::string(how) == "extract" ? m_file->ExtractFile(row)
+                       : std::string(how) == "place" ? m_file->PlaceEmbeddedFile(row)
+                                                     : m_file->SkipEmbeddedFile(row);
+        EXPECT_EQ(rc, ARC_TOO_LARGE) << how;
+        EXPECT_FALSE(fs::exists(m_folders.inbound + "/bomb.bin")) << how;
+    }
+    Load(file);
+    AttachmentsRow exact = Row("exact.bin", "exact.bin", true, int32_t(file.size()));
+    EXPECT_EQ(m_file->ExtractFile(exact), ARC_OK);
+    EXPECT_EQ(fs::file_size(m_folders.inbound + "/exact.bin"), file.size());
+}
+
 TEST_F(ExtractFixture, WriteAttachmentFileEmbedsWhatItCanRead) {
     fs::create_directories(m_folders.note + "/d");
     WriteBytes(m_folders.note + "/d/f.txt", {'h', 'i'});
@@ -455,16 +497,26 @@ TEST_F(ExtractFixture, WriteAttachmentFileEmbedsWhatItCanRead) {
     struct Case {
         const char* location;
         bool inbound, note;
+        int32_t declared;
+        int rc;
         std::string embedded;
     } cases[] = {
-        {"d\\f.txt", true, true, "hi"},
-        {"d/f.txt", false, false, ""},  // not in the outbound folder
-        {"missing.txt", true, false, ""},
-        {"..\\secret.txt", false, true, ""},
+        {"d\\f.txt", true, true, 2, ARC_OK, "hi"},
+        {"d/f.txt", false, false, 2, ARC_OK, ""},  // not in the outbound folder
+        {"missing.txt", true, false, 2, ARC_OK, ""},
+        {"..\\secret.txt", false, true, 2, ARC_OK, ""},
+        // More than its row says: no restore would take it back.
+        {"d\\f.txt", true, true, 1, ARC_TOO_LARGE, ""},
     };
     for (const auto& c : cases) {
         CArchiveFile f(nullptr);
-        ASSERT_EQ(f.WriteAttachmentFile(c.location, c.inbound, c.note), ARC_OK) << c.location;
+        AttachmentsRow row;
+        row.AttachmentLocation = c.location;
+        row.IsInbound = c.inbound;
+        row.ContentDisposition = c.note ? "noteattach" : "attachment";
+        row.FileSize = c.declared;
+        ASSERT_EQ(f.WriteAttachmentFile(row), c.rc) << c.location;
+        if (c.rc != ARC_OK) continue;
         ASSERT_EQ(f.RecordLength(), int(4 + c.embedded.size())) << c.location;
         std::string bytes(reinterpret_cast<const char*>(f.RecordData()) + 4, c.embedded.size());
         EXPECT_EQ(bytes, c.embedded) << c.location;

@@ -2,17 +2,20 @@
 // the database is touched, and a restore that fails half-way rolls back, taking away the files
 // it had written.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
 #include "tests/backup/BackupWorld.h"
+#include "tests/support/CraftedBackup.h"
 #include "tests/support/ZlibBomb.h"
 
 namespace backup_test {
 namespace {
+
+using crafted_backup::AttachmentFields;
+using crafted_backup::Spliced;
 
 class DamagedFile : public ::testing::TestWithParam<CTestDb::Kind> {
 protected:
@@ -139,40 +142,6 @@ TEST_P(DamagedFile, RefusedRowIsLeftOutOrNamedAlone) {
     EXPECT_EQ(DescribeDifferences(restored, DumpDatabase(world->Q())), "");
 }
 
-uint32_t U32At(const std::vector<unsigned char>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-
-void PutU32At(std::vector<unsigned char>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// The backup with the first record of the table replaced by the zlib stream, appended at its
-// end; with a checksum (the restore meets the record) or without (the file check meets it).
-std::vector<unsigned char> Spliced(const std::vector<unsigned char>& good, int table,
-                                   const std::vector<unsigned char>& record, bool withChecksum) {
-    std::vector<unsigned char> crafted(good.begin(), good.end() - kArcTrailerBytes);
-    const size_t entry = kArcHeaderBytes + size_t(table) * kArcEntryBytes;
-    EXPECT_EQ(U32At(crafted, entry), uint32_t(table));
-    EXPECT_GT(U32At(crafted, entry + 12), 0u);
-    const size_t header = U32At(crafted, entry + 8);
-    PutU32At(crafted, header + 4, 0);
-    PutU32At(crafted, header + 8, uint32_t(crafted.size()));
-    PutU32At(crafted, header + 12, uint32_t(record.size()));
-    crafted.insert(crafted.end(), record.begin(), record.end());
-    if (withChecksum) {
-        const uint64_t length = crafted.size();
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), crafted.data(), uInt(crafted.size()));
-        crafted.resize(crafted.size() + kArcTrailerBytes);
-        PutU32At(crafted, length, kArcTrailerMagic);
-        PutU32At(crafted, length + 4, uint32_t(crc));
-        PutU32At(crafted, length + 8, uint32_t(length));
-        PutU32At(crafted, length + 12, uint32_t(length >> 32));
-    }
-    return crafted;
-}
-
 // A few hundred kilobytes that inflate to 400 MB as the first ticket's record: refused early,
 // in bounded memory, whether the file carries a checksum (the restore meets the record) or not
 // (the file check meets it).
@@ -187,20 +156,6 @@ TEST_P(DamagedFile, RecordInflatingPastItsTableIsRefusedEarly) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_LT(zlib_bomb::PeakKilobytes() - peak, 100 * 1024) << withChecksum;
     }
-}
-
-// The row fields of an attachment record and the size its file declares.
-std::vector<unsigned char> AttachmentFields(uint32_t declaredFile) {
-    CArchiveFile fields(nullptr);
-    fields.ClearRecord();
-    fields.WriteString("bomb.bin");
-    fields.WriteLong(int(declaredFile));
-    fields.WriteLong(2);
-    for (const char* text : {"", "application", "octet-stream", "attachment", "bomb.bin", ""})
-        fields.WriteString(text);
-    fields.WriteByte(1);
-    fields.WriteLong(int(declaredFile));
-    return {fields.RecordData(), fields.RecordData() + fields.RecordLength()};
 }
 
 // A backup of a few megabytes whose one attachment record inflates to 1.5 GB: one that declares
@@ -219,8 +174,10 @@ TEST_P(DamagedFile, AttachmentRecordOfGigabytesIsRefusedAtOnce) {
         const char* what;
         std::vector<unsigned char> record;
     } bombs[] = {
-        {"no file, then zeros", zlib_bomb::Deflated(AttachmentFields(0), kInflated)},
-        {"a file of 1.5 GB", zlib_bomb::Deflated(AttachmentFields(uint32_t(kInflated)), kInflated)},
+        {"no file, then zeros", zlib_bomb::Deflated(AttachmentFields(0, 0), kInflated)},
+        {"a file of 1.5 GB",
+         zlib_bomb::Deflated(AttachmentFields(uint32_t(kInflated), uint32_t(kInflated)),
+                             kInflated)},
     };
     for (const auto& bomb : bombs) {
         for (const bool withChecksum : {false, true}) {

@@ -240,6 +240,33 @@ TEST_P(Routines, AgentsAreFoundByLoginAndNameAndAlwaysOverwritten) {
     EXPECT_EQ(Value("SELECT LoginName FROM Agents WHERE AgentID=8"), "new");
 }
 
+// The Servers rows are the running installation's front ends: a whole restore keeps each as it
+// is and adds only the archived rows that name none of them, by ID or by description.
+TEST_P(Routines, ARestoreKeepsTheRunningInstallationsServers) {
+    const std::string file = scratch / "servers.BAK";
+    {
+        Installation other(GetParam());
+        other.Exec("UPDATE Servers SET Status=9,ReloadConfig=0 WHERE ServerID=1");
+        for (const char* name : {"Engine two", "Web", "Engine four", "Engine five"})
+            other.Exec(std::string("INSERT INTO Servers (Description,Status) VALUES ('") + name +
+                       "',9)");
+        ASSERT_EQ(WriteBackup(other.db.Conn(), file, nullptr).outcome, kMaintOk);
+    }
+    world->Exec("UPDATE Servers SET ReloadConfig=7,WebStatus=1 WHERE ServerID=1");
+    for (const char* name : {"Front end two", "Front end three", "Web"})
+        world->Exec(std::string("INSERT INTO Servers (Description,WebStatus) VALUES ('") + name +
+                    "',1)");
+    const MaintReport_t r = RestoreBackupFile(world->Q(), file, false, nullptr);
+    ASSERT_EQ(r.outcome, kMaintOk) << r.detail;
+    std::string rows;
+    for (int id = 1; id <= 5; ++id)
+        rows += Value("SELECT Description FROM Servers WHERE ServerID=" + std::to_string(id)) + ";";
+    EXPECT_EQ(rows, "Main Server;Front end two;Front end three;Web;Engine five;");
+    EXPECT_EQ(world->Count("SELECT COUNT(*) FROM Servers"), 5);
+    EXPECT_EQ(Value("SELECT ReloadConfig FROM Servers WHERE ServerID=1"), "7");
+    EXPECT_EQ(world->Count("SELECT COUNT(*) FROM Servers WHERE WebStatus=1"), 4);
+}
+
 // A ticket note: ticket 1, agent 1, the given start and stop times (16 zero bytes: none).
 auto Note(const char* text, bool start, bool stop) {
     return [=](CArchiveFile& a) {

@@ -33,8 +33,10 @@ const IndexedColumn kColumns[] = {
 void ExpectIndexFindsWhatLikeFinds(Installation& world, const IndexedColumn& c,
                                    const std::string& word) {
     const std::string like = std::string(c.column) + " LIKE '%" + word + "%'";
+    // The match names the column: the index of a table holds all its searched columns.
     const std::string indexed = std::string(c.key) + " IN (SELECT rowid FROM " + c.table +
-                                "Text WHERE " + c.table + "Text MATCH '\"" + word + "\"')";
+                                "Text WHERE " + c.table + "Text MATCH '" + c.column + " : \"" +
+                                word + "\"')";
     const std::string from = std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE ";
     const int byLike = world.Count(from + like);
     EXPECT_EQ(world.Count(from + indexed), byLike) << c.table << " " << word;

@@ -318,6 +318,28 @@ bool LiveSystem::Alive(const std::string& session) {
            std::string::npos;
 }
 
+HttpAnswer LiveSystem::PostMaintenance(const std::string& session, const std::string& page,
+                                       const std::string& form) {
+    return Request(
+        "POST", "/" + page + "?POSTXML=1", session,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>" + form + "</Form></root>");
+}
+
+std::string LiveSystem::AwaitMaintenance(std::string& session) {
+    std::string results;
+    // Up to two minutes: a busy machine restores slowly, and the loop ends at the outcome.
+    for (int i = 0; i < 1200; ++i) {
+        results = Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", session).body;
+        if (results.find("<TITLE>Tidewell Login</TITLE>") != std::string::npos)
+            session = Login("admin", kAdminPassword);
+        if (results.find("<Results Code=\"4\"") != std::string::npos ||
+            results.find("<Results Code=\"5\"") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return results;
+}
+
 void LiveSystem::AddAgent(int id, const std::string& login, const std::string& password) {
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.c_str(), password.size(),

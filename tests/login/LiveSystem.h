@@ -88,6 +88,14 @@ public:
     std::string TokenOf(const std::string& session) const;
     // The keep-alive probe says the session is logged in.
     bool Alive(const std::string& session);
+    // An administrator's maintenance form (the XML-posted fields, such as
+    // "<Action>backup</Action>") posted to the page ("dbbackups.orv", ...).
+    HttpAnswer PostMaintenance(const std::string& session, const std::string& page,
+                               const std::string& form);
+    // The status page's XML once the running operation has ended ("Code" 4 or 5), or its last
+    // answer after two minutes. A restore may bring agents' rows that end the session: the
+    // administrator then logs in again, and session becomes the new one.
+    std::string AwaitMaintenance(std::string& session);
     // An enabled agent of group 1 with a stored password, written to the database directly.
     void AddAgent(int id, const std::string& login, const std::string& password);
 

@@ -3,10 +3,8 @@
 // backup runs and its file is there.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "OnEachDatabase.h"
 
@@ -17,20 +15,14 @@ namespace fs = std::filesystem;
 class MaintenanceStarts : public OnEachDatabase {
 protected:
     static HttpAnswer Post(LiveSystem& live, const std::string& session, const std::string& form) {
-        return live.Request(
-            "POST", "/dbbackups.orv?POSTXML=1", session,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>" + form + "</Form></root>");
+        return live.PostMaintenance(session, "dbbackups.orv", form);
     }
     // The status page's code once the operation has ended ("4" done, "5" failed).
-    static std::string Outcome(LiveSystem& live, const std::string& session) {
-        std::string results;
-        for (int i = 0; i < 600; ++i) {
-            results = live.Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", session).body;
-            for (const char* code : {"4", "5"})
-                if (results.find(std::string("<Results Code=\"") + code) != std::string::npos)
-                    return code;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+    static std::string Outcome(LiveSystem& live, std::string session) {
+        const std::string results = live.AwaitMaintenance(session);
+        for (const char* code : {"4", "5"})
+            if (results.find(std::string("<Results Code=\"") + code) != std::string::npos)
+                return code;
         return results;
     }
     static size_t Backups(const LiveSystem& live) {

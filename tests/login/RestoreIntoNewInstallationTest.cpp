@@ -1,12 +1,11 @@
 // Moving an installation: a backup of installation A restored through the pages of installation
 // B, whose key file and database are its own, with "RestoreSettings" on. The result page names
-// the mail-server password to enter again, and B still starts and reaches its own database.
+// the mail-server password to enter again (and the next operation's result page says nothing of
+// it), and B still starts and reaches its own database.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "LiveSystem.h"
@@ -63,33 +62,23 @@ TEST_P(RestoreIntoNewInstallation, SecretsAreNamedAndTheTargetKeepsItsOwnDatabas
     fs::copy_file(scratch / backup, fs::path(b.RunFolder()) / "backup" / backup);
     fs::remove_all(scratch);
 
-    const std::string admin = b.Login("admin", LiveSystem::kAdminPassword);
-    ASSERT_FALSE(admin.empty());
-    const HttpAnswer started =
-        b.Request("POST", "/dbbackups.orv?POSTXML=1", admin,
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form><Action>restore</Action>"
-                  "<SELECTID>" +
-                      backup + "</SELECTID></Form></root>");
+    std::string session = b.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(session.empty());
+    const HttpAnswer started = b.PostMaintenance(
+        session, "dbbackups.orv", "<Action>restore</Action><SELECTID>" + backup + "</SELECTID>");
     ASSERT_EQ(started.status, 200) << started.body;
-    std::string results;
-    // Up to two minutes: a busy machine restores slowly, and the loop ends at the outcome.
-    std::string session = admin;
-    for (int i = 0; i < 1200; ++i) {
-        results = b.Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", session).body;
-        // The restored agents are the other installation's rows, so the monitor's round may end
-        // the session that began before them: the administrator logs in again and reads on.
-        if (results.find("<TITLE>Tidewell Login</TITLE>") != std::string::npos)
-            session = b.Login("admin", LiveSystem::kAdminPassword);
-        if (results.find("Code=\"4\"") != std::string::npos ||
-            results.find("Code=\"5\"") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::string results = b.AwaitMaintenance(session);
     ASSERT_NE(results.find("Code=\"4\""), std::string::npos) << results;
     EXPECT_NE(results.find("<Reenter Name=\"Password of the incoming mail server Support inbox\""),
               std::string::npos)
         << results;
     EXPECT_EQ(b.QueryInt("SELECT COUNT(*) FROM MessageSources WHERE AuthPassword<>''"), 0);
+
+    // A plain backup afterwards: its result is its own, with no secrets to enter again.
+    ASSERT_EQ(b.PostMaintenance(session, "dbbackups.orv", "<Action>backup</Action>").status, 200);
+    results = b.AwaitMaintenance(session);
+    ASSERT_NE(results.find("Code=\"4\""), std::string::npos) << results;
+    EXPECT_EQ(results.find("Reenter"), std::string::npos) << results;
 
     // B's own database login stays, and B starts again on it with the restored agents.
     std::string after;

@@ -1,11 +1,13 @@
 // Two front ends on one PostgreSQL database, each a real host with a run folder of its own: the
 // second one's start and stop leave the first one's agents and their work alone, each checks in
 // on a Servers row of its own, a change made through one reaches the other's caches, an agent's
-// work on one outlives his sessions on the other, and a changed login ends them everywhere.
+// work on one outlives his sessions on the other, a changed login ends them everywhere, and a
+// restore on one keeps the other.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,12 +31,25 @@ protected:
 };
 
 // Polls until the condition holds, about ten seconds at most (a few monitor rounds).
-bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 100; ++i) {
+bool Eventually(const std::function<bool()>& condition, int seconds = 10) {
+    for (int i = 0; i < seconds * 10; ++i) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return condition();
+}
+
+// The ticket categories a page of the front end lists come from its cache.
+bool ShowsCategory(LiveSystem& sys, const std::string& session, const char* text) {
+    return sys.Request("GET", "/editsignaturepref.orv?selectId=0", session).body.find(text) !=
+           std::string::npos;
+}
+
+HttpAnswer SaveCategory(LiveSystem& sys, const std::string& session, const char* text) {
+    return sys.Request("POST", "/editticketcategory.orv?ID=0&POSTXML=1", session,
+                       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>"
+                                   "<Description>") +
+                           text + "</Description></Form></root>");
 }
 
 // An agent's reply in progress: the ticket he holds locked and his unsaved message.
@@ -78,23 +93,14 @@ TEST_F(SharedDatabase, FrontEndsKeepEachOthersWorkAndShareTheirChanges) {
         EXPECT_NE(servers.find("Front end "), std::string::npos) << servers;
 
         // B caches the category names; a category saved on A shows there within rounds.
-        const auto bShows = [&](const char* text) {
-            return b.Request("GET", "/editsignaturepref.orv?selectId=0", agentOnB)
-                       .body.find(text) != std::string::npos;
-        };
+        const auto bShows = [&](const char* text) { return ShowsCategory(b, agentOnB, text); };
         ASSERT_FALSE(bShows("Toner and paper"));
-        const HttpAnswer saved =
-            a.Request("POST", "/editticketcategory.orv?ID=0&POSTXML=1", agentOnA,
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>"
-                      "<Description>Toner and paper</Description></Form></root>");
+        const HttpAnswer saved = SaveCategory(a, agentOnA, "Toner and paper");
         ASSERT_EQ(saved.status, 200) << saved.body;
         EXPECT_TRUE(Eventually([&] { return bShows("Toner and paper"); }));
 
         // A change made in the database itself reaches both once its marks are raised there.
-        const auto aShows = [&](const char* text) {
-            return a.Request("GET", "/editsignaturepref.orv?selectId=0", agentOnA)
-                       .body.find(text) != std::string::npos;
-        };
+        const auto aShows = [&](const char* text) { return ShowsCategory(a, agentOnA, text); };
         a.Exec(
             "UPDATE TicketCategories SET Description='Ink and paper' WHERE "
             "Description='Toner and paper'");
@@ -188,6 +194,46 @@ TEST_F(SharedDatabase, ALoginChangedOnOneFrontEndEndsTheAgentsSessionsOnEvery) {
     }
     EXPECT_TRUE(a.Alive(admin));
     EXPECT_TRUE(b.Alive(adminOnB));
+}
+
+// A backup taken before B was set up, restored on A: B keeps its Servers row (on the servers
+// page, checking in), and a change saved on A reaches B's caches within a few seconds.
+TEST_F(SharedDatabase, ARestoreOnOneFrontEndKeepsTheOthers) {
+    LiveSystem a({m_conn, ""});
+    std::string admin = a.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(admin.empty());
+    ASSERT_EQ(a.PostMaintenance(admin, "dbbackups.orv", "<Action>backup</Action>").status, 200);
+    ASSERT_NE(a.AwaitMaintenance(admin).find("<Results Code=\"4\""), std::string::npos);
+    std::string backup;
+    for (const auto& e : std::filesystem::directory_iterator(a.RunFolder() + "/backup"))
+        backup = e.path().filename().string();
+
+    LiveSystem b({m_conn, a.RunFolder() + "/tidewell.key"});
+    const int bId = a.QueryInt("SELECT MAX(ServerID) FROM Servers");
+    ASSERT_GT(bId, 1);
+    const std::string bRow = " FROM Servers WHERE ServerID=" + std::to_string(bId);
+    ASSERT_TRUE(Eventually([&] { return a.QueryInt("SELECT WebStatus" + bRow) == 1; }));
+
+    ASSERT_EQ(a.PostMaintenance(admin, "dbbackups.orv",
+                                "<Action>restore</Action><SELECTID>" + backup + "</SELECTID>")
+                  .status,
+              200);
+    const std::string results = a.AwaitMaintenance(admin);
+    ASSERT_NE(results.find("<Results Code=\"4\""), std::string::npos) << results;
+    EXPECT_EQ(a.QueryInt("SELECT WebStatus" + bRow), 1);
+    const std::string servers = a.Request("GET", "/servers.orv", admin).body;
+    EXPECT_NE(servers.find("Main Server"), std::string::npos) << servers;
+    EXPECT_NE(servers.find("Front end "), std::string::npos) << servers;
+
+    const std::string onB = b.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(onB.empty());
+    ASSERT_FALSE(ShowsCategory(b, onB, "Staples and clips"));
+    ASSERT_EQ(SaveCategory(a, admin, "Staples and clips").status, 200);
+    EXPECT_TRUE(Eventually([&] { return ShowsCategory(b, onB, "Staples and clips"); }, 5));
+
+    // B's check-in still finds its row: stopping, it says so there.
+    b.StopHost();
+    EXPECT_EQ(a.QueryInt("SELECT WebStatus" + bRow), 0);
 }
 
 }  // namespace

@@ -51,6 +51,38 @@ TEST_P(Schema, CreatesEveryTableWithItsBuiltInRowsOnce) {
     EXPECT_EQ(m_db.Scalar("SELECT COUNT(*) FROM Priorities"), 6);
 }
 
+// PostgreSQL's autovacuum cleans the tickets after a thousand changes whatever their number,
+// on an installation made before as on a new one; parameters an administrator set stay his.
+TEST_P(Schema, TicketsAreVacuumedAfterAThousandChanges) {
+    if (GetParam() != TestBackend::PostgreSQL) GTEST_SKIP() << "storage parameters of PostgreSQL";
+    CODBCQuery& q = m_db.Query();
+    auto given = [this](const char* option) {
+        return m_db.Scalar(std::string("SELECT COUNT(*) FROM pg_class c, unnest(c.reloptions) o "
+                                       "WHERE c.oid = 'tickets'::regclass AND o = '") +
+                           option + "'");
+    };
+    for (const char* option :
+         {"autovacuum_vacuum_scale_factor=0", "autovacuum_vacuum_threshold=1000",
+          "autovacuum_vacuum_insert_scale_factor=0", "autovacuum_vacuum_insert_threshold=1000"})
+        EXPECT_EQ(given(option), 1) << option;
+
+    m_db.Exec(
+        "ALTER TABLE Tickets RESET (autovacuum_vacuum_scale_factor, "
+        "autovacuum_vacuum_threshold, autovacuum_vacuum_insert_scale_factor, "
+        "autovacuum_vacuum_insert_threshold)");
+    EXPECT_EQ(CreateSchema(q), 0);
+    EXPECT_EQ(given("autovacuum_vacuum_threshold=1000"), 1);
+
+    m_db.Exec(
+        "ALTER TABLE Tickets RESET (autovacuum_vacuum_scale_factor, "
+        "autovacuum_vacuum_threshold)");
+    m_db.Exec("ALTER TABLE Tickets SET (autovacuum_vacuum_threshold = 5000)");
+    EXPECT_EQ(CreateSchema(q), 0);
+    EXPECT_EQ(given("autovacuum_vacuum_threshold=5000"), 1);
+    EXPECT_EQ(given("autovacuum_vacuum_threshold=1000"), 0);
+    EXPECT_EQ(given("autovacuum_vacuum_scale_factor=0"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Schema,
                          ::testing::Values(TestBackend::SQLite, TestBackend::PostgreSQL),
                          [](const auto& info) { return std::string(BackendName(info.param)); });

@@ -10,6 +10,7 @@
 #include "foundation/ORVString.h"
 #include "pages/tickets/TicketSearch.h"
 #include "pages/tickets/UnlockTicket.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/support/Golden.h"
 #include "tests/support/PostedForms.h"
 #include "tests/ticketlist/TicketListFixture.h"
@@ -32,6 +33,16 @@ protected:
             ASSERT_EQ(Search(criteria + "&STATEID=2"), "");
             EXPECT_EQ(ItemIds(), std::vector<int>(plain.begin(), plain.end()));
         }
+    }
+
+    // The result page as the agent reads it: the page's document through its stylesheet.
+    std::string Rendered() {
+        CXSLTranslator xsl;
+        EXPECT_EQ(xsl.Create(), 0);
+        std::string xml = w.Xml(), html;
+        xsl.Translate(xml, (std::string(ORV_SOURCE_DIR) + "/web/ticketsearchresults.orv").c_str(),
+                      html);
+        return html;
     }
 
     // Posts a url-encoded form to the unlock page, served as the worker serves it.
@@ -471,6 +482,146 @@ TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {
     ASSERT_EQ(Search("STATEID=0&MAXLINES=6"), "");
     EXPECT_EQ(ItemIds().size(), 6u);
     EXPECT_FALSE(Has("<More"));
+}
+
+// Thirty open "Printer" tickets (100-129) in box 8: subjects "Printer jam" (100-119) and
+// "Printer jam again"; each an inbound message "Re: printer" that "jams", 100-104 a second
+// one; contacts Paula (100-114) and Peter Printer (110-129), so that 110-114 have two; notes
+// on 100 and 101; 28 more printers among the contacts. Many rows hold each word, more than a
+// page of one line reads through an index.
+void SeedPrinterTickets(PageWorld& w) {
+    std::vector<std::string> rows = {
+        "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+        "(800,'Paula Printer',0,0)",
+        "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+        "(801,'Peter Printer',0,0)",
+        "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+        "(800,0,1,'paula@print.example')",
+        "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+        "(801,0,1,'peter@print.example')",
+        "INSERT INTO TicketNotes (TicketID,AgentID,Note) VALUES (100,2,'toner low')",
+        "INSERT INTO TicketNotes (TicketID,AgentID,Note) VALUES (101,2,'toner low again')"};
+    for (int id = 802; id < 830; ++id) {
+        // More printers among the contacts, of no ticket.
+        const std::string c = std::to_string(id);
+        rows.push_back(
+            "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) "
+            "VALUES (" +
+            c + ",'Pat Printer " + c + "',0,0)");
+        rows.push_back(
+            "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) "
+            "VALUES (" +
+            c + ",0,1,'pat" + c + "@print.example')");
+    }
+    for (int id = 100; id < 130; ++id) {
+        const std::string t = std::to_string(id);
+        rows.push_back(
+            "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,"
+            "PriorityID,DateCreated,OpenTimestamp,IsDeleted,LockedBy,TicketCategoryID,UseTickler,"
+            "FolderID) VALUES (" +
+            t + ",2,8,0,'Printer jam" + (id < 120 ? "" : " again") +
+            "','Paula',2,'2024-02-01 09:00:00','2024-02-01 09:00:00',0,0,1,0,0)");
+        for (int copy = 0; copy < (id < 105 ? 2 : 1); ++copy)
+            rows.push_back(
+                "INSERT INTO InboundMessages (TicketID,IsDeleted,Subject,Body) VALUES (" + t +
+                ",0,'Re: printer','It jams')");
+        if (id < 115)
+            rows.push_back("INSERT INTO TicketContacts (TicketID,ContactID) VALUES (" + t +
+                           ",800)");
+        if (id >= 110)
+            rows.push_back("INSERT INTO TicketContacts (TicketID,ContactID) VALUES (" + t +
+                           ",801)");
+    }
+    for (const std::string& sql : rows) w.db.Exec(sql.c_str());
+    SyncIdentity(w.db.Query(), "Tickets", "TicketID");
+}
+
+// A search that finds more than its page lists says how many it found and offers to list them
+// all, whatever criterion found them: the count, which walks the search's own index or a text
+// index's rows, counts each ticket once (a ticket with two messages or two contacts that match),
+// and equals what the same search lists in full.
+TEST_P(SearchPages, SaysHowManyEveryCriterionFinds) {
+    w.As(1, true, "admin");
+    SeedPrinterTickets(w);
+    const char* const criteria[] = {
+        "SUBJECT=printer",
+        "SUBJECT=Printer jam&SUBJECT_EXACT=1",
+        "SUBJECT=printer&SUBJECT2=again&ANDOR=0",
+        "SUBJECT=again&SUBJECT2=Beta&ANDOR=1",
+        "CONTACT_NAME=printer",
+        "CONTACT_NAME=Paula Printer&CONTACT_NAME_EXACT=1",
+        "CONTACT_EMAIL=print.example",
+        "CONTACT_EMAIL=peter@print.example&CONTACT_EMAIL_EXACT=1",
+        "CONTACT_NAME=paula&CONTACT_EMAIL=print.example",
+        "MESSAGE_BODY=jams",
+        "MESSAGE_BODY=jams&MESSAGETYPE=1",
+        "MSGSUBJECT=printer",
+        "MSGSUBJECT=Re: printer&MSGSUBJECT_EXACT=1",
+        "TICKET_NOTE=toner",
+        "QUICK=printer",
+        "QUICK=print.example",
+        "TICKETID=100,101,102,60",
+        "TICKETID=110&TICKETIDMATCH=2",
+        "TICKETBOXID=8",
+        "OWNERID=0",
+        "PRIORITYID=2&TICKETCATEGORYID=1",
+        "TICKETLOCKSTATEID=1",
+        "USE_CREATED_DATE=1&CREATE_START_DATE=2,1,2024&CREATE_END_DATE=2,1,2024",
+        "STATEID=0&SUBJECT=printer",
+    };
+    for (const char* c : criteria) {
+        const std::string query = std::string(c).find("STATEID=") == std::string::npos
+                                      ? std::string(c) + "&STATEID=2"
+                                      : std::string(c);
+        SCOPED_TRACE(query);
+        ASSERT_EQ(Search(query + "&MAXLINES=1000"), "");
+        const std::string found = std::to_string(ItemIds().size());
+        ASSERT_GT(ItemIds().size(), 1u);
+        ASSERT_EQ(Search(query + "&MAXLINES=1"), "");
+        EXPECT_EQ(ItemIds().size(), 1u);
+        EXPECT_EQ(Attr("More", "Count"), found);
+        const std::string page = Rendered();
+        EXPECT_NE(page.find("Tickets found (" + found + ")"), std::string::npos) << page;
+        EXPECT_NE(page.find("The first 1 of " + found + " are listed."), std::string::npos);
+        EXPECT_NE(page.find("List all " + found + "<"), std::string::npos);
+    }
+}
+
+// Beyond the most one search may list the count stops: the page says "more than" that many and
+// offers the most, whichever way the tickets are found.
+TEST_P(SearchPages, BeyondTheMostOneSearchListsSaysMoreThan) {
+    w.As(1, true, "admin");
+    w.Exec(
+        {"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(900,'Bulk Buyer',0,0)",
+         "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+         "(900,0,1,'buyer@bulk.example')"});
+    w.db.ExecRaw(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+        "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,"
+        "PriorityID,IsDeleted,LockedBy,TicketCategoryID,UseTickler,FolderID) SELECT 1000 + i,2,8,"
+        "0,'Bulk order','Bulk Buyer',2,0,0,1,0,0 FROM n");
+    w.db.ExecRaw(
+        "INSERT INTO InboundMessages (TicketID,IsDeleted,Subject,Body) SELECT TicketID,0,"
+        "'Order','the bulk order' FROM Tickets WHERE TicketID > 1000");
+    w.db.ExecRaw(
+        "INSERT INTO TicketContacts (TicketID,ContactID) SELECT TicketID,900 FROM Tickets WHERE "
+        "TicketID > 1000");
+    SyncIdentity(w.db.Query(), "Tickets", "TicketID");
+    for (const char* c : {"STATEID=2", "STATEID=2&SUBJECT=bulk", "STATEID=2&CONTACT_NAME=buyer",
+                          "STATEID=2&CONTACT_EMAIL=bulk.example", "STATEID=2&MESSAGE_BODY=bulk",
+                          "STATEID=2&QUICK=bulk", "STATEID=2&SUBJECT=Bulk order&SUBJECT_EXACT=1",
+                          "STATEID=0&TICKETBOXID=8"}) {
+        SCOPED_TRACE(c);
+        ASSERT_EQ(Search(std::string(c) + "&MAXLINES=25"), "");
+        EXPECT_EQ(ItemIds().size(), 25u);
+        EXPECT_EQ(Attr("More", "MoreThan"), "1000");
+        EXPECT_EQ(Attr("More", "Count"), "<none>");
+        const std::string page = Rendered();
+        EXPECT_NE(page.find("Tickets found (more than 1000)"), std::string::npos) << page;
+        EXPECT_NE(page.find("The first 25 of more than 1000 are listed."), std::string::npos);
+        EXPECT_NE(page.find("List the first 1000<"), std::string::npos);
+    }
 }
 
 // MAXLINES and ODBC_TIMEOUT come from the URL: the row count stays between 1 and 1000 (the
