@@ -180,6 +180,8 @@ if(Python3_FOUND)
   # The two commands' package sets, and their wait for a package manager that is busy.
   add_test(NAME install_deps COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
+  add_test(NAME one_way_check COMMAND ${Python3_EXECUTABLE}
+                                      ${CMAKE_SOURCE_DIR}/tests/statements/one_way_rows_forms_test.py)
 endif()
 # Fails when a C++ file is not as clang-format leaves it.
 add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)

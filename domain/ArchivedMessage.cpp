@@ -21,83 +21,6 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
-namespace {
-
-InboundMessageRow RowOf(const InboundMessagesRow& a) {
-    return {.m_InboundMessageID = a.InboundMessageID,
-            .m_TicketID = a.TicketID,
-            .m_EmailFrom = a.EmailFrom,
-            .m_EmailFromName = a.EmailFromName,
-            .m_EmailPrimaryTo = a.EmailPrimaryTo,
-            .m_EmailDateTime = a.EmailDateTime,
-            .m_DateReceived = a.DateReceived,
-            .m_Subject = a.Subject,
-            .m_MediaSubType = a.MediaSubType,
-            .m_IsDeleted = a.IsDeleted,
-            .m_VirusScanStateID = a.VirusScanStateID,
-            .m_VirusName = a.VirusName,
-            .m_Body = a.Body,
-            .m_PopHeaders = a.PopHeaders,
-            .m_EmailTo = a.EmailTo,
-            .m_EmailCc = a.EmailCc,
-            .m_EmailReplyTo = a.EmailReplyTo,
-            .m_ContactID = a.ContactID,
-            .m_PriorityID = a.PriorityID,
-            .m_ArchiveID = a.ArchiveID};
-}
-
-OutboundMessageRow RowOf(const OutboundMessagesRow& a) {
-    return {.m_OutboundMessageID = a.OutboundMessageID,
-            .m_TicketID = a.TicketID,
-            .m_TicketCategoryID = a.TicketCategoryID,
-            .m_EmailFrom = a.EmailFrom,
-            .m_EmailPrimaryTo = a.EmailPrimaryTo,
-            .m_EmailDateTime = a.EmailDateTime,
-            .m_Subject = a.Subject,
-            .m_MediaType = a.MediaType,
-            .m_MediaSubType = a.MediaSubType,
-            .m_IsDeleted = a.IsDeleted,
-            .m_AgentID = a.AgentID,
-            .m_ReplyToMsgID = a.ReplyToMsgID,
-            .m_ReplyToIDIsInbound = a.ReplyToIDIsInbound,
-            .m_OutboundMessageTypeID = a.OutboundMessageTypeID,
-            .m_OutboundMessageStateID = a.OutboundMessageStateID,
-            .m_Body = a.Body,
-            .m_EmailTo = a.EmailTo,
-            .m_EmailCc = a.EmailCc,
-            .m_EmailBcc = a.EmailBcc,
-            .m_EmailReplyTo = a.EmailReplyTo,
-            .m_TicketBoxHeaderID = a.TicketBoxHeaderID,
-            .m_TicketBoxFooterID = a.TicketBoxFooterID,
-            .m_FooterLocation = a.FooterLocation,
-            .m_PriorityID = a.PriorityID,
-            .m_ArchiveID = a.ArchiveID,
-            .m_SignatureID = a.SignatureID,
-            .m_OriginalTicketBoxID = a.OriginalTicketBoxID,
-            .m_DraftCloseTicket = a.DraftCloseTicket,
-            .m_DraftRouteToMe = a.DraftRouteToMe,
-            .m_ReadReceipt = a.ReadReceipt,
-            .m_DeliveryConfirmation = a.DeliveryConfirmation};
-}
-
-domain::AttachmentRow RowOf(const AttachmentsRow& a) {
-    domain::AttachmentRow row;
-    row.AttachmentID = a.AttachmentID;
-    row.AttachmentLocation = a.AttachmentLocation;
-    row.MediaType = a.MediaType;
-    row.MediaSubType = a.MediaSubType;
-    row.ContentDisposition = a.ContentDisposition;
-    row.FileName = a.FileName;
-    row.FileSize = a.FileSize;
-    row.VirusScanStateID = a.VirusScanStateID;
-    row.VirusName = a.VirusName;
-    row.ContentID = a.ContentID;
-    row.IsInbound = a.IsInbound;
-    return row;
-}
-
-}  // namespace
-
 namespace domain {
 
 ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, int messageId,
@@ -106,13 +29,12 @@ ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, 
     CODBCQuery q(db);
     std::list<AttachmentsRow> rows;
     std::string archivePath;
-    InboundMessagesRow inboundRow;
-    OutboundMessagesRow outboundRow;
+    ArchivedMessage found;
     TicketsRow ticketRow;
-    inboundRow.InboundMessageID = outboundRow.OutboundMessageID = messageId;
-    const int rc = inbound ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, &ticketRow,
+    found.inbound.InboundMessageID = found.outbound.OutboundMessageID = messageId;
+    const int rc = inbound ? LoadArchivedInboundMessage(q, archiveId, &found.inbound, &ticketRow,
                                                         &rows, &archivePath)
-                           : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, &ticketRow,
+                           : LoadArchivedOutboundMessage(q, archiveId, &found.outbound, &ticketRow,
                                                          &rows, &archivePath);
     if (rc != 0) {
         // Any agent may read this answer: it names the archive by its number and its file's
@@ -123,12 +45,7 @@ ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, 
         ORV_THROW_LOGGED(kErrArchive, text, "archive file " + archivePath);
     }
     ticket.SetFromArchive(ticketRow);
-    ArchivedMessage found;
-    if (inbound)
-        found.inbound = RowOf(inboundRow);
-    else
-        found.outbound = RowOf(outboundRow);
-    for (const AttachmentsRow& row : rows) found.attachments.emplace_back(RowOf(row));
+    for (const AttachmentsRow& row : rows) found.attachments.emplace_back(row);
     return found;
 }
 

@@ -20,8 +20,8 @@ class CTicket;
 
 struct ArchivedMessage {
     // The one asked for; the other stays as constructed.
-    InboundMessageRow inbound;
-    OutboundMessageRow outbound;
+    InboundMessagesRow inbound;
+    OutboundMessagesRow outbound;
     // Their files are in the archive, not looked for on disk.
     std::vector<CAttachment> attachments;
 };

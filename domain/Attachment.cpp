@@ -17,11 +17,10 @@
 
 namespace {
 
-std::vector<domain::CAttachment> Located(const std::vector<domain::AttachmentRow>& rows,
-                                         bool noteFolder) {
+std::vector<domain::CAttachment> Located(const std::vector<AttachmentsRow>& rows, bool noteFolder) {
     std::vector<domain::CAttachment> found;
     found.reserve(rows.size());
-    for (const domain::AttachmentRow& row : rows) found.emplace_back(row, noteFolder);
+    for (const AttachmentsRow& row : rows) found.emplace_back(row, noteFolder);
     return found;
 }
 
@@ -47,17 +46,17 @@ void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
     if (!path.empty()) db.AfterCommit([path] { ::unlink(path.c_str()); });
 }
 
-int InsertAttachment(CODBCConn& db, const NewAttachment& file) {
+int InsertAttachment(CODBCConn& db, const AttachmentsRow& file) {
     // A location cut short would name no file: it is stored whole or not at all.
-    if (Utf8Length(file.location) > kAttachLocationMax)
+    if (Utf8Length(file.AttachmentLocation) > kAttachLocationMax)
         ORV_THROW(kErrTooLong, "The attachment's file name is too long to be stored.", 1, "");
     // The widths of the Attachments columns, in characters.
     auto cut = [](const std::string& text, size_t width) {
         return Utf8FirstCharacters(text, width);
     };
-    kInsert.Run(db, file.location, cut(file.mediaType, 125), cut(file.mediaSubType, 125),
-                cut(file.disposition, 125), cut(file.fileName, 255), file.fileSize, file.scanState,
-                cut(file.virusName, 125), cut(file.contentId, 255));
+    kInsert.Run(db, file.AttachmentLocation, cut(file.MediaType, 125), cut(file.MediaSubType, 125),
+                cut(file.ContentDisposition, 125), cut(file.FileName, 255), file.FileSize,
+                file.VirusScanStateID, cut(file.VirusName, 125), cut(file.ContentID, 255));
     return LastInsertId(db);
 }
 
@@ -67,7 +66,7 @@ CAttachment::CAttachment() {
     m_row.VirusScanStateID = kScanStateNotScanned;
 }
 
-CAttachment::CAttachment(const AttachmentRow& row, bool noteFolder) : m_row(row) {
+CAttachment::CAttachment(const AttachmentsRow& row, bool noteFolder) : m_row(row) {
     std::string path;
     if (JoinAttachLocation(GetAttachFolder(AttachKindOf(m_row.IsInbound, noteFolder)),
                            m_row.AttachmentLocation, &path))
@@ -77,7 +76,7 @@ CAttachment::CAttachment(const AttachmentRow& row, bool noteFolder) : m_row(row)
 
 CAttachment CAttachment::Read(CODBCConn& db, int attachmentId) {
     RequireId(attachmentId);
-    const std::optional<AttachmentRow> row = FindAttachment(db, attachmentId);
+    const std::optional<AttachmentsRow> row = FindAttachment(db, attachmentId);
     if (!row) {
         CORVString text;
         text.Format("Unable to query attachment (%d)", attachmentId);
@@ -107,7 +106,7 @@ void CAttachment::Remove(CODBCConn& db, int attachmentId, bool noteFolder) {
     DeleteAttachment(db, attachmentId, noteFolder);
 }
 
-std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
+std::optional<AttachmentsRow> FindAttachment(CODBCConn& db, int attachmentId) {
     return kRead.One(db, attachmentId);
 }
 

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
+
+#include "db/rows/Rows.h"
 
 class CODBCConn;
 
@@ -26,34 +27,15 @@ enum : int {
 // stored location would leave its folder, or whose folder is not configured, is left behind.
 void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder);
 
-// An upload to be stored as an Attachments row; texts longer than their columns are cut.
-struct NewAttachment {
-    std::string location, mediaType, mediaSubType, disposition, fileName;
-    int fileSize = 0;
-    int scanState = 0;
-    std::string virusName, contentId;
-};
-// Inserts the row (not inbound) and answers its id.
-int InsertAttachment(CODBCConn& db, const NewAttachment& file);
+// Inserts an upload's row (not inbound, whatever row.IsInbound says; its id is not used) and
+// answers its id. Texts longer than their columns are cut, all but the location, which is
+// refused.
+int InsertAttachment(CODBCConn& db, const AttachmentsRow& file);
 
 namespace domain {
 
-// The Attachments row, each column named after it.
-struct AttachmentRow {
-    int32_t AttachmentID = 0;
-    std::string AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName;
-    int32_t FileSize = 0, VirusScanStateID = 0;
-    std::string VirusName, ContentID;
-    bool IsInbound = false;
-    auto Columns() {
-        return std::tie(AttachmentID, AttachmentLocation, MediaType, MediaSubType,
-                        ContentDisposition, FileName, FileSize, VirusScanStateID, VirusName,
-                        ContentID, IsInbound);
-    }
-};
-
 // The row, if there is one.
-std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId);
+std::optional<AttachmentsRow> FindAttachment(CODBCConn& db, int attachmentId);
 // Stores the outcome of a file's virus scan on its row; the name is cut to its column's 125
 // characters.
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName);
@@ -70,9 +52,9 @@ public:
     CAttachment();
     // The row alone, its file not looked for (an archived attachment, whose file is in the
     // archive).
-    explicit CAttachment(const AttachmentRow& row) : m_row(row) {}
+    explicit CAttachment(const AttachmentsRow& row) : m_row(row) {}
     // The row, its file looked for in the folder of its kind (noteFolder: a note's attachment).
-    CAttachment(const AttachmentRow& row, bool noteFolder);
+    CAttachment(const AttachmentsRow& row, bool noteFolder);
 
     // The row with its file (771 without id or row). A quarantined file is looked for where it
     // was, not in the quarantine folder.
@@ -85,8 +67,8 @@ public:
     // DeleteAttachment for an id the caller was given: 771 without one; no row, nothing done.
     static void Remove(CODBCConn& db, int attachmentId, bool noteFolder);
 
-    const AttachmentRow& Row() const { return m_row; }
-    AttachmentRow& Row() { return m_row; }
+    const AttachmentsRow& Row() const { return m_row; }
+    AttachmentsRow& Row() { return m_row; }
     bool FileExists() const { return m_fileExists; }
     // The full path; empty when the stored location would leave its folder, and such a file is
     // reported missing and is never opened or removed.
@@ -94,7 +76,7 @@ public:
     bool IsInfected() const;
 
 private:
-    AttachmentRow m_row;
+    AttachmentsRow m_row;
     bool m_fileExists = false;
     std::string m_filePath;
 };

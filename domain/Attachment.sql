@@ -11,31 +11,31 @@ INSERT INTO Attachments (AttachmentLocation,MediaType,MediaSubType,ContentDispos
 
 -- An owner's attachments through its link table, by file name. A state never set reads as not
 -- scanned.
--- kInboundList "Attachment.InboundList": domain::AttachmentRow(int32_t)
+-- kInboundList "Attachment.InboundList": AttachmentsRow(int32_t)
 SELECT A.AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName,
     FileSize, COALESCE(VirusScanStateID, 1), VirusName, ContentID, IsInbound
     FROM Attachments as A INNER JOIN InboundMessageAttachments as I on A.AttachmentID = I.AttachmentID
     WHERE InboundMessageID=? ORDER BY FileName;
 
--- kOutboundList "Attachment.OutboundList": domain::AttachmentRow(int32_t)
+-- kOutboundList "Attachment.OutboundList": AttachmentsRow(int32_t)
 SELECT A.AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName,
     FileSize, COALESCE(VirusScanStateID, 1), VirusName, ContentID, IsInbound
     FROM Attachments as A INNER JOIN OutboundMessageAttachments as O on A.AttachmentID = O.AttachmentID
     WHERE OutboundMessageID=? ORDER BY FileName;
 
--- kStdResponseList "Attachment.StdResponseList": domain::AttachmentRow(int32_t)
+-- kStdResponseList "Attachment.StdResponseList": AttachmentsRow(int32_t)
 SELECT A.AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName,
     FileSize, COALESCE(VirusScanStateID, 1), VirusName, ContentID, IsInbound
     FROM Attachments as A INNER JOIN StdResponseAttachments as S on A.AttachmentID = S.AttachmentID
     WHERE StandardResponseID=? ORDER BY FileName;
 
--- kNoteList "Attachment.NoteList": domain::AttachmentRow(int32_t, int32_t)
+-- kNoteList "Attachment.NoteList": AttachmentsRow(int32_t, int32_t)
 SELECT A.AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName,
     FileSize, COALESCE(VirusScanStateID, 1), VirusName, ContentID, IsInbound
     FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = N.AttachmentID
     WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName;
 
--- kRead "Attachment.Read": domain::AttachmentRow(int32_t)
+-- kRead "Attachment.Read": AttachmentsRow(int32_t)
 SELECT AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName,
     FileSize, VirusScanStateID, VirusName, ContentID, IsInbound FROM Attachments WHERE AttachmentID=?;
 

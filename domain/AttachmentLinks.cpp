@@ -81,7 +81,7 @@ void DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder) {
         DeleteAttachment(db, attachmentID, noteFolder);
 }
 
-int InsertOwnedAttachment(CODBCConn& db, const NewAttachment& file, const AttachmentOwner& owner) {
+int InsertOwnedAttachment(CODBCConn& db, const AttachmentsRow& file, const AttachmentOwner& owner) {
     CDbTransaction transaction(db);
     const int attachmentID = InsertAttachment(db, file);
     if (owner.outboundMessageID > 0)

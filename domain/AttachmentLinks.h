@@ -3,7 +3,7 @@
 #pragma once
 
 class CODBCConn;
-struct NewAttachment;
+struct AttachmentsRow;
 
 // Whom an upload belongs to: an outbound message, or a note (NoteAttachments.NoteTypeID). An
 // upload with neither (a signature image) is linked to nothing.
@@ -29,7 +29,7 @@ bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID)
 void DeleteIfUnlinked(CODBCConn& db, int attachmentID, bool noteFolder);
 
 // Stores the upload's row with its link to the owner, in one transaction; answers its id.
-int InsertOwnedAttachment(CODBCConn& db, const NewAttachment& file, const AttachmentOwner& owner);
+int InsertOwnedAttachment(CODBCConn& db, const AttachmentsRow& file, const AttachmentOwner& owner);
 // Takes the attachment from the owner and deletes it when nothing else links it any more, in one
 // transaction. When the owner held no link, nothing is done unless evenUnlinked.
 void RemoveOwnedAttachment(CODBCConn& db, int attachmentID, const AttachmentOwner& owner,

@@ -96,7 +96,7 @@ private:
     // A positive approver is an agent, a negative one a group; 0: the agent's messages go out
     // without approval.
     const int m_approverId;
-    OutboundMessageRow m_row;
+    OutboundMessagesRow m_row;
     // The ticket keeps the edit lock the composer window took until the save releases it.
     domain::CTicket m_ticket;
 };
@@ -204,7 +204,7 @@ CComposer::Saved CComposer::CSave::Run() {
         m_ticket.Unlock(true);
     }
     UpdateTicketContactsString(Db(), m.ticketId);
-    const int messageId = m_row.m_OutboundMessageID;
+    const int messageId = m_row.OutboundMessageID;
     const bool activityOn = ActivityLogged(SP_ENABLE_TICKET_MESSAGE_ADD);
     Saved saved{messageId, !m_draft, !m_draft && m_approverId != 0};
     if (m_draft) {
@@ -330,7 +330,7 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         EmailAddressList_t toOnly;
         std::string copy = m.to;
         if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m_row.m_EmailPrimaryTo = Utf8FirstCharacters(m.to, 255);
+            m_row.EmailPrimaryTo = Utf8FirstCharacters(m.to, 255);
     }
     return recipients;
 }
@@ -338,52 +338,52 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
 // The message's type and the message it answers: a message sent again takes its source's, a
 // draft keeps its own, anything else is of its action's type and answers its source.
 void CComposer::CSave::LinkReply() {
-    OutboundMessageRow& r = m_row;
+    OutboundMessagesRow& r = m_row;
     if (m_source.action == ComposeSource::kSendAgain) {
         const std::optional<int32_t> type = kSourceType.One(Db(), m_source.messageId);
         const std::optional<SourceLinkRow> link = kSourceLink.One(Db(), m_source.messageId);
         if (!type || !link) {
             CORVString text;
             text.Format("The source outbound message (%d) does not exist in the database",
-                        r.m_OutboundMessageID);
+                        r.OutboundMessageID);
             ORV_THROW(kErrInvalid, text, 1, "");
         }
-        r.m_OutboundMessageTypeID = *type;
-        r.m_ReplyToMsgID = link->replyTo;
-        r.m_ReplyToIDIsInbound = link->inbound;
+        r.OutboundMessageTypeID = *type;
+        r.ReplyToMsgID = link->replyTo;
+        r.ReplyToIDIsInbound = link->inbound;
     } else if (m_source.action == ComposeSource::kSendDraft) {
-        if (const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), r.m_OutboundMessageID)) {
-            r.m_OutboundMessageTypeID = link->type;
-            r.m_ReplyToMsgID = link->replyTo.value_or(0);
-            r.m_ReplyToIDIsInbound = link->inbound;
+        if (const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), r.OutboundMessageID)) {
+            r.OutboundMessageTypeID = link->type;
+            r.ReplyToMsgID = link->replyTo.value_or(0);
+            r.ReplyToIDIsInbound = link->inbound;
         }
     } else {
-        r.m_OutboundMessageTypeID = m_source.action;
-        r.m_ReplyToMsgID = m_source.messageId;
-        r.m_ReplyToIDIsInbound = m_source.inbound;
+        r.OutboundMessageTypeID = m_source.action;
+        r.ReplyToMsgID = m_source.messageId;
+        r.ReplyToIDIsInbound = m_source.inbound;
     }
 }
 
 void CComposer::CSave::PrepareMessage() {
     const ComposedMessage& m = m_message;
-    OutboundMessageRow& r = m_row;
-    r.m_OutboundMessageID = m.messageId;
-    r.m_TicketID = m.ticketId;
-    r.m_TicketCategoryID = m.categoryId;
-    r.m_EmailFrom = m.from;
-    r.m_Subject = m.subject;
-    r.m_MediaType = "text";
-    r.m_MediaSubType = m.html ? "html" : "plain";
-    r.m_EmailTo = m.to;
-    r.m_EmailCc = m.cc;
-    r.m_EmailBcc = m.bcc;
-    r.m_PriorityID = m.messagePriority;
-    r.m_SignatureID = m.signatureId;
-    r.m_DraftCloseTicket = m.closeTicket;
-    r.m_DraftRouteToMe = m.routeToMe;
-    r.m_ReadReceipt = m.readReceipt;
-    r.m_DeliveryConfirmation = m.deliveryConfirmation;
-    r.m_OutboundMessageStateID =
+    OutboundMessagesRow& r = m_row;
+    r.OutboundMessageID = m.messageId;
+    r.TicketID = m.ticketId;
+    r.TicketCategoryID = m.categoryId;
+    r.EmailFrom = m.from;
+    r.Subject = m.subject;
+    r.MediaType = "text";
+    r.MediaSubType = m.html ? "html" : "plain";
+    r.EmailTo = m.to;
+    r.EmailCc = m.cc;
+    r.EmailBcc = m.bcc;
+    r.PriorityID = m.messagePriority;
+    r.SignatureID = m.signatureId;
+    r.DraftCloseTicket = m.closeTicket;
+    r.DraftRouteToMe = m.routeToMe;
+    r.ReadReceipt = m.readReceipt;
+    r.DeliveryConfirmation = m.deliveryConfirmation;
+    r.OutboundMessageStateID =
         m_draft ? kOutboundNotQueued
                 : (m_approverId != 0 ? kOutboundAwaitingApproval : kOutboundApproved);
 
@@ -400,22 +400,22 @@ void CComposer::CSave::PrepareMessage() {
             text.Format("Invalid TicketBoxID %d", m.ticketBoxId);
             ORV_THROW(kErrInvalid, text, 0, "");
         }
-        r.m_TicketBoxHeaderID = frame->headerId;
-        r.m_TicketBoxFooterID = frame->footerId;
-        r.m_FooterLocation = frame->footerLocation;
-        AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, r.m_Subject,
+        r.TicketBoxHeaderID = frame->headerId;
+        r.TicketBoxFooterID = frame->footerId;
+        r.FooterLocation = frame->footerLocation;
+        AddTicketTagToSubject(m.ticketId, r.OutboundMessageID, r.Subject,
                               std::atoi(Parameter(SP_TICKET_TRACKING, "0").c_str()) != 0);
     }
     for (int contact : ResolveContacts(recipients)) {
         AddTicketContact(Db(), contact, m.ticketId, false);
-        LinkContactToMessage(Db(), contact, r.m_OutboundMessageID, m_actor.AgentId());
+        LinkContactToMessage(Db(), contact, r.OutboundMessageID, m_actor.AgentId());
     }
     CORVString body(m.body);
     if (m.html) {
-        if (!m_draft) body.RestoreCidLinks(r.m_OutboundMessageID);
+        if (!m_draft) body.RestoreCidLinks(r.OutboundMessageID);
         body.ConvertTempIdImages(false);
         body.RestoreTempCidLinks();
-        LinkCidAttachmentsByContentID(Db(), body.c_str(), r.m_OutboundMessageID);
+        LinkCidAttachmentsByContentID(Db(), body.c_str(), r.OutboundMessageID);
     } else if (m.bareLineFeeds) {
         std::string out;
         for (char c : body.str()) {
@@ -424,7 +424,7 @@ void CComposer::CSave::PrepareMessage() {
         }
         body.str() = out;
     }
-    r.m_Body = body.str();
+    r.Body = body.str();
     WriteMessage();
 }
 
@@ -451,20 +451,20 @@ std::vector<int> CComposer::CSave::ResolveContacts(const EmailAddressList_t& lis
 }
 
 void CComposer::CSave::WriteMessage() {
-    OutboundMessageRow& r = m_row;
-    r.m_IsDeleted = 0;
-    r.m_AgentID = m_actor.AgentId();
+    OutboundMessagesRow& r = m_row;
+    r.IsDeleted = 0;
+    r.AgentID = m_actor.AgentId();
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    r.m_EmailDateTime = now;
-    if (r.m_ReplyToMsgID == 0 && !r.m_ReplyToIDIsInbound) {
-        const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), r.m_OutboundMessageID);
+    r.EmailDateTime = now;
+    if (r.ReplyToMsgID == 0 && !r.ReplyToIDIsInbound) {
+        const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), r.OutboundMessageID);
         if (link && link->replyTo) {
-            r.m_ReplyToMsgID = *link->replyTo;
-            r.m_ReplyToIDIsInbound = link->inbound;
+            r.ReplyToMsgID = *link->replyTo;
+            r.ReplyToIDIsInbound = link->inbound;
         }
     }
-    r.m_OriginalTicketBoxID = m_message.ticketBoxId;
+    r.OriginalTicketBoxID = m_message.ticketBoxId;
     if (kSaveMessage.Run(Db(), r) != 1) {
         CORVString text;
         text.FormatResource(245);
@@ -501,7 +501,7 @@ void CComposer::CSave::SaveFields() {
 }
 
 void CComposer::CSave::Spool() {
-    const int32_t id = m_row.m_OutboundMessageID;
+    const int32_t id = m_row.OutboundMessageID;
     const bool approval = m_approverId != 0;
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
@@ -525,8 +525,8 @@ void CComposer::CSave::SendApprovalRequestAlerts() {
     else if (m_approverId < 0)
         approvers = kGroupMembers.All(Db(), -m_approverId);
     const std::string name = AgentName(agent);
-    const std::string subject = !m_row.m_Subject.empty() ? m_row.m_Subject : "[No Subject]";
-    const int messageId = m_row.m_OutboundMessageID;
+    const std::string subject = !m_row.Subject.empty() ? m_row.Subject : "[No Subject]";
+    const int messageId = m_row.OutboundMessageID;
     for (int approver : approvers) {
         for (int alert : kApprovalAlerts.All(Db(), approver)) {
             CORVString text;

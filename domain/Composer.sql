@@ -45,7 +45,7 @@ SELECT AgentGroupings.AgentID FROM AgentGroupings
 SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15;
 
 -- A composer's save writes everything an agent edits; the archive link stays as it is.
--- kSaveMessage "Composer.SaveMessage": void(OutboundMessageRow by name)
+-- kSaveMessage "Composer.SaveMessage": void(OutboundMessagesRow by column)
 UPDATE OutboundMessages SET EmailFrom=?, EmailPrimaryTo=?, Subject=?, MediaType=?, MediaSubType=?,
     EmailDateTime=?, IsDeleted=?, AgentID=?, ReplyToMsgID=?, ReplyToIDIsInbound=?,
     OutboundMessageTypeID=?, OutboundMessageStateID=?, Body=?, EmailTo=?, EmailCc=?, EmailBcc=?,

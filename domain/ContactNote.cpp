@@ -38,18 +38,18 @@ void CContactNote::Require(unsigned char level) {
     RequireOf(m_actor, *owner, level);
 }
 
-void CContactNote::Save(const ContactNoteRow& row) {
+void CContactNote::Save(const ContactNotesRow& row) {
     CODBCConn& db = m_actor.Db();
     if (m_id < 1) {
-        if (row.contactId > 0) CContact::Require(m_actor, kAccessChange);
-        kInsert.Run(db, row.contactId, row.agentId, row.created, row.note, row.isVoip, row.start,
-                    row.stop, row.elapsed, row.subject);
+        if (row.ContactID > 0) CContact::Require(m_actor, kAccessChange);
+        kInsert.Run(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote,
+                    row.StartTime, row.StopTime, row.ElapsedTime, row.Subject);
         m_id = LastInsertId(db);
         return;
     }
     Require(kAccessChange);
-    if (kUpdate.Run(db, row.contactId, row.agentId, row.note, row.isVoip, row.start, row.stop,
-                    row.elapsed, row.subject, row.created, m_id) != 1)
+    if (kUpdate.Run(db, row.ContactID, row.AgentID, row.Note, row.IsVoipNote, row.StartTime,
+                    row.StopTime, row.ElapsedTime, row.Subject, row.DateCreated, m_id) != 1)
         InvalidNote(m_id);
 }
 

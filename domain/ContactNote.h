@@ -3,28 +3,11 @@
 // and its attachments going with it.
 #pragma once
 
-#include <sqltypes.h>
-
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "db/rows/Rows.h"
 
 class CActor;
 
 namespace domain {
-
-// What a contact note stores beside its id.
-struct ContactNoteRow {
-    int32_t contactId = 0;
-    int32_t agentId = 0;
-    std::optional<TIMESTAMP_STRUCT> created;
-    std::string note;
-    bool isVoip = false;
-    std::optional<TIMESTAMP_STRUCT> start;
-    std::optional<TIMESTAMP_STRUCT> stop;
-    std::string elapsed;
-    std::string subject;
-};
 
 class CContactNote {
 public:
@@ -36,9 +19,9 @@ public:
     // The rights a stored note asks for: those on contacts for a contact's note, those on the
     // writing agent for another agent's own note. An unknown id fails (kErrInvalid).
     void Require(unsigned char level);
-    // Stores the row: a new note needs change on contacts when it is a contact's and takes its
-    // id; a stored one needs change (Require) and is written over.
-    void Save(const ContactNoteRow& row);
+    // Stores the row (all but its id): a new note needs change on contacts when it is a
+    // contact's and takes its id; a stored one needs change (Require) and is written over.
+    void Save(const ContactNotesRow& row);
     // Removes the note and unlinks its attachments; an attachment nothing else links goes with
     // its file. Needs delete (Require). False, and nothing done, for a note gone already.
     bool Remove();

@@ -33,10 +33,13 @@ namespace {
 namespace domain {
 
 CInboundMessage::CInboundMessage(CActor& actor, int messageId) : m_actor(actor) {
-    m_row.m_InboundMessageID = messageId;
+    m_row.InboundMessageID = messageId;
+    // Until it is read, what a new message holds.
+    m_row.VirusScanStateID = kScanStateNotScanned;
+    m_row.PriorityID = kPriorityNormal;
 }
 
-CInboundMessage::CInboundMessage(CActor& actor, const InboundMessageRow& row)
+CInboundMessage::CInboundMessage(CActor& actor, const InboundMessagesRow& row)
     : m_actor(actor), m_row(row) {}
 
 CODBCConn& CInboundMessage::Db() const {
@@ -53,66 +56,65 @@ std::optional<TIMESTAMP_STRUCT> CInboundMessage::LatestAnswer(CODBCConn& db, int
 }
 
 void CInboundMessage::LoadRow() {
-    if (m_row.m_InboundMessageID == 0)
+    if (m_row.InboundMessageID == 0)
         ORV_THROW(kErrInvalid, "An InboundMessageID must be specified", 1, "");
-    const std::optional<InboundMessageRow> row = kLoad.One(Db(), m_row.m_InboundMessageID);
-    if (!row)
-        FailId("Inbound Message (%d) does not exist in the database", m_row.m_InboundMessageID);
+    const std::optional<InboundMessagesRow> row = kLoad.One(Db(), m_row.InboundMessageID);
+    if (!row) FailId("Inbound Message (%d) does not exist in the database", m_row.InboundMessageID);
     m_row = *row;
 }
 
 void CInboundMessage::Query() {
     LoadRow();
-    CTicket(m_actor, m_row.m_TicketID).RequireRead(true);
+    CTicket(m_actor, m_row.TicketID).RequireRead(true);
     CheckBodyVirus();
 
     // The address headers are shown in the form the composer writes.
-    NormalizeAddressList(m_row.m_EmailTo);
-    NormalizeAddressList(m_row.m_EmailCc);
-    NormalizeAddressList(m_row.m_EmailReplyTo);
-    if (!m_row.m_EmailFromName.empty()) {
-        const std::string from = "\"" + m_row.m_EmailFromName + "\" <" + m_row.m_EmailFrom + ">";
-        if (from.size() < 255) m_row.m_EmailFrom = from;
+    NormalizeAddressList(m_row.EmailTo);
+    NormalizeAddressList(m_row.EmailCc);
+    NormalizeAddressList(m_row.EmailReplyTo);
+    if (!m_row.EmailFromName.empty()) {
+        const std::string from = "\"" + m_row.EmailFromName + "\" <" + m_row.EmailFrom + ">";
+        if (from.size() < 255) m_row.EmailFrom = from;
     }
 
-    if (m_row.m_IsDeleted == 1) {
-        m_row.m_Body = "Message has been deleted";
-    } else if (m_row.m_ArchiveID != 0) {
-        m_row.m_Body = "This message has been archived to: " + ArchivePath(Db(), m_row.m_ArchiveID);
-    } else if (m_row.m_VirusScanStateID == 6 || m_row.m_VirusScanStateID == 8) {
+    if (m_row.IsDeleted == 1) {
+        m_row.Body = "Message has been deleted";
+    } else if (m_row.ArchiveID != 0) {
+        m_row.Body = "This message has been archived to: " + ArchivePath(Db(), m_row.ArchiveID);
+    } else if (m_row.VirusScanStateID == 6 || m_row.VirusScanStateID == 8) {
         CORVString text;
-        text.FormatResource(220, m_row.m_VirusName.c_str());
-        m_row.m_Body = text.str();
+        text.FormatResource(220, m_row.VirusName.c_str());
+        m_row.Body = text.str();
     }
 
-    m_repliedTo = LatestAnswer(Db(), m_row.m_InboundMessageID, true);
+    m_repliedTo = LatestAnswer(Db(), m_row.InboundMessageID, true);
 
-    m_beenRead = m_useCutoff = IsBeforeReadCutoff(ReadCutoff(m_actor), m_row.m_DateReceived);
+    m_beenRead = m_useCutoff = IsBeforeReadCutoff(ReadCutoff(m_actor), m_row.DateReceived);
     if (!m_useCutoff)
         m_beenRead =
-            HasReadMark(Db(), ReadItem::Message, m_row.m_InboundMessageID, m_actor.AgentId());
+            HasReadMark(Db(), ReadItem::Message, m_row.InboundMessageID, m_actor.AgentId());
 
-    m_attachments = CAttachment::OfInbound(Db(), m_row.m_InboundMessageID);
+    m_attachments = CAttachment::OfInbound(Db(), m_row.InboundMessageID);
 }
 
 void CInboundMessage::CheckBodyVirus() {
-    if (m_actor.ServerParameter(12, "") == "0" || m_row.m_VirusScanStateID != 1) return;
+    if (m_actor.ServerParameter(12, "") == "0" || m_row.VirusScanStateID != 1) return;
 
     std::string virus, repaired;
-    const std::optional<int> result = m_actor.ScanMessageBody(m_row.m_Body, virus, repaired);
+    const std::optional<int> result = m_actor.ScanMessageBody(m_row.Body, virus, repaired);
     if (!result) return;
-    const int32_t id = m_row.m_InboundMessageID;
+    const int32_t id = m_row.InboundMessageID;
     if (*result == 1029) {
-        m_row.m_VirusScanStateID = 6;
-        m_row.m_VirusName = Utf8FirstCharacters(virus, 125);  // the width of VirusName
-        kMarkInfected.Run(Db(), m_row.m_VirusScanStateID, m_row.m_VirusName, id);
+        m_row.VirusScanStateID = 6;
+        m_row.VirusName = Utf8FirstCharacters(virus, 125);  // the width of VirusName
+        kMarkInfected.Run(Db(), m_row.VirusScanStateID, m_row.VirusName, id);
     } else if (*result == 1036) {
-        m_row.m_VirusScanStateID = 5;
-        m_row.m_Body = repaired;
-        kMarkRepaired.Run(Db(), m_row.m_VirusScanStateID, repaired, id);
+        m_row.VirusScanStateID = 5;
+        m_row.Body = repaired;
+        kMarkRepaired.Run(Db(), m_row.VirusScanStateID, repaired, id);
     } else {
-        m_row.m_VirusScanStateID = 2;
-        kMarkScanned.Run(Db(), m_row.m_VirusScanStateID, id);
+        m_row.VirusScanStateID = 2;
+        kMarkScanned.Run(Db(), m_row.VirusScanStateID, id);
     }
 }
 
@@ -123,7 +125,7 @@ void CInboundMessage::DeleteUnassigned(CActor& actor) {
 }
 
 void CInboundMessage::Delete() {
-    const int32_t id = m_row.m_InboundMessageID;
+    const int32_t id = m_row.InboundMessageID;
     if (id == 0) ORV_THROW(kErrInvalid, "An Inbound Message ID must be specified", 1, "");
     const std::optional<std::optional<int32_t>> stored = kTicketOf.One(Db(), id);
     if (!stored) FailId("Unable to delete message: Inbound Message (%d) does not exist", id);
@@ -133,7 +135,7 @@ void CInboundMessage::Delete() {
     GetTimeStamp(&now);
     if (ticketId < 1) {
         kSoftDelete.Run(Db(), now, id);
-        m_row.m_IsDeleted = 1;
+        m_row.IsDeleted = 1;
         return;
     }
 
@@ -154,12 +156,12 @@ void CInboundMessage::Delete() {
         }
     }
     transaction.Commit();
-    m_row.m_IsDeleted = 1;
+    m_row.IsDeleted = 1;
 }
 
 bool CInboundMessage::MayDelete() {
     const std::optional<std::optional<int32_t>> stored =
-        kTicketOf.One(Db(), m_row.m_InboundMessageID);
+        kTicketOf.One(Db(), m_row.InboundMessageID);
     if (!stored) return false;
     const int ticketId = stored->value_or(0);
     return ticketId < 1 || CTicket(m_actor, ticketId).MayDelete(true);
@@ -168,8 +170,8 @@ bool CInboundMessage::MayDelete() {
 void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
     const int32_t agent = m_actor.AgentId();
     CDbTransaction transaction(Db());
-    if (SetReadMark(Db(), ReadItem::Message, messageId, agent, beenRead) && m_row.m_TicketID > 0)
-        AddTicketHistoryMessageRead(Db(), agent, m_row.m_TicketID, beenRead ? 1 : 0, messageId);
+    if (SetReadMark(Db(), ReadItem::Message, messageId, agent, beenRead) && m_row.TicketID > 0)
+        AddTicketHistoryMessageRead(Db(), agent, m_row.TicketID, beenRead ? 1 : 0, messageId);
     transaction.Commit();
 }
 

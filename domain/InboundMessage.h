@@ -11,23 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "db/rows/Rows.h"
 #include "domain/Attachment.h"
 
 class CActor;
 class CODBCConn;
 
-// The columns of InboundMessages that the pages show and quote, each named after its column: the
-// statements read it by those names (InboundMessage.sql).
-struct InboundMessageRow {
-    int32_t m_InboundMessageID = 0, m_TicketID = 0;
-    std::string m_EmailFrom, m_EmailFromName, m_EmailPrimaryTo;
-    std::optional<TIMESTAMP_STRUCT> m_EmailDateTime, m_DateReceived;
-    std::string m_Subject, m_MediaSubType;
-    unsigned char m_IsDeleted = 0;
-    int32_t m_VirusScanStateID = 1;
-    std::string m_VirusName, m_Body, m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo;
-    int32_t m_ContactID = 0, m_PriorityID = 3, m_ArchiveID = 0;
-};
+// The PriorityID of a message no one gave another.
+constexpr int32_t kPriorityNormal = 3;
 
 namespace domain {
 
@@ -36,10 +27,10 @@ public:
     // The message with this id; nothing is read yet. The actor outlives the message.
     CInboundMessage(CActor& actor, int messageId);
     // A message whose row the caller holds (read before, or taken from an archive).
-    CInboundMessage(CActor& actor, const InboundMessageRow& row);
+    CInboundMessage(CActor& actor, const InboundMessagesRow& row);
 
-    InboundMessageRow& Row() { return m_row; }
-    const InboundMessageRow& Row() const { return m_row; }
+    InboundMessagesRow& Row() { return m_row; }
+    const InboundMessagesRow& Row() const { return m_row; }
 
     // Reads the row (771 without id or row), without access checks.
     void LoadRow();
@@ -77,7 +68,7 @@ private:
     CODBCConn& Db() const;
 
     CActor& m_actor;
-    InboundMessageRow m_row;
+    InboundMessagesRow m_row;
     std::optional<TIMESTAMP_STRUCT> m_repliedTo;
     bool m_beenRead = false;
     bool m_useCutoff = false;

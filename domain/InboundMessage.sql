@@ -1,4 +1,4 @@
--- kLoad "InboundMessage.Load": InboundMessageRow by name(int32_t)
+-- kLoad "InboundMessage.Load": InboundMessagesRow by column(int32_t)
 SELECT InboundMessageID, TicketID, EmailFrom, EmailFromName, EmailPrimaryTo, EmailDateTime,
     DateReceived, Subject, MediaSubType, IsDeleted, VirusScanStateID, VirusName, Body, PopHeaders,
     EmailTo, EmailCc, EmailReplyTo, ContactID, PriorityID, ArchiveID

@@ -43,10 +43,12 @@ void RequireUnsent(int state) {
 namespace domain {
 
 COutboundMessage::COutboundMessage(CActor& actor, int messageId) : m_actor(actor) {
-    m_row.m_OutboundMessageID = messageId;
+    m_row.OutboundMessageID = messageId;
+    // Until it is read, what a new message holds.
+    m_row.PriorityID = kPriorityNormal;
 }
 
-COutboundMessage::COutboundMessage(CActor& actor, const OutboundMessageRow& row)
+COutboundMessage::COutboundMessage(CActor& actor, const OutboundMessagesRow& row)
     : m_actor(actor), m_row(row) {}
 
 CODBCConn& COutboundMessage::Db() const {
@@ -54,25 +56,25 @@ CODBCConn& COutboundMessage::Db() const {
 }
 
 void COutboundMessage::Query() {
-    const int32_t id = m_row.m_OutboundMessageID;
+    const int32_t id = m_row.OutboundMessageID;
     if (id == 0) ORV_THROW(kErrInvalid, "An OutboundMessageID must be specified", 1, "");
-    const std::optional<OutboundMessageRow> row = kLoad.One(Db(), id);
+    const std::optional<OutboundMessagesRow> row = kLoad.One(Db(), id);
     if (!row) FailId("Outbound Message (%d) does not exist in the database", id);
     m_row = *row;
-    CTicket(m_actor, m_row.m_TicketID).RequireRead(true);
-    if (m_row.m_IsDeleted == 1)
-        m_row.m_Body = "Message Has Been Deleted";
-    else if (m_row.m_ArchiveID != 0)
-        m_row.m_Body = "This message has been archived to: " +
-                       CInboundMessage::ArchivePath(Db(), m_row.m_ArchiveID);
+    CTicket(m_actor, m_row.TicketID).RequireRead(true);
+    if (m_row.IsDeleted == 1)
+        m_row.Body = "Message Has Been Deleted";
+    else if (m_row.ArchiveID != 0)
+        m_row.Body = "This message has been archived to: " +
+                     CInboundMessage::ArchivePath(Db(), m_row.ArchiveID);
     m_repliedTo = CInboundMessage::LatestAnswer(Db(), id, false);
     m_attachments = CAttachment::OfOutbound(Db(), id);
 }
 
 COutboundMessage::Head COutboundMessage::ReadHead(bool withType, const char* missingFormat) {
     const std::optional<HeadRow> row =
-        (withType ? kHeadWithType : kHeadWithState).One(Db(), m_row.m_OutboundMessageID);
-    if (!row) FailId(missingFormat, m_row.m_OutboundMessageID);
+        (withType ? kHeadWithType : kHeadWithState).One(Db(), m_row.OutboundMessageID);
+    if (!row) FailId(missingFormat, m_row.OutboundMessageID);
     return {row->ticketId, row->stateOrType, row->agentId};
 }
 
@@ -80,12 +82,12 @@ void COutboundMessage::Rethrow(const CORVException& caught, const char* byIdForm
                                const char* bySubjectFormat) {
     CORVString text;
     if (caught.m_code == kErrInvalid) {
-        text.Format(byIdFormat, m_row.m_OutboundMessageID, caught.GetMessageText());
+        text.Format(byIdFormat, m_row.OutboundMessageID, caught.GetMessageText());
     } else {
         std::string subject;
         // The error being reported matters more than a subject that cannot be read.
         try {
-            subject = kSubject.One(Db(), m_row.m_OutboundMessageID).value_or("");
+            subject = kSubject.One(Db(), m_row.OutboundMessageID).value_or("");
         } catch (...) {
         }
         if (subject.empty()) subject = "[No Subject]";
@@ -96,13 +98,13 @@ void COutboundMessage::Rethrow(const CORVException& caught, const char* byIdForm
 
 // Queue, approval and alert rows go together: a message no longer waiting leaves none behind.
 void COutboundMessage::RemoveQueueRows() {
-    kDeleteQueued.Run(Db(), m_row.m_OutboundMessageID);
-    kDeleteApprovals.Run(Db(), m_row.m_OutboundMessageID);
-    kDeleteAlerts.Run(Db(), m_row.m_OutboundMessageID);
+    kDeleteQueued.Run(Db(), m_row.OutboundMessageID);
+    kDeleteApprovals.Run(Db(), m_row.OutboundMessageID);
+    kDeleteAlerts.Run(Db(), m_row.OutboundMessageID);
 }
 
 void COutboundMessage::Delete() {
-    const int32_t id = m_row.m_OutboundMessageID;
+    const int32_t id = m_row.OutboundMessageID;
     if (id == 0)
         ORV_THROW(kErrInvalid, "Unable to Delete Message: An Outbound Message ID must be specified",
                   1, "");
@@ -127,7 +129,7 @@ void COutboundMessage::Delete() {
         }
         ticket.Unlock(true);
         transaction.Commit();
-        m_row.m_IsDeleted = 1;
+        m_row.IsDeleted = 1;
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to delete message (%d):\n\nError: %s",
                 "Unable to delete message (%s):\n\nError: %s");
@@ -146,14 +148,14 @@ bool COutboundMessage::DeleteAllowed(const Head& head, bool refuse) {
 }
 
 bool COutboundMessage::MayDelete() {
-    const std::optional<HeadRow> row = kHeadWithState.One(Db(), m_row.m_OutboundMessageID);
+    const std::optional<HeadRow> row = kHeadWithState.One(Db(), m_row.OutboundMessageID);
     // Delete works under the ticket's lock: a message on no ticket is never deleted here.
     return row && row->ticketId > 0 &&
            DeleteAllowed({row->ticketId, row->stateOrType, row->agentId}, false);
 }
 
 void COutboundMessage::DeleteFromList() {
-    if (m_row.m_OutboundMessageID == 0)
+    if (m_row.OutboundMessageID == 0)
         ORV_THROW(kErrInvalid, "Unable to Delete Message: An Outbound Message ID must be specified",
                   1, "");
     try {
@@ -161,10 +163,10 @@ void COutboundMessage::DeleteFromList() {
         CDbTransaction transaction(Db());
         TIMESTAMP_STRUCT now;
         GetTimeStamp(&now);
-        kSoftDeleteBy.Run(Db(), now, m_actor.AgentId(), m_row.m_OutboundMessageID);
+        kSoftDeleteBy.Run(Db(), now, m_actor.AgentId(), m_row.OutboundMessageID);
         RemoveQueueRows();
         transaction.Commit();
-        m_row.m_IsDeleted = 1;
+        m_row.IsDeleted = 1;
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to delete message (%d):\n\nError: %s",
                 "Unable to delete message (%s):\n\nError: %s");
@@ -172,7 +174,7 @@ void COutboundMessage::DeleteFromList() {
 }
 
 void COutboundMessage::Revoke() {
-    const int32_t id = m_row.m_OutboundMessageID;
+    const int32_t id = m_row.OutboundMessageID;
     try {
         if (id == 0) ORV_THROW(kErrInvalid, "Invalid Message ID", 1, "");
         const Head head = ReadHead(false, "The message no longer exists");
@@ -189,7 +191,7 @@ void COutboundMessage::Revoke() {
         if (ticket.IsActivityEnabled(kActivityRevokedMessage))
             ticket.LogAgentActivity(agent, kActivityRevokedMessage, id, head.ticketId, 1);
         transaction.Commit();
-        m_row.m_OutboundMessageStateID = kOutboundNotQueued;
+        m_row.OutboundMessageStateID = kOutboundNotQueued;
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to revoke message (%d):\n\nError: %s",
                 "Unable to revoke message (%s):\n\nError: %s");
@@ -203,7 +205,7 @@ void COutboundMessage::RequireApprover(int authorId) {
     const int32_t agent = m_actor.AgentId();
     const bool approver =
         authorId != agent &&
-        kApproverRows.One(Db(), m_row.m_OutboundMessageID, agent, agent).value_or(0) > 0;
+        kApproverRows.One(Db(), m_row.OutboundMessageID, agent, agent).value_or(0) > 0;
     if (!approver)
         ORV_THROW(kErrAccessDenied, "Only an approver of the message may release or return it", 1,
                   "");
@@ -239,7 +241,7 @@ void COutboundMessage::Decide(bool release, const std::string& note) {
 }
 
 void COutboundMessage::DecideOrThrow(bool release, const std::string& note) {
-    const int32_t id = m_row.m_OutboundMessageID;
+    const int32_t id = m_row.OutboundMessageID;
     if (id == 0) ORV_THROW(kErrInvalid, "Invalid Message ID", 1, "");
     const Head head = ReadHead(false, "The message no longer exists");
     if (!release && head.stateOrType == kOutboundNotQueued)
@@ -268,7 +270,7 @@ void COutboundMessage::DecideOrThrow(bool release, const std::string& note) {
     }
     AddDecisionNote(head.ticketId, note);
     transaction.Commit();
-    m_row.m_OutboundMessageStateID = release ? kOutboundApproved : kOutboundNotQueued;
+    m_row.OutboundMessageStateID = release ? kOutboundApproved : kOutboundNotQueued;
     // Alerts go out only once the decision is stored.
     SendApprovalAlerts(head.agentId, release ? 16 : 17);
 }
@@ -277,8 +279,8 @@ void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
     const std::vector<int32_t> alerts = kAlertsOf.All(Db(), authorId, alertEventId);
     std::string name;
     m_actor.AgentName(m_actor.AgentId(), name);
-    const int32_t id = m_row.m_OutboundMessageID;
-    int ticketId = m_row.m_TicketID;
+    const int32_t id = m_row.OutboundMessageID;
+    int ticketId = m_row.TicketID;
     if (ticketId == 0) ticketId = kTicketOf.One(Db(), id).value_or(0);
     const char* format =
         alertEventId == 16
@@ -295,11 +297,11 @@ void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
 }
 
 int COutboundMessage::InsertUnsaved(int ticketId) {
-    m_row.m_TicketID = ticketId;
-    m_row.m_IsDeleted = 3;
+    m_row.TicketID = ticketId;
+    m_row.IsDeleted = 3;
     kInsert.Run(Db(), m_row);
-    m_row.m_OutboundMessageID = LastInsertId(Db());
-    return m_row.m_OutboundMessageID;
+    m_row.OutboundMessageID = LastInsertId(Db());
+    return m_row.OutboundMessageID;
 }
 
 void RespoolOutboundMessage(CODBCConn& db, int messageId) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "db/rows/Rows.h"
 #include "domain/Attachment.h"
 
 class CActor;
@@ -25,25 +26,6 @@ enum : int {
     kOutboundAwaitingApproval = 7,
 };
 
-// The columns of OutboundMessages that the pages show, quote and write. Each field is named after
-// its column: the statements read and write it by that name (OutboundMessage.sql).
-struct OutboundMessageRow {
-    int32_t m_OutboundMessageID = 0, m_TicketID = 0, m_TicketCategoryID = 0;
-    std::string m_EmailFrom, m_EmailPrimaryTo;
-    std::optional<TIMESTAMP_STRUCT> m_EmailDateTime;
-    std::string m_Subject, m_MediaType, m_MediaSubType;
-    unsigned char m_IsDeleted = 0;
-    int32_t m_AgentID = 0, m_ReplyToMsgID = 0;
-    bool m_ReplyToIDIsInbound = false;
-    int32_t m_OutboundMessageTypeID = 0, m_OutboundMessageStateID = 0;
-    std::string m_Body, m_EmailTo, m_EmailCc, m_EmailBcc, m_EmailReplyTo;
-    int32_t m_TicketBoxHeaderID = 0, m_TicketBoxFooterID = 0;
-    unsigned char m_FooterLocation = 0;
-    int32_t m_PriorityID = 3, m_ArchiveID = 0, m_SignatureID = 0, m_OriginalTicketBoxID = 0;
-    unsigned char m_DraftCloseTicket = 0, m_DraftRouteToMe = 0, m_ReadReceipt = 0,
-                  m_DeliveryConfirmation = 0;
-};
-
 namespace domain {
 
 class COutboundMessage {
@@ -51,10 +33,10 @@ public:
     // The message with this id; nothing is read yet. The actor outlives the message.
     COutboundMessage(CActor& actor, int messageId);
     // A message whose row the caller holds.
-    COutboundMessage(CActor& actor, const OutboundMessageRow& row);
+    COutboundMessage(CActor& actor, const OutboundMessagesRow& row);
 
-    OutboundMessageRow& Row() { return m_row; }
-    const OutboundMessageRow& Row() const { return m_row; }
+    OutboundMessagesRow& Row() { return m_row; }
+    const OutboundMessagesRow& Row() const { return m_row; }
 
     // Loads for display: row, read right, shown body, latest answer, attachments (771 without id
     // or row).
@@ -107,7 +89,7 @@ private:
                               const char* bySubjectFormat);
 
     CActor& m_actor;
-    OutboundMessageRow m_row;
+    OutboundMessagesRow m_row;
     std::optional<TIMESTAMP_STRUCT> m_repliedTo;
     std::vector<CAttachment> m_attachments;
 };

@@ -1,5 +1,5 @@
--- The whole message, read and written by its column names (OutboundMessageRow).
--- kLoad "OutboundMessage.Load": OutboundMessageRow by name(int32_t)
+-- The whole message, read and written by its column names (OutboundMessagesRow).
+-- kLoad "OutboundMessage.Load": OutboundMessagesRow by column(int32_t)
 SELECT OutboundMessageID, TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo, EmailDateTime,
     Subject, MediaType, MediaSubType, IsDeleted, AgentID, ReplyToMsgID, ReplyToIDIsInbound,
     OutboundMessageTypeID, OutboundMessageStateID, Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo,
@@ -7,7 +7,7 @@ SELECT OutboundMessageID, TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo,
     OriginalTicketBoxID, DraftCloseTicket, DraftRouteToMe, ReadReceipt, DeliveryConfirmation
     FROM OutboundMessages WHERE OutboundMessageID=?;
 
--- kInsert "OutboundMessage.Insert": void(OutboundMessageRow by name)
+-- kInsert "OutboundMessage.Insert": void(OutboundMessagesRow by column)
 INSERT INTO OutboundMessages (TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo, EmailDateTime,
     Subject, MediaType, MediaSubType, IsDeleted, AgentID, ReplyToMsgID, ReplyToIDIsInbound,
     OutboundMessageTypeID, OutboundMessageStateID, Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo,

@@ -7,15 +7,13 @@
 #include "db/Statement.h"
 #include "domain/PersonalDataFns.sql.h"
 
-using domain::PersonalDataRow;
-
-void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<PersonalDataRow>& rows,
+void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<domain::PersonalDataRow>& rows,
                       int32_t kept) {
     CDbTransaction transaction(db);
     std::vector<int32_t> stored = kStoredIds.All(db, ownerKey);
     std::erase(stored, kept);
     std::vector<int32_t> given;
-    for (PersonalDataRow& row : rows) {
+    for (domain::PersonalDataRow& row : rows) {
         if (std::find(stored.begin(), stored.end(), row.id) != stored.end()) {
             ChangePersonalData(db, ownerKey, row);
             given.push_back(row.id);
@@ -28,12 +26,12 @@ void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<PersonalDataR
     transaction.Commit();
 }
 
-int32_t AddPersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& row) {
+int32_t AddPersonalData(CODBCConn& db, int32_t ownerKey, const domain::PersonalDataRow& row) {
     kAdd.Run(db, ownerKey, row.typeId, row.value, row.note);
     return LastInsertId(db);
 }
 
-void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& row) {
+void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const domain::PersonalDataRow& row) {
     kChange.Run(db, ownerKey, row.typeId, row.value, row.note, row.id);
 }
 

@@ -36,19 +36,19 @@ void RequireChangeOf(CActor& actor, const NoteOwner& owner, unsigned char level)
 
 }  // namespace
 
-CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNoteRow row) {
+CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNotesRow row) {
     ticket.RequireEdit(true);
     CODBCConn& db = actor.Db();
-    row.ticketId = ticket.Id();
+    row.TicketID = ticket.Id();
     CDbTransaction transaction(db);
-    if (row.start && row.stop)
-        kAddTimed.Run(db, row.ticketId, row.agentId, row.text, row.created, row.isVoip, *row.start,
-                      *row.stop, row.elapsed, row.contactId);
+    if (row.StartTime && row.StopTime)
+        kAddTimed.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
+                      *row.StartTime, *row.StopTime, row.ElapsedTime, row.ContactID);
     else
-        kAdd.Run(db, row.ticketId, row.agentId, row.text, row.created, row.isVoip, row.elapsed,
-                 row.contactId);
+        kAdd.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
+                 row.ElapsedTime, row.ContactID);
     const int id = LastInsertId(db);
-    AddTicketHistoryNoteAdded(db, row.ticketId, row.agentId, id);
+    AddTicketHistoryNoteAdded(db, row.TicketID, row.AgentID, id);
     transaction.Commit();
     return CTicketNote(actor, id);
 }
@@ -57,13 +57,14 @@ void CTicketNote::RequireChange(unsigned char level) {
     RequireChangeOf(m_actor, OwnerOf(m_actor.Db(), m_id), level);
 }
 
-void CTicketNote::Change(const TicketNoteRow& row) {
+void CTicketNote::Change(const TicketNotesRow& row) {
     RequireChange(kAccessChange);
     CODBCConn& db = m_actor.Db();
-    const long changed = row.start && row.stop
-                             ? kChangeTimed.Run(db, row.agentId, row.text, row.isVoip, *row.start,
-                                                *row.stop, row.elapsed, m_id)
-                             : kChange.Run(db, row.agentId, row.text, row.isVoip, m_id);
+    const long changed =
+        row.StartTime && row.StopTime
+            ? kChangeTimed.Run(db, row.AgentID, row.Note, row.IsVoipNote, *row.StartTime,
+                               *row.StopTime, row.ElapsedTime, m_id)
+            : kChange.Run(db, row.AgentID, row.Note, row.IsVoipNote, m_id);
     if (changed != 1) InvalidNote(m_id);
 }
 

@@ -3,11 +3,9 @@
 // and the agent's read mark on it.
 #pragma once
 
-#include <sqltypes.h>
-
 #include <cstdint>
-#include <optional>
-#include <string>
+
+#include "db/rows/Rows.h"
 
 class CActor;
 
@@ -21,20 +19,6 @@ enum : int32_t {
     kNoteOfContact = 2,
 };
 
-// What a ticket note stores beside its id. A call's times are stored only when both are known;
-// otherwise a new note keeps none and a changed one those it had.
-struct TicketNoteRow {
-    int32_t ticketId = 0;
-    int32_t agentId = 0;
-    std::string text;
-    std::optional<TIMESTAMP_STRUCT> created;
-    bool isVoip = false;
-    std::optional<TIMESTAMP_STRUCT> start;
-    std::optional<TIMESTAMP_STRUCT> stop;
-    std::string elapsed;
-    int32_t contactId = 0;
-};
-
 class CTicketNote {
 public:
     // The actor outlives the note.
@@ -42,16 +26,17 @@ public:
 
     int Id() const { return m_id; }
 
-    // Stores the note on the ticket (the row's ticket id is the ticket's) and tells the history;
-    // needs edit on the ticket. Answers the note.
-    static CTicketNote Add(CActor& actor, CTicket& ticket, TicketNoteRow row);
+    // Stores the note on the ticket (the row's ticket id is the ticket's; its own id is not
+    // used) and tells the history; needs edit on the ticket. Answers the note. A call's times
+    // are stored only when both are known.
+    static CTicketNote Add(CActor& actor, CTicket& ticket, TicketNotesRow row);
 
     // The rights a change or a removal asks for: level on the note's author unless it is the
     // agent's own, and edit on its ticket. An unknown id fails (kErrInvalid).
     void RequireChange(unsigned char level);
     // Stores text, call and author over the stored note; needs change (RequireChange). The
-    // ticket and the creation time stay.
-    void Change(const TicketNoteRow& row);
+    // ticket and the creation time stay, and so do the call's times unless both are known.
+    void Change(const TicketNotesRow& row);
     // Removes the note with its read marks and tells the history; needs delete (RequireChange).
     // False, and nothing done, for a note that is gone already.
     bool Remove();

@@ -5,8 +5,9 @@ shared statement instead of Db() and its statements, a page that reads generated
 instead of typed rows, page or domain code that runs on the connection's shared statement or
 hands a raw query around where the connection is what its typed statements need, a page class
 that shares its name with a domain class, a Run that does nothing, SQL outside statement files,
-a bare error number, a write to a ticket's table outside domain/, a hand read of a fixed-name
-form field, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
+a bare error number, a row of a table beside its generated row, a write to a ticket's table
+outside domain/, a hand read of a fixed-name form field, a form field's places picked one by one
+in code, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
 (maxlength), and a page script that asks the agent a question itself.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
@@ -29,6 +30,9 @@ def load_hand_sql():
 
 
 HAND_SQL = load_hand_sql()
+# The statement files' own reader, whose form declarations one rule below reads.
+GEN = types.SimpleNamespace(**runpy.run_path(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen-statements.py")))
 
 # The product's own code: every folder of C++ the extension, the host and setup are built from
 # (sqlext/ is code the database runs).
@@ -135,6 +139,25 @@ RULES = [
         "still": [],
     },
     {
+        # A table's row is the generated one (db/rows/Rows.h), held by the domain class that
+        # works on it as CTicket holds TicketsRow; no second row of the same table, in another
+        # naming style, to copy field by field. Caught: a struct in domain/ named as a table's
+        # row (TicketNoteRow beside TicketNotesRow), or whose members (an m_ prefix aside, in any
+        # letter case) are mostly, and at least five, columns of one table.
+        "what": "declares a row of a table beside its generated row (db/rows/Rows.h)",
+        "find": lambda root: hand_written_rows(root),
+        "still": ["domain/Contact.h", "domain/PersonalDataRow.h"],
+    },
+    {
+        # A value given in several places is one field that names its places in order
+        # ("@url:ID|ID|form:ID"), so which one wins is read where the form is declared. Caught: a
+        # declared form whose fields read one name from different places one by one, for the
+        # page's code to pick among them.
+        "what": "reads one form field's places one by one instead of naming them in order",
+        "find": lambda root: hand_source_orders(root),
+        "still": [],
+    },
+    {
         # The pages register their classes with runtime's page registry by name; runtime knows
         # none of them.
         "what": "includes a page (pages/) from runtime/",
@@ -205,6 +228,70 @@ def same_names(root, folder, other):
     for _, path in sources(root, other):
         taken |= class_names(path)
     return {relative for relative, path in sources(root, folder) if class_names(path) & taken}
+
+
+GENERATED_ROW = re.compile(r"^struct (\w+)Row : CTableRow<\w+> \{(.*?)^\s*auto Columns", re.S | re.M)
+STRUCT = re.compile(r"^\s*struct\s+(\w+)\s*(?::[^{;]*)?\{(.*?)^\s*\};", re.S | re.M)
+# A member declaration: a type, then names with optional defaults.
+MEMBERS = re.compile(r"^\s*(?:const\s+)?[\w:]+(?:<[^;()]*>)?\s+(\w+[^;()]*);", re.M)
+
+
+def member_names(declarations):
+    names = set()
+    for m in MEMBERS.finditer(declarations):
+        for part in m.group(1).split(","):
+            name = part.split("=")[0].strip()
+            if re.fullmatch(r"\w+", name):
+                names.add(re.sub(r"^m_", "", name).lower())
+    return names
+
+
+def hand_written_rows(root):
+    """The files of domain/ that declare a row of a table that has a generated row."""
+    with open(os.path.join(root, "db", "rows", "Rows.h"), encoding="utf-8") as f:
+        tables = {m.group(1): member_names(m.group(2)) for m in GENERATED_ROW.finditer(f.read())}
+    found = set()
+    for relative, path in sources(root, "domain"):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for m in STRUCT.finditer(text):
+            name, members = m.group(1), member_names(m.group(2))
+            for table, columns in tables.items():
+                named = name in (table + "Row", table.rstrip("s") + "Row")
+                shared = len(members & columns)
+                if named or (shared >= 5 and 3 * shared >= 2 * len(members)):
+                    found.add(relative)
+    return found
+
+
+def hand_source_orders(root):
+    """The statement files of pages/ with a form that reads one name from several places in
+    separate fields."""
+    found = set()
+    for base, _, names in os.walk(os.path.join(root, "pages")):
+        for name in names:
+            if not name.endswith(".sql"):
+                continue
+            path = os.path.join(base, name)
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            for _, line in GEN.declarations(lines):
+                form = GEN.FORM.match(line.strip())
+                if form and read_one_by_one(form.group(4)):
+                    found.add(os.path.relpath(path, root).replace(os.sep, "/"))
+    return found
+
+
+def read_one_by_one(fields_text):
+    """Whether a form's fields read one name from different places, each field one place."""
+    sources = {}
+    for part in GEN.split_top(fields_text):
+        field = GEN.FORM_FIELD.match(part)
+        if not field or not field["key"] or "|" in field["key"]:
+            continue
+        place = GEN.PLACE.match(field["key"])
+        sources.setdefault(place["name"].upper(), set()).add(place["source"])
+    return any(len(places) > 1 for places in sources.values())
 
 
 def folders_of(root, rule):

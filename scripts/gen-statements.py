@@ -20,7 +20,9 @@ closing ";". Statements declared one after another as "-- kName[] ..." with one 
 array kName, in their order. "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
 the struct Form. Each field names the request value it is read from after "@": "@Name" a required
 value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
-string or of a url-encoded form. A text typed into a column of the catalogue is limited by the
+string or of a url-encoded form. A value taken from the first of several places that gives it
+names them in that order, "@url:MsgID|MsgID|form:MsgID": the URL's, else the XML form's, else the
+plain form's; a required one missing from all of them fails as its last place does. A text typed into a column of the catalogue is limited by the
 column: 'fits Table.Column "Label"' refuses a text longer than the column's width
 (schema/tables.txt, in characters) with a message that names the field by its label, as the page
 shows it; 'atmost N "Label"' refuses beyond N characters for a text kept elsewhere, and "cut N"
@@ -103,10 +105,11 @@ FILL = re.compile(r"^-- fill (\w+):(.*)$")
 FOREIGN = re.compile(r"^(.*\S)\s+of another database\s*$")
 PIECE = re.compile(r'^-- piece (k\w+)(?:: "(.*)")?\s*$')
 FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
-                        r"(?:\s+@(?:(?P<source>url|form):)?(?P<key>\w+)(?P<optional>\?)?"
+                        r"(?:\s+@(?P<key>(?:(?:url|form):)?\w+(?:\|(?:(?:url|form):)?\w+)*)(?P<optional>\?)?"
                         r"(?:\s+(?P<limit>cut|atmost|fits)\s+(?P<size>[\w.]+)"
                         r"(?:\s+\"(?P<label>[^\"]+)\")?)?)?$")
 LIMIT = re.compile(r'^-- limit (k\w+): (\w+\.\w+) "([^"]+)"\s*$')
+PLACE = re.compile(r"^(?:(?P<source>url|form):)?(?P<name>\w+)$")
 SOURCES = {None: "FormSource::Xml", "url": "FormSource::Url", "form": "FormSource::Form"}
 CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "schema", "tables.txt")
 
@@ -239,13 +242,19 @@ def form_lines(ident, struct, base, fields_text, where, form_structs):
     for m in fields:
         if not m["key"]:
             continue
-        entry = (f"    {{{cpp_string(m['key'])}, {SOURCES[m['source']]}, &{struct}::{m['name']}, "
+        places = [PLACE.match(place) for place in m["key"].split("|")]
+        if len({(p["source"], p["name"].upper()) for p in places}) < len(places):
+            raise Failure(f"{where}: form {ident}: {m['name']} names a place twice: {m['key']}")
+        where_from = [f"{cpp_string(p['name'])}, {SOURCES[p['source']]}" for p in places]
+        read_from = where_from[0] if len(places) == 1 else (
+            "{" + ", ".join("{" + place + "}" for place in where_from) + "}")
+        entry = (f"    {{{read_from}, &{struct}::{m['name']}, "
                  f"{'kOptional' if m['optional'] else 'kRequired'}")
         limit = limit_text(m, where)
         if limit:
             entry += f", {limit}"
         if m["limit"] == "fits":
-            columns.append((m["key"], limit))
+            columns.append((places[0]["name"], limit))
         out.append(entry + "},")
     out.append("};")
     return out + declared(ident, columns, where)

@@ -61,8 +61,7 @@ struct FileGuard {
 }  // namespace
 
 int CLogConfig::Run(PageEntry_t& entry) {
-    const ActionForm form = kActionForm.Read(*m_request);
-    m_action = form.urlAction.value_or(form.formAction.value_or("list"));
+    m_action = kActionForm.Read(*m_request).action;
     m_entry = &entry;
     static const CActionMap<CLogConfig> kPages{
         {"showlogs", &CLogConfig::LogsPage},

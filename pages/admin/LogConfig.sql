@@ -6,8 +6,7 @@ SELECT LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes ORDER BY Log
 UPDATE LogEntryTypes SET SeverityLevels=? WHERE LogEntryTypeID=?;
 
 -- The URL's action wins over the form's.
--- form kActionForm: ActionForm(std::optional<std::string> urlAction @url:Action?,
---     std::optional<std::string> formAction @form:Action?)
+-- form kActionForm: ActionForm(std::string action = "list" @url:Action|form:Action?)
 -- form kLogChoice: LogChoice(std::optional<std::string> selectId @url:selectId?,
 --     std::optional<int> serverId @url:LogServerId?, std::string logDate @url:LogDate?,
 --     std::optional<std::string> logFile @url:LogFile?)

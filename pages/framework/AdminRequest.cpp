@@ -11,12 +11,10 @@
 AdminTarget_t ReadAdminTarget(const CISAPIData& request) {
     const TargetForm form = kTargetForm.Read(request);
     AdminTarget_t target;
-    if (const std::optional<int> id = form.urlId ? form.urlId : form.xmlId) {
-        target.id = *id;
-    } else if (const std::optional<std::string>& list =
-                   form.formList ? form.formList : form.xmlList) {
-        target.id = FirstFormId(*list, "selectId");
-    }
-    target.action = form.formAction.value_or(form.xmlAction.value_or("list"));
+    if (form.id)
+        target.id = *form.id;
+    else if (form.list)
+        target.id = FirstFormId(*form.list, "selectId");
+    target.action = form.action;
     return target;
 }

@@ -1,6 +1,4 @@
 -- Every source the target may come from; the first given wins (see ReadAdminTarget).
--- form kTargetForm: TargetForm(std::optional<int> urlId @url:ID?, std::optional<int> xmlId @ID?,
---     std::optional<std::string> formList @form:selectId?,
---     std::optional<std::string> xmlList @selectId?,
---     std::optional<std::string> formAction @form:Action?,
---     std::optional<std::string> xmlAction @Action?)
+-- form kTargetForm: TargetForm(std::optional<int> id @url:ID|ID?,
+--     std::optional<std::string> list @form:selectId|selectId?,
+--     std::string action = "list" @form:Action|Action?)

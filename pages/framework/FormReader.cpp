@@ -75,4 +75,15 @@ bool ReadField(const CISAPIData& request, FormSource source, const std::string& 
     return true;
 }
 
+bool ReadFirst(const CISAPIData& request, const std::vector<FormPlace>& places,
+               const std::string& suffix, bool required, TextLimit limit, Target target) {
+    for (size_t i = 0; i < places.size(); ++i) {
+        const bool last = i + 1 == places.size();
+        if (ReadField(request, places[i].source, places[i].name + suffix, required && last, limit,
+                      target))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace form

@@ -7,11 +7,15 @@
 //
 //   const GroupForm form = kGroupForm.Read(*m_request);
 //
+// A value given in several places is declared once with its places in order
+// ("-- form kMessageForm: MessageForm(int id @url:MsgID|MsgID|form:MsgID)": the URL's, else the
+// posted XML form's, else the plain form's), so which one wins is read where the form is declared.
 // A table whose names are known only at run time is written in the page, in C++:
 //
 //   const CFormFields<EditForm> fields{
 //       {"ID", FormSource::Url, &EditForm::id, kRequired},
 //       {table.textField, FormSource::Xml, &EditForm::text, kRequired, table.textLimit},
+//       {{{"ID", FormSource::Url}, {"ID", FormSource::Form}}, &EditForm::id, kRequired},
 //   };
 //
 // The member's type says how the value is read: int (decimal), unsigned char (a byte), bool (an
@@ -50,17 +54,39 @@ bool ReadField(const CISAPIData& request, FormSource source, const std::string& 
 
 }  // namespace form
 
+// Where a value is read from: a name in one source.
+struct FormPlace {
+    const char* name;
+    FormSource source;
+};
+
+namespace form {
+
+// Reads the value of the first place that gives it; a required value missing from all of them
+// fails as its last place does.
+bool ReadFirst(const CISAPIData& request, const std::vector<FormPlace>& places,
+               const std::string& suffix, bool required, TextLimit limit, Target target);
+
+}  // namespace form
+
 template <class Form>
 struct FormField {
     using Member = std::variant<int Form::*, unsigned char Form::*, bool Form::*,
                                 std::string Form::*, std::vector<int> Form::*,
                                 std::optional<int> Form::*, std::optional<std::string> Form::*>;
 
-    const char* name;
-    FormSource source;
+    FormField(const char* name, FormSource source, Member member, bool required = kOptional,
+              TextLimit limit = {})
+        : places{{name, source}}, member(member), required(required), limit(limit) {}
+    // The first of several places, in this order ("the URL's, else the XML form's").
+    FormField(std::initializer_list<FormPlace> places, Member member, bool required = kOptional,
+              TextLimit limit = {})
+        : places(places), member(member), required(required), limit(limit) {}
+
+    std::vector<FormPlace> places;
     Member member;
-    bool required = kOptional;
-    TextLimit limit = {};
+    bool required;
+    TextLimit limit;
 };
 
 template <class Form>
@@ -84,8 +110,7 @@ public:
         for (const FormField<Form>& field : m_fields) {
             const form::Target target = std::visit(
                 [&form](auto member) -> form::Target { return &(form.*member); }, field.member);
-            form::ReadField(request, field.source, field.name + suffix, field.required, field.limit,
-                            target);
+            form::ReadFirst(request, field.places, suffix, field.required, field.limit, target);
         }
     }
 

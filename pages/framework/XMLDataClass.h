@@ -11,9 +11,7 @@
 
 struct PageEntry_t;
 struct TicketReader;
-namespace domain {
-struct AttachmentRow;
-}
+struct AttachmentsRow;
 class CActor;
 class CActorFront;
 class CISAPIData;
@@ -160,7 +158,7 @@ public:
     int ScanMessageBody(const char* body, CORVString* virusName, std::string* cleanedBody);
     // Scans the attachment's file and saves a changed state; with reject set an infected file
     // throws 1030 after the row is saved.
-    void ScanAttachment(const domain::AttachmentRow& attachment, int reject);
+    void ScanAttachment(const AttachmentsRow& attachment, int reject);
 
     // Cache invalidation after a change to a table behind cached lists. now: reload the lists
     // at once on this worker (this request sees the change); otherwise mark them stale for the

@@ -168,7 +168,7 @@ int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
     ORV_THROW(kErrVirusScan, message, 0, "");
 }
 
-void CXMLDataClass::ScanAttachment(const domain::AttachmentRow& attachment, int reject) {
+void CXMLDataClass::ScanAttachment(const AttachmentsRow& attachment, int reject) {
     if (attachment.VirusScanStateID == 9 || attachment.VirusScanStateID == 5) return;
     std::string path;
     if (attachment.IsInbound)

@@ -94,9 +94,9 @@ int CDownload::FindInboundByLocation(const std::string& location) {
 }
 
 void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder) {
-    const std::optional<domain::AttachmentRow> found = domain::FindAttachment(Db(), attachmentId);
+    const std::optional<AttachmentsRow> found = domain::FindAttachment(Db(), attachmentId);
     if (!found) Fail(kErrInvalid, "Error - Invalid AttachmentID " + std::to_string(attachmentId));
-    const domain::AttachmentRow& row = *found;
+    const AttachmentsRow& row = *found;
     RequireAttachmentRead(attachmentId);
 
     std::string path;

@@ -68,23 +68,23 @@ bool IsHtmlMessage(const std::string& mediaSubType) {
 int AddInboundMessageElement(CXMLDocument& doc, const CISAPIData& request,
                              const domain::CInboundMessage& message, int archiveId,
                              bool forComposer) {
-    const InboundMessageRow& row = message.Row();
-    const bool html = IsHtmlMessage(row.m_MediaSubType);
+    const InboundMessagesRow& row = message.Row();
+    const bool html = IsHtmlMessage(row.MediaSubType);
     CXMLScope scope(doc, "Message");
     const int el = scope.Element();
-    doc.SetAttribute(el, "ID", row.m_InboundMessageID);
-    doc.SetAttribute(el, "IsDeleted", row.m_IsDeleted);
+    doc.SetAttribute(el, "ID", row.InboundMessageID);
+    doc.SetAttribute(el, "IsDeleted", row.IsDeleted);
     doc.SetAttribute(el, "IsArchived", archiveId != 0 ? "1" : "0");
     doc.SetAttribute(el, "usecuttoffdate", message.UseCutoff() ? "1" : "0");
     doc.SetAttribute(el, "beenread", message.BeenRead() ? "1" : "0");
     doc.SetAttribute(el, "Type", "inbound");
     doc.SetAttribute(el, "HTML", html ? 1 : 0);
-    doc.SetAttribute(el, "EmailDateTime", DateAndTimeText(row.m_EmailDateTime));
-    doc.SetAttribute(el, "DateReceived", DateAndTimeText(row.m_DateReceived));
-    doc.SetAttribute(el, "PriorityID", row.m_PriorityID);
-    doc.SetAttribute(el, "ContactID", row.m_ContactID);
+    doc.SetAttribute(el, "EmailDateTime", DateAndTimeText(row.EmailDateTime));
+    doc.SetAttribute(el, "DateReceived", DateAndTimeText(row.DateReceived));
+    doc.SetAttribute(el, "PriorityID", row.PriorityID);
+    doc.SetAttribute(el, "ContactID", row.ContactID);
 
-    CORVString headers(row.m_PopHeaders);
+    CORVString headers(row.PopHeaders);
     headers.EscapeAngleBrackets();
     std::string withBreaks;
     for (char c : headers.str()) {
@@ -95,26 +95,26 @@ int AddInboundMessageElement(CXMLDocument& doc, const CISAPIData& request,
     }
     doc.AddElement("POPHeaders", nullptr, false, true);
     doc.SetElementData(doc.GetChild(), withBreaks, true);
-    doc.AddElement("PrimaryTo", row.m_EmailPrimaryTo, false, true);
-    doc.AddElement("ReplyTo", !row.m_EmailReplyTo.empty() ? row.m_EmailReplyTo : row.m_EmailFrom,
-                   false, true);
-    doc.AddElement("To", row.m_EmailTo, false, true);
-    doc.AddElement("From", row.m_EmailFrom, false, true);
-    doc.AddElement("cc", row.m_EmailCc, false, true);
-    CORVString subject(row.m_Subject);
+    doc.AddElement("PrimaryTo", row.EmailPrimaryTo, false, true);
+    doc.AddElement("ReplyTo", !row.EmailReplyTo.empty() ? row.EmailReplyTo : row.EmailFrom, false,
+                   true);
+    doc.AddElement("To", row.EmailTo, false, true);
+    doc.AddElement("From", row.EmailFrom, false, true);
+    doc.AddElement("cc", row.EmailCc, false, true);
+    CORVString subject(row.Subject);
     if (!forComposer) subject.EscapeAngleBrackets();
     doc.AddElement("Subject", subject.str(), false, true);
 
     // The inline images point at the download page before the sanitiser sees the body.
     const long long begin = TickCount();
-    CORVString body(row.m_Body);
-    body.FormatBodyForDisplay(html, row.m_InboundMessageID, !forComposer, archiveId, forComposer);
+    CORVString body(row.Body);
+    body.FormatBodyForDisplay(html, row.InboundMessageID, !forComposer, archiveId, forComposer);
     if (html) {
-        SanitizeMailBody(body, request, row.m_InboundMessageID, forComposer, doc, el);
+        SanitizeMailBody(body, request, row.InboundMessageID, forComposer, doc, el);
         body.DisableContentEditable();
         body.DisarmConditionalComments();
     }
-    WriteBody(doc, body.str(), message.Attachments(), row.m_IsDeleted != 1 && archiveId == 0,
+    WriteBody(doc, body.str(), message.Attachments(), row.IsDeleted != 1 && archiveId == 0,
               message.RepliedTo());
     LogTiming("AddInboundMessageElement - Generate Body XML", begin);
     return el;
@@ -123,56 +123,56 @@ int AddInboundMessageElement(CXMLDocument& doc, const CISAPIData& request,
 int AddOutboundMessageElement(CXMLDataClass& page, CXMLDocument& doc, const CISAPIData& request,
                               const domain::COutboundMessage& message, int archiveId,
                               bool forComposer) {
-    const OutboundMessageRow& row = message.Row();
-    const bool html = IsHtmlMessage(row.m_MediaSubType);
+    const OutboundMessagesRow& row = message.Row();
+    const bool html = IsHtmlMessage(row.MediaSubType);
     CXMLScope scope(doc, "Message");
     const int el = scope.Element();
-    doc.SetAttribute(el, "ID", row.m_OutboundMessageID);
-    doc.SetAttribute(el, "IsDeleted", row.m_IsDeleted);
+    doc.SetAttribute(el, "ID", row.OutboundMessageID);
+    doc.SetAttribute(el, "IsDeleted", row.IsDeleted);
     doc.SetAttribute(el, "IsArchived", archiveId != 0 ? "1" : "0");
     doc.SetAttribute(el, "Type", "outbound");
     doc.SetAttribute(el, "HTML", html ? 1 : 0);
-    doc.SetAttribute(el, "OutboundMsgTypeID", row.m_OutboundMessageTypeID);
-    doc.SetAttribute(el, "OutboundMsgStateID", row.m_OutboundMessageStateID);
-    doc.SetAttribute(el, "PriorityID", row.m_PriorityID);
-    doc.SetAttribute(el, "SignatureID", row.m_SignatureID);
-    doc.SetAttribute(el, "ReadReceipt", row.m_ReadReceipt);
-    doc.SetAttribute(el, "DeliveryConfirmation", row.m_DeliveryConfirmation);
-    if (row.m_OutboundMessageTypeID == 1) {
-        doc.SetAttribute(el, "DraftRouteToMe", row.m_DraftRouteToMe);
-        doc.SetAttribute(el, "DraftCloseTicket", row.m_DraftCloseTicket);
+    doc.SetAttribute(el, "OutboundMsgTypeID", row.OutboundMessageTypeID);
+    doc.SetAttribute(el, "OutboundMsgStateID", row.OutboundMessageStateID);
+    doc.SetAttribute(el, "PriorityID", row.PriorityID);
+    doc.SetAttribute(el, "SignatureID", row.SignatureID);
+    doc.SetAttribute(el, "ReadReceipt", row.ReadReceipt);
+    doc.SetAttribute(el, "DeliveryConfirmation", row.DeliveryConfirmation);
+    if (row.OutboundMessageTypeID == 1) {
+        doc.SetAttribute(el, "DraftRouteToMe", row.DraftRouteToMe);
+        doc.SetAttribute(el, "DraftCloseTicket", row.DraftCloseTicket);
     }
     std::string author = "Unknown";
-    if (row.m_AgentID == 0)
+    if (row.AgentID == 0)
         author = "Auto-Responder";
     else
-        page.GetAgentName(row.m_AgentID, author);
+        page.GetAgentName(row.AgentID, author);
     doc.SetAttribute(el, "ComposedBy", author);
-    doc.SetAttribute(el, "EmailDateTime", DateAndTimeText(row.m_EmailDateTime));
+    doc.SetAttribute(el, "EmailDateTime", DateAndTimeText(row.EmailDateTime));
 
-    doc.AddElement("To", row.m_EmailTo, false, true);
-    doc.AddElement("ReplyTo", !row.m_EmailReplyTo.empty() ? row.m_EmailReplyTo : row.m_EmailFrom,
-                   false, true);
-    doc.AddElement("From", row.m_EmailFrom, false, true);
-    doc.AddElement("cc", row.m_EmailCc, false, true);
-    doc.AddElement("Bcc", row.m_EmailBcc, false, true);
-    CORVString subject(row.m_Subject);
+    doc.AddElement("To", row.EmailTo, false, true);
+    doc.AddElement("ReplyTo", !row.EmailReplyTo.empty() ? row.EmailReplyTo : row.EmailFrom, false,
+                   true);
+    doc.AddElement("From", row.EmailFrom, false, true);
+    doc.AddElement("cc", row.EmailCc, false, true);
+    doc.AddElement("Bcc", row.EmailBcc, false, true);
+    CORVString subject(row.Subject);
     if (!forComposer) subject.EscapeAngleBrackets();
     doc.AddElement("Subject", subject.str(), false, true);
 
     // Outbound bodies quote inbound mail, so their HTML passes the same sanitiser; remote images
     // they quote wait for the reader or writer as the mail's do.
-    CORVString body(row.m_Body);
-    body.FormatBodyForDisplay(html, row.m_OutboundMessageID, false, archiveId, forComposer);
-    if (html) SanitizeMailBody(body, request, row.m_OutboundMessageID, forComposer, doc, el);
-    WriteBody(doc, body.str(), message.Attachments(), row.m_IsDeleted != 1 && archiveId == 0,
+    CORVString body(row.Body);
+    body.FormatBodyForDisplay(html, row.OutboundMessageID, false, archiveId, forComposer);
+    if (html) SanitizeMailBody(body, request, row.OutboundMessageID, forComposer, doc, el);
+    WriteBody(doc, body.str(), message.Attachments(), row.IsDeleted != 1 && archiveId == 0,
               message.RepliedTo());
     return el;
 }
 
 void AddAttachmentElements(CXMLDocument& doc, const std::vector<domain::CAttachment>& attachments) {
     for (const domain::CAttachment& a : attachments) {
-        const domain::AttachmentRow& row = a.Row();
+        const AttachmentsRow& row = a.Row();
         CORVString size;
         size.FormatSize(row.FileSize);
         CXMLScope attachment(doc, "Attachment");

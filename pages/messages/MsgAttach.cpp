@@ -111,7 +111,7 @@ void CUploadFrame::AddAttachment() {
         ORV_THROW(kErrUpload, text, 0, "");
     }
 
-    NewAttachment file;
+    AttachmentsRow file;
     // The location is kept relative to its folder; without a folder only the name remains.
     std::string folder;
     try {
@@ -121,10 +121,10 @@ void CUploadFrame::AddAttachment() {
     // Never cut: a shortened location names no file. The path chooser keeps it within the
     // column, whatever the folder's own length.
     if (!folder.empty() && path.compare(0, folder.size(), folder) == 0)
-        file.location = path.substr(folder.size());
+        file.AttachmentLocation = path.substr(folder.size());
     else
-        file.location = path.substr(path.find_last_of('/') + 1);
-    const std::string& location = file.location;
+        file.AttachmentLocation = path.substr(path.find_last_of('/') + 1);
+    const std::string& location = file.AttachmentLocation;
 
     int state = 0;
     try {
@@ -136,14 +136,14 @@ void CUploadFrame::AddAttachment() {
             message.FormatResource(256, fileName.c_str(), virusName.c_str());
             ORV_THROW(kErrVirusFound, message, 0, "");
         }
-        file.fileName = fileName;
-        file.mediaType = major;
-        file.mediaSubType = minor;
-        file.virusName = virusName;
-        file.contentId = ContentID();
-        file.disposition = Disposition();
-        file.fileSize = size;
-        file.scanState = state;
+        file.FileName = fileName;
+        file.MediaType = major;
+        file.MediaSubType = minor;
+        file.VirusName = virusName;
+        file.ContentID = ContentID();
+        file.ContentDisposition = Disposition();
+        file.FileSize = size;
+        file.VirusScanStateID = state;
 
         InsertOwnedAttachment(Db(), file, Owner());
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);

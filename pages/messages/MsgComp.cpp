@@ -49,27 +49,29 @@ const CKeyMap<OpenKind> kOpenKinds{
 };
 
 // A source message not loaded (IsDeleted 2), dated now.
-InboundMessageRow UnloadedInbound() {
-    InboundMessageRow row;
+InboundMessagesRow UnloadedInbound() {
+    InboundMessagesRow row;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    row.m_EmailDateTime = row.m_DateReceived = now;
-    row.m_IsDeleted = 2;
+    row.EmailDateTime = row.DateReceived = now;
+    row.IsDeleted = 2;
+    row.VirusScanStateID = kScanStateNotScanned;
+    row.PriorityID = kPriorityNormal;
     return row;
 }
 
 // The unsaved message a window starts on: a text message by the agent, dated now, not queued.
-OutboundMessageRow NewOutbound(int agentId) {
-    OutboundMessageRow row;
+OutboundMessagesRow NewOutbound(int agentId) {
+    OutboundMessagesRow row;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    row.m_EmailDateTime = now;
-    row.m_MediaType = "text";
-    row.m_IsDeleted = 2;
-    row.m_OutboundMessageTypeID = 1;
-    row.m_OutboundMessageStateID = kOutboundNotQueued;
-    row.m_PriorityID = 3;
-    row.m_AgentID = agentId;
+    row.EmailDateTime = now;
+    row.MediaType = "text";
+    row.IsDeleted = 2;
+    row.OutboundMessageTypeID = 1;
+    row.OutboundMessageStateID = kOutboundNotQueued;
+    row.PriorityID = kPriorityNormal;
+    row.AgentID = agentId;
     return row;
 }
 
@@ -141,30 +143,30 @@ void CMsgComp::Open() {
     if (m_action != kSendDraft) {
         const int newId = domain::COutboundMessage(Actor(), NewOutbound(SessionAgentID()))
                               .InsertUnsaved(m_ticket.Id());
-        m_sourceInboundId = m_inbound.Row().m_InboundMessageID;
+        m_sourceInboundId = m_inbound.Row().InboundMessageID;
         if (m_sourceInbound && m_sourceId != 0)
-            m_inbound.Row().m_InboundMessageID = newId;
+            m_inbound.Row().InboundMessageID = newId;
         else
-            m_outbound.Row().m_OutboundMessageID = newId;
-        if (m_action == kNew) m_outbound.Row().m_PriorityID = 3;
+            m_outbound.Row().OutboundMessageID = newId;
+        if (m_action == kNew) m_outbound.Row().PriorityID = 3;
     }
-    const int newId = m_sourceInbound && m_sourceId != 0 ? m_inbound.Row().m_InboundMessageID
-                                                         : m_outbound.Row().m_OutboundMessageID;
+    const int newId = m_sourceInbound && m_sourceId != 0 ? m_inbound.Row().InboundMessageID
+                                                         : m_outbound.Row().OutboundMessageID;
     if (m_action == kForward || m_action == kSendAgain) {
         CopyAttachments();
     } else if (m_action == kReply) {
         const char* body =
-            m_sourceInbound ? m_inbound.Row().m_Body.c_str() : m_outbound.Row().m_Body.c_str();
+            m_sourceInbound ? m_inbound.Row().Body.c_str() : m_outbound.Row().Body.c_str();
         LinkCidAttachments(Db(), body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
     }
     // Only a waiting message opened as the draft itself can leave the approval queue here; for
     // the other actions the outbound object already carries the fresh unsaved row.
-    OutboundMessageRow& outbound = m_outbound.Row();
-    if (m_action == kSendDraft && outbound.m_OutboundMessageStateID == kOutboundAwaitingApproval &&
-        outbound.m_AgentID != SessionAgentID()) {
+    OutboundMessagesRow& outbound = m_outbound.Row();
+    if (m_action == kSendDraft && outbound.OutboundMessageStateID == kOutboundAwaitingApproval &&
+        outbound.AgentID != SessionAgentID()) {
         // Opening is not a posted form: there is no approver's note.
         m_outbound.Return("");
-        outbound.m_OutboundMessageStateID = kOutboundNotQueued;
+        outbound.OutboundMessageStateID = kOutboundNotQueued;
     }
     GenerateXML();
 }
@@ -172,9 +174,9 @@ void CMsgComp::Open() {
 void CMsgComp::LoadSource() {
     if (m_sourceId == 0) return;
     if (m_sourceInbound)
-        m_inbound.Row().m_InboundMessageID = m_sourceId;
+        m_inbound.Row().InboundMessageID = m_sourceId;
     else
-        m_outbound.Row().m_OutboundMessageID = m_sourceId;
+        m_outbound.Row().OutboundMessageID = m_sourceId;
     m_archiveId = kArchiveForm.Read(*m_request).archiveId.value_or(m_archiveId);
     if (m_archiveId != 0) {
         LoadArchivedMessage(Db(), m_archiveId, m_sourceInbound, m_inbound, m_outbound, m_ticket);
@@ -191,26 +193,26 @@ void CMsgComp::LoadSource() {
     if (m_replyToAll) {
         ReplyToAll();
     } else if (m_action == kForward || m_action == kReply) {
-        m_inbound.Row().m_EmailCc.clear();
+        m_inbound.Row().EmailCc.clear();
         if (!m_sourceInbound) {
-            m_outbound.Row().m_EmailCc.clear();
-            m_outbound.Row().m_EmailBcc.clear();
+            m_outbound.Row().EmailCc.clear();
+            m_outbound.Row().EmailBcc.clear();
         }
     }
     if (m_action != kSendAgain && m_action != kSendDraft) {
-        m_inbound.Row().m_PriorityID = 3;
-        m_outbound.Row().m_PriorityID = 3;
+        m_inbound.Row().PriorityID = 3;
+        m_outbound.Row().PriorityID = 3;
     }
-    m_ticket.SetId(m_sourceInbound ? m_inbound.Row().m_TicketID : m_outbound.Row().m_TicketID);
+    m_ticket.SetId(m_sourceInbound ? m_inbound.Row().TicketID : m_outbound.Row().TicketID);
     m_ticket.Query();
 }
 
 namespace {
 template <class Row>
 void QuoteInto(Row& m, bool withHeader) {
-    const std::string sent = withHeader ? DateAndTimeText(m.m_EmailDateTime) : "";
-    m.m_Body = QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject, m.m_Body,
-                         IsHtmlMessage(m.m_MediaSubType), withHeader);
+    const std::string sent = withHeader ? DateAndTimeText(m.EmailDateTime) : "";
+    m.Body = QuoteBody(m.EmailFrom, sent, m.EmailTo, m.EmailCc, m.Subject, m.Body,
+                       IsHtmlMessage(m.MediaSubType), withHeader);
 }
 }  // namespace
 
@@ -224,28 +226,28 @@ void CMsgComp::QuoteOutbound() {
 
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
-    std::string& subject = m_sourceInbound ? m_inbound.Row().m_Subject : m_outbound.Row().m_Subject;
+    std::string& subject = m_sourceInbound ? m_inbound.Row().Subject : m_outbound.Row().Subject;
     subject = PrefixSubject(subject, m_action == kForward);
 }
 
 // The reply-to-all rules work on the source's addresses.
 template <class Msg>
 ReplyAddresses AddressesOf(const Msg& m) {
-    return {m.m_EmailReplyTo, m.m_EmailFrom, m.m_EmailTo, m.m_EmailCc, m.m_EmailPrimaryTo};
+    return {m.EmailReplyTo, m.EmailFrom, m.EmailTo, m.EmailCc, m.EmailPrimaryTo};
 }
 
 void CMsgComp::ReplyToAll() {
     if (m_sourceInbound) {
-        InboundMessageRow& inbound = m_inbound.Row();
+        InboundMessagesRow& inbound = m_inbound.Row();
         ReplyAddresses addresses = AddressesOf(inbound);
         ReplyToAllInbound(addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
-                          kSourceBoxAddress.One(Db(), inbound.m_TicketID, m_sourceId).value_or(""));
-        inbound.m_EmailReplyTo = addresses.replyTo;
-        inbound.m_EmailCc = addresses.cc;
+                          kSourceBoxAddress.One(Db(), inbound.TicketID, m_sourceId).value_or(""));
+        inbound.EmailReplyTo = addresses.replyTo;
+        inbound.EmailCc = addresses.cc;
     } else {
         ReplyAddresses addresses = AddressesOf(m_outbound.Row());
         ReplyToAllOutbound(addresses);
-        m_outbound.Row().m_EmailReplyTo = addresses.replyTo;
+        m_outbound.Row().EmailReplyTo = addresses.replyTo;
     }
 }
 
@@ -253,9 +255,9 @@ void CMsgComp::CopyAttachments() {
     std::vector<domain::CAttachment>& list =
         m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
     const int32_t newId =
-        m_sourceInbound ? m_inbound.Row().m_InboundMessageID : m_outbound.Row().m_OutboundMessageID;
+        m_sourceInbound ? m_inbound.Row().InboundMessageID : m_outbound.Row().OutboundMessageID;
     for (domain::CAttachment& a : list) {
-        domain::AttachmentRow& row = a.Row();
+        AttachmentsRow& row = a.Row();
         if (m_archiveId != 0) {
             int restored = row.AttachmentID;
             domain::RestoreArchivedAttachment(Db(), m_archiveId, 0, &restored, nullptr);
@@ -301,7 +303,7 @@ void CMsgComp::GenerateXML() {
     if (m_action == kNew) {
         {
             CXMLScope message(doc, "Message");
-            message.Attr("ID", m_outbound.Row().m_OutboundMessageID).Attr("PriorityID", 3);
+            message.Attr("ID", m_outbound.Row().OutboundMessageID).Attr("PriorityID", 3);
             WriteMessageAction(message.Element());
             if (m_newTicket) {
                 if (const std::optional<int> contactId = kContactSwitch.Read(r).contactId)
@@ -335,7 +337,7 @@ void CMsgComp::GenerateXML() {
 
     CMsgCompLists lists(*this, r, doc, SessionAgentID());
     const int signature = m_action == kSendAgain || m_action == kSendDraft
-                              ? m_outbound.Row().m_SignatureID
+                              ? m_outbound.Row().SignatureID
                               : lists.DefaultSignature(box, category);
     m_ticket.Row().TicketBoxID = box;
     m_ticket.Row().TicketCategoryID = category;
@@ -368,8 +370,7 @@ void CMsgComp::ReadForm() {
     }
     if (f.ticketState == 0) f.ticketState = f.closeTicket == 1 ? kTicketClosed : kTicketOpen;
     if (f.useTickler != 0) {
-        const TicklerForm tickler = kTicklerForm.Read(r);
-        CORVString parsed(tickler.formDate.value_or(tickler.xmlDate));
+        CORVString parsed(kTicklerForm.Read(r).date);
         parsed.GetDate(f.reopenDate);
         f.ticketState = kTicketClosed;
         if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;

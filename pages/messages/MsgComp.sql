@@ -59,6 +59,4 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
 -- form kPlaceForm: PlaceForm(std::optional<int> box @url:TicketBoxID?,
 --     std::optional<int> category @url:TicketCategoryID?)
 
--- A plain form's reopen date wins over the XML form's.
--- form kTicklerForm: TicklerForm(std::optional<std::string> formDate @form:REOPEN_DATE?,
---     std::string xmlDate @REOPEN_DATE?)
+-- form kTicklerForm: TicklerForm(std::string date @form:REOPEN_DATE|REOPEN_DATE?)

@@ -34,10 +34,9 @@ int CStdRespCategories::Run(PageEntry_t&) {
         return 0;
     }
     m_level = RequireAccess(kObjectStdResponses, 0, 2);
-    // The XML form's action wins over a plain form's; the URL's id over the form's.
     const PageForm form = kPageForm.Read(*m_request);
-    m_action = form.xmlAction ? *form.xmlAction : form.formAction.value_or(m_action);
-    m_id = form.urlId ? *form.urlId : form.formId.value_or(m_id);
+    m_action = form.action.value_or(m_action);
+    m_id = form.id.value_or(m_id);
 
     // Every other key is a list page.
     static const CActionMap<CStdRespCategories> kPages{

@@ -21,9 +21,8 @@ UPDATE StandardResponses SET IsDeleted=1,StdResponseCatID=0,DeletedTime=?,Delete
 -- kUncategorize "StdRespCategories.Uncategorize": void(int32_t)
 UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?;
 
--- form kPageForm: PageForm(std::optional<std::string> xmlAction @Action?,
---     std::optional<std::string> formAction @form:Action?, std::optional<int> urlId @url:selectId?,
---     std::optional<int> formId @form:selectId?)
+-- form kPageForm: PageForm(std::optional<std::string> action @Action|form:Action?,
+--     std::optional<int> id @url:selectId|form:selectId?)
 
 -- form kSelectionForm: SelectionForm(int id = 0 @selectId)
 -- form kNameField: NameField(std::string name @name fits StdResponseCategories.CategoryName "Name")

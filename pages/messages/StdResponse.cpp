@@ -93,11 +93,10 @@ int CStdResponse::Run(PageEntry_t& entry) {
     }
     if (kUsedSwitch.Read(*m_request).used) return 0;
 
-    // The URL's id wins over the form's, the form's action over the URL's.
     const PageForm form = kPageForm.Read(*m_request);
-    m_row.id = form.urlId ? *form.urlId : form.formId.value_or(0);
+    m_row.id = form.id;
     if (form.category) m_listSelector = m_row.category = *form.category;
-    const std::string action = form.formAction.value_or(form.urlAction);
+    const std::string& action = form.action;
 
     // After a change the response is shown, not edited.
     if (kActions.Run(*this, action)) {
@@ -417,17 +416,17 @@ void CStdResponse::SaveUploads() {
             std::remove(path.c_str());
             ORV_THROW(kErrVirusFound, CORVString(256u), 1, fileName.c_str());
         }
-        NewAttachment file;
-        file.location = path;
-        if (file.location.compare(0, folder.size(), folder) == 0)
-            file.location.erase(0, folder.size());
-        file.mediaType = major;
-        file.mediaSubType = minor;
-        file.disposition = "attachment";
-        file.fileName = fileName;
-        file.virusName = virus;
-        file.fileSize = size;
-        file.scanState = state;
+        AttachmentsRow file;
+        file.AttachmentLocation = path;
+        if (file.AttachmentLocation.compare(0, folder.size(), folder) == 0)
+            file.AttachmentLocation.erase(0, folder.size());
+        file.MediaType = major;
+        file.MediaSubType = minor;
+        file.ContentDisposition = "attachment";
+        file.FileName = fileName;
+        file.VirusName = virus;
+        file.FileSize = size;
+        file.VirusScanStateID = state;
         kLinkAttachment.Run(Db(), m_row.id, InsertAttachment(Db(), file));
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), -1);
     }

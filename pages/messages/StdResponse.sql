@@ -125,9 +125,9 @@ SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,Date
 
 -- form kUsedSwitch: UsedSwitch(std::optional<std::string> used @url:UsedResponse?)
 
--- form kPageForm: PageForm(std::optional<int> urlId @url:ID?, std::optional<int> formId @form:ID?,
---     std::optional<int> category @url:CATEGORYID?, std::optional<std::string> formAction @form:ACTION?,
---     std::string urlAction @url:ACTION?)
+-- The URL's values win over the form's (the edit form posts its id in both).
+-- form kPageForm: PageForm(int id = 0 @url:ID|form:ID?, std::optional<int> category @url:CATEGORYID?,
+--     std::string action @url:ACTION|form:ACTION?)
 
 -- A save names the category in its form; a page shown names it in the URL, if at all.
 -- form kFormCategoryForm: CategoryForm(int category = 0 @form:CATEGORYID)

@@ -22,9 +22,9 @@ int CUpdateInbound::Run(PageEntry_t&) {
         // cut-off is judged on the message's own receipt date.
         domain::CInboundMessage message(Actor(), messageId);
         message.LoadRow();
-        const InboundMessageRow& row = message.Row();
-        if (row.m_TicketID > 0) domain::CTicket(Actor(), row.m_TicketID).RequireRead(true);
-        if (!IsBeforeReadCutoff(ReadCutoff(Actor()), row.m_DateReceived))
+        const InboundMessagesRow& row = message.Row();
+        if (row.TicketID > 0) domain::CTicket(Actor(), row.TicketID).RequireRead(true);
+        if (!IsBeforeReadCutoff(ReadCutoff(Actor()), row.DateReceived))
             message.UpdateReadFlag(messageId, beenRead != 0);
         complete = true;
     } catch (const CORVException& e) {

@@ -29,8 +29,8 @@ const CActionMap<CViewMsg> kActions{
 void LoadArchivedMessage(CODBCConn& db, int archiveId, bool inbound,
                          domain::CInboundMessage& inboundMessage,
                          domain::COutboundMessage& outboundMessage, domain::CTicket& ticket) {
-    const int messageId = inbound ? inboundMessage.Row().m_InboundMessageID
-                                  : outboundMessage.Row().m_OutboundMessageID;
+    const int messageId =
+        inbound ? inboundMessage.Row().InboundMessageID : outboundMessage.Row().OutboundMessageID;
     domain::ArchivedMessage archived =
         domain::ReadArchivedMessage(db, archiveId, inbound, messageId, ticket);
     if (inbound) {
@@ -51,9 +51,9 @@ void CViewMsg::ReadParams() {
         const std::vector<int> ids = ParseFormIdList(*form.messages, "MSG");
         const int id = ids.empty() ? 0 : ids.front();
         if (m_isInbound)
-            m_inbound.Row().m_InboundMessageID = id;
+            m_inbound.Row().InboundMessageID = id;
         else
-            m_outbound.Row().m_OutboundMessageID = id;
+            m_outbound.Row().OutboundMessageID = id;
     }
 }
 
@@ -95,20 +95,18 @@ void CViewMsg::MarkRead() {
         m_beenRead = std::atoi(value->c_str());
     if (m_beenRead != 0) {
         m_inbound.LoadRow();
-        const InboundMessageRow& row = m_inbound.Row();
-        if (row.m_TicketID > 0) {
-            domain::CTicket(Actor(), row.m_TicketID).RequireRead(true);
+        const InboundMessagesRow& row = m_inbound.Row();
+        if (row.TicketID > 0) {
+            domain::CTicket(Actor(), row.TicketID).RequireRead(true);
         }
-        m_inbound.UpdateReadFlag(row.m_InboundMessageID, true);
+        m_inbound.UpdateReadFlag(row.InboundMessageID, true);
     }
     WritePostResults(PageDoc(), m_beenRead != 0);
 }
 
 int CViewMsg::Run(PageEntry_t&) {
     ReadParams();
-    // A plain form's action wins over the XML form's.
-    const ActionForm form = kActionForm.Read(*m_request);
-    kActions.Run(*this, form.formAction.value_or(form.xmlAction));
+    kActions.Run(*this, kActionForm.Read(*m_request).action);
     if (m_done) return 0;
     m_tsResult = kResultForm.Read(*m_request).result.value_or(m_tsResult);
     ViewMsg();
@@ -128,11 +126,11 @@ void CViewMsg::ViewMsg() {
             m_outbound.Query();
         LogTiming("CViewMsg::ViewMsg - Query Message", begin);
         begin = TickCount();
-        m_ticket.SetId(m_isInbound ? m_inbound.Row().m_TicketID : m_outbound.Row().m_TicketID);
+        m_ticket.SetId(m_isInbound ? m_inbound.Row().TicketID : m_outbound.Row().TicketID);
         if (m_ticket.Id() > 0) m_ticket.Query();
         LogTiming("CViewMsg::ViewMsg - Query Ticket", begin);
     }
-    std::string& subject = m_isInbound ? m_inbound.Row().m_Subject : m_outbound.Row().m_Subject;
+    std::string& subject = m_isInbound ? m_inbound.Row().Subject : m_outbound.Row().Subject;
     if (subject.empty()) subject = "[NO SUBJECT]";
 }
 

@@ -4,8 +4,7 @@
 
 -- form kReadForm: ReadForm(std::optional<std::string> beenRead @beenread?)
 
--- form kActionForm: ActionForm(std::optional<std::string> formAction @form:Action?,
---     std::string xmlAction @Action?)
+-- form kActionForm: ActionForm(std::string action @form:Action|Action?)
 
 -- form kResultForm: ResultForm(std::optional<int> result @url:tsresult?)
 

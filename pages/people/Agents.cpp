@@ -40,20 +40,15 @@ constexpr const char* kPasswordPlaceholder = "********";
 constexpr size_t kMaxPasswordLength = 50;
 
 using Agent = CAgents::Agent;
-using domain::PersonalDataRow;
 
 }  // namespace
 
 AdminTarget_t CAgents::ReadTarget() {
     const TargetForm form = kTargetForm.Read(*m_request);
     AdminTarget_t target;
-    target.action = form.xmlAction.value_or(form.formAction);
-    if (const std::optional<int> id = form.xmlId ? form.xmlId : form.urlId) {
-        target.id = *id;
-    } else if (form.formList) {
-        // The first of the chosen agents counts; a damaged list is refused whole.
-        target.id = FirstFormId(*form.formList, "selectId");
-    }
+    target.action = form.action;
+    // The first of the chosen agents counts; a damaged list is refused whole.
+    target.id = FirstFormId(form.ids, "selectId");
     m_agent.id = target.id;
     return target;
 }
@@ -138,7 +133,7 @@ void CAgents::Query(PageEntry_t& entry) {
     m_agent.id = agentId;
     for (int32_t groupId : kGroupsOf.All(Db(), agentId)) m_groups.insert(groupId);
 
-    for (PersonalDataRow& item : kPersonalData.All(Db(), agentId)) {
+    for (domain::PersonalDataRow& item : kPersonalData.All(Db(), agentId)) {
         if (item.id == m_agent.defaultAddressId) {
             m_defaultEmail = item.value;
             m_hasDefaultAddress = true;
@@ -190,7 +185,7 @@ void CAgents::GenerateXML() {
             GetGroupName(groupId, name);
             CXMLChild(doc, "Group").Attr("ID", groupId).Attr("GroupName", name);
         }
-        for (const PersonalDataRow& item : m_personalData)
+        for (const domain::PersonalDataRow& item : m_personalData)
             CXMLChild(doc, "PersonalData").Attrs(item);
     }
     WriteRowList(doc, "EscGroups", "Group", kEscalationGroups.All(Db()));
@@ -217,7 +212,7 @@ void CAgents::ReadForm() {
     kAccount.ReadInto(r, form);
     m_personalData.clear();
     for (int n : form.personalIds) {
-        PersonalDataRow item = kPersonalForm.Read(r, n);
+        domain::PersonalDataRow item = kPersonalForm.Read(r, n);
         item.id = n;
         m_personalData.push_back(std::move(item));
     }
@@ -246,7 +241,7 @@ void CAgents::ReadForm() {
         ORV_THROW(kErrRequiredValue, message, 0, field.c_str());
     };
     if (!m_defaultEmail.empty()) check(m_defaultEmail, "DefaultEmail");
-    for (const PersonalDataRow& item : m_personalData)
+    for (const domain::PersonalDataRow& item : m_personalData)
         if (item.typeId == 1) check(item.value, "PersonalData" + std::to_string(item.id));
 }
 
@@ -327,7 +322,7 @@ void CAgents::SaveExisting() {
 
     // A default address that is gone is not made again: only an agent without one gets one.
     a.defaultAddressId = GetDefaultAddressID();
-    PersonalDataRow address{a.defaultAddressId, 1, m_defaultEmail, ""};
+    domain::PersonalDataRow address{a.defaultAddressId, 1, m_defaultEmail, ""};
     if (a.defaultAddressId == 0) {
         a.defaultAddressId = AddPersonalData(Db(), a.id, address);
         kSetDefaultAddress.Run(Db(), a.defaultAddressId, a.id);

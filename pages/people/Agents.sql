@@ -131,6 +131,5 @@ SELECT LoginName,Name,IsEnabled,MaxReportRowsPerPage,StdResponseApprovalsRequire
 
 -- The target as the agents' pages post it: the action of the XML form, else of the form; the
 -- id of the XML form, else of the URL, else the first of the form's list.
--- form kTargetForm: TargetForm(std::optional<std::string> xmlAction @Action?,
---     std::string formAction @form:Action?, std::optional<int> xmlId @selectId?,
---     std::optional<int> urlId @url:selectId?, std::optional<std::string> formList @form:selectId?)
+-- form kTargetForm: TargetForm(std::string action @Action|form:Action?,
+--     std::string ids @selectId|url:selectId|form:selectId?)

@@ -175,7 +175,8 @@ void CAgents::ReadPreferencesForm() {
         for (int i = 0; i < kViewColumnCount; ++i)
             form::ReadField(r, FormSource::Xml, kViewColumns[i], kRequired, {}, &m_viewColumns[i]);
     } else if (IsPage(r, "preferencesignatures")) {
-        const SignatureForm form = kSignatureForm.Read(r);
+        SignatureForm form = kSignatureForm.Read(r);
+        kSignatureIdForm.ReadInto(r, form);
         m_action = form.action;
         m_agent.id = form.agentId;
         m_signatureId = form.signatureId;

@@ -34,8 +34,10 @@ DELETE FROM Signatures WHERE SignatureID=?;
 -- The quote prefix follows the switch that quotes.
 -- form kQuotePrefixField: CAgents::Agent(replyQuotedPrefix @ReplyQuotedPrefix
 --     fits Agents.ReplyQuotedPrefix "Quote prefix")
+-- The signature page names the agent in its URL and the signature in its XML form.
 -- form kSignatureForm: SignatureForm(std::string action @Action, int agentId = 0 @url:SelectID,
---     int signatureId = 0 @SelectID)
+--     int signatureId = 0)
+-- form kSignatureIdForm: SignatureForm(signatureId @SelectID)
 
 -- kPreferencesOf "AgentPreferences.Preferences": CAgents::PreferencesRow(int32_t)
 SELECT MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,UseIM,NewMessageFormat,

@@ -52,13 +52,7 @@ int CClient::Run(PageEntry_t& entry) {
 void CClient::DeleteAlerts() {
     const int32_t agent = SessionAgentID();
     RequireAlertDelete(agent);
-    // The posted form's list, else the XML form's; missing from both, the form's is asked for.
-    const SelectForm select = kSelectForm.Read(*m_request);
-    const std::string list = select.formList ? *select.formList
-                             : m_request->IsXMLRequest() && select.xmlList
-                                 ? *select.xmlList
-                                 : kRequiredSelect.Read(*m_request).list;
-    const std::vector<int> all = ParseFormIdList(list, "selectId");
+    const std::vector<int> all = ParseFormIdList(kSelectForm.Read(*m_request).list, "selectId");
     const std::vector<int32_t> ids(all.begin(), all.end());
     const CSqlFragment readable = ReadableAlerts(SessionReader());
     ForEachIdBatch(ids, [&](IdSpan batch) {

@@ -40,9 +40,8 @@ SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketI
     WHERE AgentID=? AND AlertMsgID>? {readable} ORDER BY DateCreated DESC;
 
 -- form kActionField: ActionField(std::string action @url:Action?)
--- form kSelectForm: SelectForm(std::optional<std::string> formList @form:selectId?,
---     std::optional<std::string> xmlList @selectId?)
--- form kRequiredSelect: RequiredSelect(std::string list @form:selectId)
+-- The posted form's list, else the XML form's, which must then give it.
+-- form kSelectForm: SelectForm(std::string list @form:selectId|selectId)
 -- form kMaxIdField: MaxIdField(int maxId = 0 @url:maxid?)
 -- form kPhoneField: PhoneField(std::string phone @url:phone?)
 -- form kContactField: ContactField(int contactId = 0 @url:contact?)

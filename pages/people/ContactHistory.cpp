@@ -36,7 +36,7 @@ const std::string& Either(const std::string& text, const std::string& empty) {
 
 int CContactHistory::Run(PageEntry_t&) {
     const ActionForm form = kActionForm.Read(*m_request);
-    const std::string action = form.urlAction.value_or(form.xmlAction);
+    const std::string& action = form.action;
     if (action == "delete" || action == "takeownership" || action == "escalate") {
         const std::string ids = kSelectField.Read(*m_request).ids;
         if (action == "delete")

@@ -27,8 +27,7 @@ SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets
     ORDER BY OpenTimeStamp DESC, TicketID DESC;
 
 -- The URL's action wins over the form's.
--- form kActionForm: ActionForm(std::optional<std::string> urlAction @url:Action?,
---     std::string xmlAction @Action?)
+-- form kActionForm: ActionForm(std::string action @url:Action|Action?)
 -- form kSelectField: SelectField(std::string ids @selectId)
 -- form kEmailField: EmailField(std::string email @url:Email?)
 -- form kRequiredContact: RequiredContact(int contactId = 0 @url:ContactID)

@@ -93,14 +93,10 @@ int CContactNotes::Run(PageEntry_t&) {
     const TargetForm target = kTargetForm.Read(*m_request);
     if (target.view)
         m_ticketBoxViewId = *target.view;
-    else if (const std::optional<int> contact =
-                 target.urlContact ? target.urlContact : target.xmlContact)
-        m_contactId = *contact;
     else
-        m_contactId = kPostedContactField.Read(*m_request).id;
+        m_contactId = kContactForm.Read(*m_request).id;
     m_agentBoxId = target.agentBox.value_or(m_agentBoxId);
-    const std::string action =
-        target.formAction.value_or(target.xmlAction.value_or(target.urlAction.value_or("")));
+    const std::string& action = target.action;
     m_addPhone = action == "addphone";
     for (const NoteAction& a : kNoteActions) {
         if (action != a.name) continue;
@@ -117,8 +113,7 @@ void CContactNotes::RequireContactAccess(unsigned char level) {
 }
 
 std::string CContactNotes::SelectedIds() {
-    const SelectionForm given = kSelectionForm.Read(*m_request);
-    return given.url.value_or(given.xml.value_or(given.form.value_or("")));
+    return kSelectionForm.Read(*m_request).ids;
 }
 
 // The first of the posted ids (0 when none): the pages post the one note they act on.
@@ -164,9 +159,9 @@ void CContactNotes::List() {
 void CContactNotes::NewNote() {
     RequireContactAccess(kAccessChange);
     m_note = ContactNote();
-    m_note.contactId = m_contactId;
-    m_note.agentId = SessionAgentID();
-    m_note.created = Now();
+    m_note.ContactID = m_contactId;
+    m_note.AgentID = SessionAgentID();
+    m_note.DateCreated = Now();
     Save();
     GenerateXML();
 }
@@ -176,7 +171,7 @@ void CContactNotes::ViewNote() {
     const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
     if (!stored) InvalidNote(noteId);
     m_note = *stored;
-    m_note.id = noteId;
+    m_note.ContactNoteID = noteId;
     domain::CContactNote(Actor(), noteId).Require(kAccessView);
     GenerateXML();
 
@@ -212,20 +207,21 @@ void CContactNotes::GenerateXML() {
         .Attr("AgentBoxID", m_agentBoxId);
 
     CORVString created;
-    GetDateTimeString(m_note.created, &created, true, true);
+    GetDateTimeString(m_note.DateCreated, &created, true, true);
 
     CXMLScope note(doc, "ContactNote");
-    note.Attr("ContactNoteID", m_note.id)
+    note.Attr("ContactNoteID", m_note.ContactNoteID)
         .Attr("NumAttach", m_note.numAttach)
-        .Attr("ContactAgentID", m_note.agentId);
-    AddAgentNameAttrib("Agent", m_note.agentId, "");
-    note.Attr("IsPhone", (m_note.isVoip || m_addPhone) ? 1 : 0).Attr("Subject", m_note.subject);
-    m_note.WriteCallTimes(note);
+        .Attr("ContactAgentID", m_note.AgentID);
+    AddAgentNameAttrib("Agent", m_note.AgentID, "");
+    note.Attr("IsPhone", (m_note.IsVoipNote || m_addPhone) ? 1 : 0).Attr("Subject", m_note.Subject);
+    WriteCallTimes(note, m_note.StartTime, m_note.StopTime, m_note.ElapsedTime);
     note.Attr("DateCreated", created.c_str());
-    CXMLChild(doc, "Body").Text(m_note.note, true);
+    CXMLChild(doc, "Body").Text(m_note.Note, true);
 }
 
-void StoredNote::WriteCallTimes(CXMLScope& element) const {
+void WriteCallTimes(CXMLScope& element, const std::optional<TIMESTAMP_STRUCT>& start,
+                    const std::optional<TIMESTAMP_STRUCT>& stop, const std::string& elapsed) {
     CORVString startText, stopText;
     if (start) GetFixedDateTimeString(start, &startText);
     if (stop) GetFixedDateTimeString(stop, &stopText);
@@ -273,27 +269,23 @@ std::string CContactNotes::ElapsedText(const std::optional<TIMESTAMP_STRUCT>& st
 }
 
 void CContactNotes::ReadNote(bool fromUpdate) {
-    const PhoneForm phone = kPhoneForm.Read(*m_request);
-    const std::optional<int> given = phone.url ? phone.url : phone.form;
-    m_isPhone = (given ? *given : kXmlPhoneField.Read(*m_request).isPhone) != 0;
-    m_note.isVoip = m_isPhone;
-    m_note.elapsed.clear();
-    m_note.start.reset();
-    m_note.stop.reset();
+    m_isPhone = kPhoneForm.Read(*m_request).isPhone != 0;
+    m_note.IsVoipNote = m_isPhone;
+    m_note.ElapsedTime.clear();
+    m_note.StartTime.reset();
+    m_note.StopTime.reset();
     if (m_isPhone) {
         const CallTimes times = kCallTimes.Read(*m_request);
-        m_note.start = ParseNoteTime(times.start, "TIMESTART");
-        m_note.stop = ParseNoteTime(times.stop, "TIMESTOP");
-        m_note.elapsed = ElapsedText(m_note.start, m_note.stop);
+        m_note.StartTime = ParseNoteTime(times.start, "TIMESTART");
+        m_note.StopTime = ParseNoteTime(times.stop, "TIMESTOP");
+        m_note.ElapsedTime = ElapsedText(m_note.StartTime, m_note.StopTime);
     }
 
     std::string subject, body;
     if (fromUpdate) {
-        const UpdateGiven given = kUpdateGiven.Read(*m_request);
-        const std::optional<std::string> urlOrXml =
-            given.urlSubject ? given.urlSubject : given.xmlSubject;
-        subject = urlOrXml ? *urlOrXml : kPostedSubjectField.Read(*m_request).subject;
-        body = given.urlNote ? *given.urlNote : kPostedNoteField.Read(*m_request).note;
+        UpdateForm given = kUpdateForm.Read(*m_request);
+        subject = std::move(given.subject);
+        body = std::move(given.note);
     } else {
         const XmlNoteForm posted = kXmlNoteForm.Read(*m_request);
         subject = posted.subject;
@@ -303,27 +295,17 @@ void CContactNotes::ReadNote(bool fromUpdate) {
     if (body.find_first_not_of(" \t\r\n") == std::string::npos)
         ORV_THROW(kErrRequiredValue, "Type the text of the note", 0, "NOTE");
     FitText(subject, kSubjectLimit, "subject");
-    m_note.subject = std::move(subject);
-    m_note.note = body;
-    m_note.contactId = m_contactId;
-    m_note.agentId = SessionAgentID();
-    m_note.created = Now();
+    m_note.Subject = std::move(subject);
+    m_note.Note = body;
+    m_note.ContactID = m_contactId;
+    m_note.AgentID = SessionAgentID();
+    m_note.DateCreated = Now();
 }
 
 void CContactNotes::Save() {
-    domain::ContactNoteRow row;
-    row.contactId = m_note.contactId;
-    row.agentId = m_note.agentId;
-    row.created = m_note.created;
-    row.note = m_note.note;
-    row.isVoip = m_note.isVoip;
-    row.start = m_note.start;
-    row.stop = m_note.stop;
-    row.elapsed = m_note.elapsed;
-    row.subject = m_note.subject;
-    domain::CContactNote note(Actor(), m_note.id);
-    note.Save(row);
-    m_note.id = note.Id();
+    domain::CContactNote note(Actor(), m_note.ContactNoteID);
+    note.Save(m_note);
+    m_note.ContactNoteID = note.Id();
 }
 
 void CContactNotes::Insert() {
@@ -333,12 +315,12 @@ void CContactNotes::Insert() {
             RequireContactAccess(kAccessChange);
             if (noteId >= 1) domain::CContactNote(Actor(), noteId).Require(kAccessChange);
             ReadNote(false);
-            m_note.id = noteId;
+            m_note.ContactNoteID = noteId;
             Save();
         },
         [&] {
             m_display = "New";
-            m_note.id = 0;
+            m_note.ContactNoteID = 0;
             GenerateXML();
         });
     List();
@@ -353,7 +335,7 @@ void CContactNotes::Update() {
             const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
             if (!stored) InvalidNote(noteId);
             m_note = *stored;
-            m_note.id = noteId;
+            m_note.ContactNoteID = noteId;
             domain::CContactNote(Actor(), noteId).Require(kAccessChange);
             ReadNote(true);
             Save();

@@ -9,34 +9,23 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "db/rows/Rows.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CXMLScope;
 
-// What a note holds on either notes page, a contact's or a ticket's, telephone notes' times
-// included; each page's note adds its owner, its text and its select list.
-struct StoredNote {
-    int32_t id = 0;
+// A telephone note's "TimeTextArea", "TimeStart" and "TimeStop" as the note forms of either
+// notes page, a contact's or a ticket's, show them.
+void WriteCallTimes(CXMLScope& element, const std::optional<TIMESTAMP_STRUCT>& start,
+                    const std::optional<TIMESTAMP_STRUCT>& stop, const std::string& elapsed);
+
+// One note as the page holds it: its row and the count of its attachments; the select list of
+// a stored note in Columns().
+struct ContactNote : ContactNotesRow {
     int32_t numAttach = 0;
-    int32_t agentId = 0;
-    std::optional<TIMESTAMP_STRUCT> created;
-    bool isVoip = false;
-    std::optional<TIMESTAMP_STRUCT> start;
-    std::optional<TIMESTAMP_STRUCT> stop;
-    std::string elapsed;
-
-    // The call's "TimeTextArea", "TimeStart" and "TimeStop" as the note forms show them.
-    void WriteCallTimes(CXMLScope& element) const;
-};
-
-// One note as the page holds it; the select list of a stored note in Columns().
-struct ContactNote : StoredNote {
-    int32_t contactId = 0;
-    std::string subject;
-    std::string note;
     auto Columns() {
-        return std::tie(numAttach, contactId, agentId, created, isVoip, start, stop, elapsed,
-                        subject, note);
+        return std::tie(numAttach, ContactID, AgentID, DateCreated, IsVoipNote, StartTime, StopTime,
+                        ElapsedTime, Subject, Note);
     }
 };
 

@@ -27,26 +27,23 @@ SELECT A.AttachmentID,AttachmentLocation,FileName,FileSize,VirusScanStateID,Viru
     FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = N.AttachmentID
     WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName;
 
--- The page's target: a box view, else a contact (the URL's, the XML form's or the plain form's,
--- which must then name it); the agent's box; the action, the plain form's first.
+-- A value the page is given in several places is the URL's, else the posted XML form's, else the
+-- plain form's (its script posts XML and names the note and the contact in the URL).
+-- The page's target: a box view, else a contact, which must then be named; the agent's box; the
+-- action.
 -- form kTargetForm: TargetForm(std::optional<int> view @url:TICKETBOXVIEW?,
---     std::optional<int> urlContact @url:CONTACTID?, std::optional<int> xmlContact @CONTACTID?,
---     std::optional<int> agentBox @form:AGENTBOXID?, std::optional<std::string> formAction @form:action?,
---     std::optional<std::string> xmlAction @action?, std::optional<std::string> urlAction @url:action?)
--- form kPostedContactField: PostedContactField(int id = 0 @form:CONTACTID)
+--     std::optional<int> agentBox @form:AGENTBOXID?,
+--     std::string action @url:action|action|form:action?)
+-- form kContactForm: ContactForm(int id = 0 @url:CONTACTID|CONTACTID|form:CONTACTID)
 
--- form kSelectionForm: SelectionForm(std::optional<std::string> url @url:selectId?,
---     std::optional<std::string> xml @selectId?, std::optional<std::string> form @form:selectId?)
+-- form kSelectionForm: SelectionForm(std::string ids @url:selectId|selectId|form:selectId?)
 
--- A phone note: the URL's or the plain form's switch, else the XML form's, which must give it.
--- form kPhoneForm: PhoneForm(std::optional<int> url @url:IsPhone?, std::optional<int> form @form:IsPhone?)
--- form kXmlPhoneField: XmlPhoneField(int isPhone = 0 @IsPhone)
+-- A phone note, which must say whether it is one.
+-- form kPhoneForm: PhoneForm(int isPhone = 0 @url:IsPhone|IsPhone|form:IsPhone)
 -- form kCallTimes: CallTimes(std::string start @TIMESTART?, std::string stop @TIMESTOP?)
 
 -- The page's own save: the subject from the URL, the XML form or else the plain form; the text
 -- from the URL or else the plain form. Other saves post both in an XML form.
--- form kUpdateGiven: UpdateGiven(std::optional<std::string> urlSubject @url:subject?,
---     std::optional<std::string> xmlSubject @subject?, std::optional<std::string> urlNote @url:NOTE?)
--- form kPostedSubjectField: PostedSubjectField(std::string subject @form:subject)
--- form kPostedNoteField: PostedNoteField(std::string note @form:NOTE)
+-- form kUpdateForm: UpdateForm(std::string subject @url:subject|subject|form:subject,
+--     std::string note @url:NOTE|form:NOTE)
 -- form kXmlNoteForm: XmlNoteForm(std::string subject @subject, std::string note @NOTE)

@@ -77,7 +77,7 @@ int CVoipCall::Run(PageEntry_t& entry) {
     else
         ORV_THROW(kErrInvalid, "An ID must be specified", 0, "");
     const ActionForm form = kActionForm.Read(*m_request);
-    const std::string action = form.formAction.value_or(form.xmlAction.value_or("list"));
+    const std::string& action = form.action;
     if (action == "dial") {
         Dial();
         return 0;

@@ -35,5 +35,4 @@ SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM C
 -- A ticket's call, else a contact's.
 -- form kTargetForm: TargetForm(std::optional<int> ticketId @url:ticket?,
 --     std::optional<int> contactId @url:contact?)
--- form kActionForm: ActionForm(std::optional<std::string> formAction @form:Action?,
---     std::optional<std::string> xmlAction @Action?)
+-- form kActionForm: ActionForm(std::string action = "list" @form:Action|Action?)

@@ -25,7 +25,7 @@ int CAlert::Run(PageEntry_t& entry) {
     const OpenForm form = kOpenForm.Read(*m_request);
     m_id = FirstFormId(form.ids, "ID");
 
-    const std::optional<std::string>& action = form.formAction ? form.formAction : form.xmlAction;
+    const std::optional<std::string>& action = form.action;
     // Any other action writes the empty alert.
     AlertMessage row;
     if (!action || *action == "delete") {

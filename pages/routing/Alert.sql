@@ -12,5 +12,5 @@ UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=?;
 -- kDelete "Alert.Delete": void(int32_t)
 DELETE FROM AlertMsgs WHERE AlertMsgID=?;
 
--- form kOpenForm: OpenForm(std::string ids @url:ID, std::optional<std::string> formAction @form:ACTION?,
---     std::optional<std::string> xmlAction @ACTION?)
+-- form kOpenForm: OpenForm(std::string ids @url:ID,
+--     std::optional<std::string> action @form:ACTION|ACTION?)

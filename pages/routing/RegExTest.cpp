@@ -11,8 +11,7 @@
 #include "runtime/ISAPIData.h"
 
 int CRegExTest::Run(PageEntry_t&) {
-    const ActionForm posted = kActionForm.Read(*m_request);
-    if (posted.formAction.value_or(posted.xmlAction) != "test") return 0;
+    if (kActionForm.Read(*m_request).action != "test") return 0;
     TestForm form = kTestForm.Read(*m_request);
     TestRegex(std::move(form.pattern), std::move(form.text));
     return 0;

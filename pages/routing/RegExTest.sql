@@ -1,3 +1,2 @@
--- form kActionForm: ActionForm(std::optional<std::string> formAction @form:Action?,
---     std::string xmlAction @Action?)
+-- form kActionForm: ActionForm(std::string action @form:Action|Action?)
 -- form kTestForm: TestForm(std::string pattern @form:regex?, std::string text @form:testtext?)

@@ -56,9 +56,7 @@ void FailGeneric() {
 
 AdminTarget_t ReadRuleTarget(const CISAPIData& request) {
     AdminTarget_t target = ReadAdminTarget(request);
-    const RuleActionForm posted = kRuleActionForm.Read(request);
-    if (!posted.formAction && !posted.xmlAction && posted.urlAction)
-        target.action = *posted.urlAction;
+    target.action = kRuleActionForm.Read(request).action;
     return target;
 }
 

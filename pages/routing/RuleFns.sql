@@ -39,9 +39,7 @@ UPDATE MatchTextP SET MatchText=?,MatchLocation=?,ProcessingRuleID=?,IsRegEx=? W
 -- piece kDescending: "DESC"
 
 -- The action posted, else the URL's.
--- form kRuleActionForm: RuleActionForm(std::optional<std::string> formAction @form:Action?,
---     std::optional<std::string> xmlAction @Action?,
---     std::optional<std::string> urlAction @url:Action?)
+-- form kRuleActionForm: RuleActionForm(std::string action = "list" @form:Action|Action|url:Action?)
 -- form kSortForm: SortForm(std::optional<int> sortBy @url:SortBy?,
 --     std::optional<int> ascending @url:SortAscending?)
 -- form kMatchTextsField: MatchTextsField(std::string collection @MatchTextCollection)

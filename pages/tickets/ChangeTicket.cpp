@@ -18,21 +18,6 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
-namespace {
-
-// The value of the URL, else of a posted XML form, else of the plain form, which must then give
-// it (posted reads it as required).
-template <class Sources>
-auto FirstGiven(const CISAPIData& request, const CFormFields<Sources>& given,
-                const CFormFields<Sources>& posted) {
-    const Sources sources = given.Read(request);
-    if (sources.url) return *sources.url;
-    if (request.IsXMLRequest() && sources.xml) return *sources.xml;
-    return *posted.Read(request).form;
-}
-
-}  // namespace
-
 CChangeTicket::CChangeTicket(CISAPIData* request) : CXMLDataClass(request), m_source(Actor(), 0) {}
 
 void CChangeTicket::SetMessage(int messageId, bool inbound) {
@@ -56,8 +41,9 @@ int CChangeTicket::Run(PageEntry_t& entry) {
 }
 
 void CChangeTicket::ReadMessageParameters() {
-    m_messageId = FirstGiven(*m_request, kMessageIdGiven, kMessageIdPosted);
-    m_inbound = FirstGiven(*m_request, kMessageTypeGiven, kMessageTypePosted) == "inbound";
+    const MessageForm message = kMessageForm.Read(*m_request);
+    m_messageId = message.id;
+    m_inbound = message.type == "inbound";
 }
 
 void CChangeTicket::ShowDialog(const std::optional<std::string>& merged) {
@@ -154,7 +140,7 @@ void CChangeTicket::CopyMessage() {
 
 void CChangeTicket::Move() {
     ReadMessageParameters();
-    m_destTicketId = FirstGiven(*m_request, kDestinationGiven, kDestinationPosted);
+    m_destTicketId = kDestinationForm.Read(*m_request).id;
     const MoveForm form = kMoveForm.Read(*m_request);
     FindSourceTicket();
     m_source.RequireDelete(true);
@@ -196,7 +182,7 @@ void CChangeTicket::Merge(const std::string& text) {
         if (text.find(',') != std::string::npos && !ids.empty())
             destination = *std::max_element(ids.begin(), ids.end());
     } else if (action == "mergeExist") {
-        destination = FirstGiven(*m_request, kMergeDestinationGiven, kMergeDestinationPosted);
+        destination = kMergeDestinationForm.Read(*m_request).id;
     }
     if (destination <= 0) ORV_THROW(kTicketFailure, "Destination TicketID not defined!", 0, "");
     const int view = kViewForm.Read(*m_request).view;

@@ -55,14 +55,8 @@ SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews
 
 -- The message and the destination: the URL's, else the posted XML form's, else the plain form's,
 -- which must then give it.
--- form kMessageIdGiven: IntSources(std::optional<int> url @url:MsgID?,
---     std::optional<int> xml @MsgID?, std::optional<int> form)
--- form kMessageIdPosted: IntSources(form @form:MsgID)
--- form kMessageTypeGiven: TextSources(std::optional<std::string> url @url:MsgType?,
---     std::optional<std::string> xml @MsgType?, std::optional<std::string> form)
--- form kMessageTypePosted: TextSources(form @form:MsgType)
--- form kDestinationGiven: IntSources(url @url:DestTicketID?, xml @DestTicketID?)
--- form kDestinationPosted: IntSources(form @form:DestTicketID)
+-- form kMessageForm: MessageForm(int id @url:MsgID|MsgID|form:MsgID,
+--     std::string type @url:MsgType|MsgType|form:MsgType)
+-- form kDestinationForm: DestinationForm(int id @url:DestTicketID|DestTicketID|form:DestTicketID)
 -- The merge's spelling of the same name, which a missing field's error repeats.
--- form kMergeDestinationGiven: IntSources(url @url:destTicketId?, xml @destTicketId?)
--- form kMergeDestinationPosted: IntSources(form @form:destTicketId)
+-- form kMergeDestinationForm: DestinationForm(id @url:destTicketId|destTicketId|form:destTicketId)

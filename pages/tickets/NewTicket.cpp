@@ -197,17 +197,17 @@ void CNewTicket::CreateFromScratch() {
 
 void CNewTicket::WriteNote() {
     if (!m_phone && m_noteText.empty()) return;
-    domain::TicketNoteRow note;
-    note.agentId = SessionAgentID();
-    note.created = Row().DateCreated;
-    note.text = m_noteText;
+    TicketNotesRow note;
+    note.AgentID = SessionAgentID();
+    note.DateCreated = Row().DateCreated;
+    note.Note = m_noteText;
     if (m_phone) {
         const CallForm call = kCallForm.Read(*m_request);
-        note.isVoip = true;
-        note.elapsed = call.elapsed;
-        note.start = CTicketNotes::ParseCallTime(call.start, "timestart");
-        note.stop = CTicketNotes::ParseCallTime(call.stop, "timestop");
-        note.contactId = m_contactId;
+        note.IsVoipNote = true;
+        note.ElapsedTime = call.elapsed;
+        note.StartTime = CTicketNotes::ParseCallTime(call.start, "timestart");
+        note.StopTime = CTicketNotes::ParseCallTime(call.stop, "timestop");
+        note.ContactID = m_contactId;
     }
     domain::CTicketNote::Add(Actor(), m_ticket, note).MarkRead(true);
 }
@@ -314,10 +314,10 @@ void CNewTicket::CreateFromMessage() {
     SaveTicket();
 
     if (!m_noteText.empty()) {
-        domain::TicketNoteRow note;
-        note.agentId = agent;
-        note.created = Row().DateCreated;
-        note.text = m_noteText;
+        TicketNotesRow note;
+        note.AgentID = agent;
+        note.DateCreated = Row().DateCreated;
+        note.Note = m_noteText;
         domain::CTicketNote::Add(Actor(), m_ticket, note);
     }
     change.GenerateViewXML(m_ticket.Id(), message.viewId, message.showDest == "true");

@@ -95,7 +95,7 @@ int CTicketList::Run(PageEntry_t& entry) {
         return 0;
     }
     const ListForm form = kListForm.Read(*m_request);
-    const std::string action = form.urlAction.value_or(form.formAction);
+    const std::string& action = form.action;
 
     if (form.viewId) {
         m_viewID = *form.viewId;

@@ -145,8 +145,8 @@ SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID
 -- form kMarkSwitchForm: MarkSwitch(std::optional<std::string> marks @url:ticketread?)
 
 -- The URL's action wins over the form's.
--- form kListForm: ListForm(std::optional<std::string> urlAction @url:Action?,
---     std::string formAction @Action?, std::optional<int> viewId @url:TicketBoxView?)
+-- form kListForm: ListForm(std::string action @url:Action|Action?,
+--     std::optional<int> viewId @url:TicketBoxView?)
 
 -- form kFolderForm: FolderForm(int folderId = 0 @url:CustomTicketBoxView)
 

@@ -118,8 +118,8 @@ void CTicketList::GetOldest() {
 
 void CTicketList::ReadMarks(bool logIt) {
     const ReadMarkForm form = kReadMarkForm.Read(*m_request);
-    const int ticketId = form.formTicketId.value_or(form.urlTicketId.value_or(0));
-    const int read = form.formRead.value_or(form.urlRead.value_or(0));
+    const int ticketId = form.ticketId;
+    const int read = form.read;
     if (logIt)
         ListLog("CTicketList::Run TicketRead TicketID [%d] Read/Unread [%d]", ticketId, read);
     if (ticketId == 0) return;

@@ -39,6 +39,5 @@ SELECT TicketNotes.TicketNoteID FROM TicketNotes
 -- form kOldestForm: OldestForm(int wanted = 0 @SelectID)
 
 -- The posted form's values win over the URL's.
--- form kReadMarkForm: ReadMarkForm(std::optional<int> formTicketId @ticketID?,
---     std::optional<int> urlTicketId @url:ticketID?, std::optional<int> formRead @action?,
---     std::optional<int> urlRead @url:action?)
+-- form kReadMarkForm: ReadMarkForm(int ticketId = 0 @ticketID|url:ticketID?,
+--     int read = 0 @action|url:action?)

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kNoteTypeTicket = 1;
 
-using Note = CTicketNotes::Note_t;
 using ListedNote = CTicketNotes::ListedNote_t;
 
 [[noreturn]] void InvalidNote(int noteId) {
@@ -46,20 +45,6 @@ using ListedNote = CTicketNotes::ListedNote_t;
 struct RunForm {
     std::string tickets, selected, action, type;
 };
-
-domain::TicketNoteRow RowOf(const Note& note) {
-    domain::TicketNoteRow row;
-    row.ticketId = note.ticketId;
-    row.agentId = note.agentId;
-    row.text = note.text;
-    row.created = note.created;
-    row.isVoip = note.isVoip;
-    row.start = note.start;
-    row.stop = note.stop;
-    row.elapsed = note.elapsed;
-    row.contactId = note.contactId;
-    return row;
-}
 
 }  // namespace
 
@@ -73,7 +58,7 @@ std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& t
 }
 
 bool CTicketNotes::IsBeforeReadCutoff() {
-    return ::IsBeforeReadCutoff(ReadCutoff(Actor()), m_note.created);
+    return ::IsBeforeReadCutoff(ReadCutoff(Actor()), m_note.DateCreated);
 }
 
 std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
@@ -83,27 +68,21 @@ std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
 }
 
 int CTicketNotes::ReadTicketId() {
-    // The URL's id wins over the form's list, of which the first id is the one meant.
-    const TicketForm form = kTicketForm.Read(*m_request);
-    if (form.urlTicketId) return *form.urlTicketId;
-    if (form.urlTicket) return *form.urlTicket;
-    return form.formTicketId ? FirstFormId(*form.formTicketId, "TICKETID") : 0;
+    return FirstFormId(kTicketForm.Read(*m_request).ticket, "TICKETID");
 }
 
 int CTicketNotes::Run(PageEntry_t& entry) {
     m_phone = 0;
     m_ticketId = ReadTicketId();
-    // The form's values win over the URL's.
     const PageForm form = kPageForm.Read(*m_request);
-    const std::optional<std::string>& selected =
-        form.formSelected ? form.formSelected : form.urlSelected;
+    const std::optional<std::string>& selected = form.selected;
     if (selected) m_noteId = FirstFormId(*selected, "SELECTID");
     entry.title = "Ticket Note";
 
     std::string action = form.action.value_or("");
     if (!form.action && strcasecmp(m_request->PageName().c_str(), "updateticketnote") == 0)
         action = "updateread";
-    if (form.formType.value_or(form.urlType) == "phone") m_phone = 1;
+    if (form.type == "phone") m_phone = 1;
 
     if (action == "insert") {
         InsertNote();
@@ -136,7 +115,7 @@ void CTicketNotes::LoadNote(int noteId) {
     std::optional<Note_t> note = kNote.One(Db(), noteId);
     if (!note) InvalidNote(noteId);
     m_note = std::move(*note);
-    m_note.id = noteId;
+    m_note.TicketNoteID = noteId;
 }
 
 unsigned char CTicketNotes::LevelOnAuthor(int authorId) {
@@ -152,46 +131,45 @@ void CTicketNotes::GetReadState() {
         m_beenRead = 1;
         return;
     }
-    if (HasReadMark(Db(), ReadItem::Note, m_note.id, SessionAgentID())) m_beenRead = 1;
+    if (HasReadMark(Db(), ReadItem::Note, m_note.TicketNoteID, SessionAgentID())) m_beenRead = 1;
 }
 
 void CTicketNotes::SetReadState() {
-    if (m_note.id == 0) {
+    if (m_note.TicketNoteID == 0) {
         if (m_noteId == 0) ORV_THROW(kErrInvalid, "A TicketNoteID must be specified", 1, "");
         LoadNote(m_noteId);
         // Marks follow the rights on the ticket the note belongs to.
-        domain::CTicket(Actor(), m_note.ticketId).RequireRead(true);
+        domain::CTicket(Actor(), m_note.TicketID).RequireRead(true);
     }
     if (IsBeforeReadCutoff()) return;
     const bool wanted = kReadForm.Read(*m_request).beenRead != 0;
 
-    domain::CTicketNote(Actor(), m_note.id).MarkRead(wanted);
+    domain::CTicketNote(Actor(), m_note.TicketNoteID).MarkRead(wanted);
 }
 
 void CTicketNotes::ReadPostedNote(bool forUpdate) {
     const PostedNote posted = kNoteForm.Read(*m_request);
     if (posted.text.find_first_not_of(" \t\r\n") == std::string::npos)
         ORV_THROW(kErrRequiredValue, "Type the text of the note", 0, "NOTE");
-    m_note.text = posted.text;
-    m_note.isVoip = posted.voip != 0;
+    m_note.Note = posted.text;
+    m_note.IsVoipNote = posted.voip != 0;
     std::string elapsed;
-    if (m_note.isVoip) {
+    if (m_note.IsVoipNote) {
         const PostedNote call = kCallForm.Read(*m_request);
-        m_note.start = ParseCallTime(call.start, "timestart");
-        m_note.stop = ParseCallTime(call.stop, "timestop");
-        elapsed = CContactNotes::ElapsedText(m_note.start, m_note.stop);
+        m_note.StartTime = ParseCallTime(call.start, "timestart");
+        m_note.StopTime = ParseCallTime(call.stop, "timestop");
+        elapsed = CContactNotes::ElapsedText(m_note.StartTime, m_note.StopTime);
         if (!forUpdate) {
-            const ContactForm given = kContactForm.Read(*m_request);
-            const int contact = given.formContact.value_or(given.urlContact.value_or(0));
-            m_note.contactId = contact < 1 ? 0 : contact;
+            const int contact = kContactForm.Read(*m_request).contact;
+            m_note.ContactID = contact < 1 ? 0 : contact;
         }
     } else {
-        if (!forUpdate) m_note.start.reset();
-        m_note.stop.reset();
-        if (!forUpdate) m_note.contactId = 0;
+        if (!forUpdate) m_note.StartTime.reset();
+        m_note.StopTime.reset();
+        if (!forUpdate) m_note.ContactID = 0;
     }
     // The column holds 50 characters.
-    m_note.elapsed = Utf8FirstCharacters(elapsed, 50);
+    m_note.ElapsedTime = Utf8FirstCharacters(elapsed, 50);
 }
 
 void CTicketNotes::InsertNote() {
@@ -199,24 +177,24 @@ void CTicketNotes::InsertNote() {
     m_note = Note_t();
     ReadPostedNote(false);
     domain::CTicket ticket(Actor(), m_ticketId);
-    m_note.ticketId = m_ticketId;
-    m_note.agentId = SessionAgentID();
+    m_note.TicketID = m_ticketId;
+    m_note.AgentID = SessionAgentID();
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    m_note.created = now;
-    m_note.id = domain::CTicketNote::Add(Actor(), ticket, RowOf(m_note)).Id();
+    m_note.DateCreated = now;
+    m_note.TicketNoteID = domain::CTicketNote::Add(Actor(), ticket, m_note).Id();
     SetReadState();
 }
 
 void CTicketNotes::UpdateNote() {
     if (m_noteId == 0) ORV_THROW(kErrInvalid, "A TicketNoteID must be specified", 1, "");
     LoadNote(m_noteId);
-    domain::CTicketNote note(Actor(), m_note.id);
+    domain::CTicketNote note(Actor(), m_note.TicketNoteID);
     // The rights come before the posted values are looked at.
     note.RequireChange(kAccessChange);
     ReadPostedNote(true);
-    m_note.agentId = SessionAgentID();
-    note.Change(RowOf(m_note));
+    m_note.AgentID = SessionAgentID();
+    note.Change(m_note);
 }
 
 void CTicketNotes::DeleteNotes() {
@@ -231,28 +209,28 @@ void CTicketNotes::CreateNote() {
     // The note is stored only once it has text ("insert"): a form opened and left leaves no
     // empty note in the ticket.
     m_note = Note_t();
-    m_note.ticketId = m_ticketId;
-    m_note.agentId = SessionAgentID();
+    m_note.TicketID = m_ticketId;
+    m_note.AgentID = SessionAgentID();
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    m_note.created = now;
+    m_note.DateCreated = now;
 }
 
 void CTicketNotes::ViewNote() {
     m_display = kViewForm.Read(*m_request).edit != 0 ? "Edit" : "View";
     LoadNote(m_noteId);
     GetReadState();
-    domain::CTicket(Actor(), m_note.ticketId).RequireRead(true);
-    m_ticketId = m_note.ticketId;
+    domain::CTicket(Actor(), m_note.TicketID).RequireRead(true);
+    m_ticketId = m_note.TicketID;
     GenerateNoteXML();
 
-    AddAttachmentElements(PageDoc(), domain::CAttachment::OfNote(Db(), m_note.id, kNoteTypeTicket));
+    AddAttachmentElements(PageDoc(),
+                          domain::CAttachment::OfNote(Db(), m_note.TicketNoteID, kNoteTypeTicket));
 }
 
 void CTicketNotes::ListNotes() {
     if (m_ticketId == 0) {
-        const MessageForm given = kMessageForm.Read(*m_request);
-        const int message = given.urlMessage.value_or(given.formMessage.value_or(0));
+        const int message = kMessageForm.Read(*m_request).message;
         const std::optional<int32_t> ticket =
             message != 0 ? kTicketOfMessage.One(Db(), message) : std::nullopt;
         if (!ticket) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
@@ -264,8 +242,8 @@ void CTicketNotes::ListNotes() {
     CXMLChild(doc, "Ticket").Attr("ID", m_ticketId).Attr("Display", "List").Attr("Access", access);
     for (const ListedNote_t& note : NotesOf(Db(), m_ticketId)) {
         m_note = Note_t();
-        m_note.id = note.id;
-        m_note.created = note.created;
+        m_note.TicketNoteID = note.id;
+        m_note.DateCreated = note.created;
         GetReadState();
         CORVString date;
         GetDateTimeString(note.created, &date, true, true);
@@ -292,21 +270,21 @@ void CTicketNotes::GenerateNoteXML() {
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "Ticket").Attr("ID", m_ticketId).Attr("Display", m_display);
 
-    const int contact = kContactForm.Read(*m_request).urlContact.value_or(m_note.contactId);
+    const int contact = kShownContactForm.Read(*m_request).contact.value_or(m_note.ContactID);
     CORVString created;
-    GetDateTimeString(m_note.created, &created, true, true);
-    int access = LevelOnAuthor(m_note.agentId);
+    GetDateTimeString(m_note.DateCreated, &created, true, true);
+    int access = LevelOnAuthor(m_note.AgentID);
     if (access < kAccessView) access = kAccessView;
 
     CXMLScope element(doc, "TicketNote");
-    element.Attr("IsVoip", (m_note.isVoip || m_phone) ? 1 : 0).Attr("ContactID", contact);
-    m_note.WriteCallTimes(element);
-    element.Attr("TicketNoteID", m_note.id)
+    element.Attr("IsVoip", (m_note.IsVoipNote || m_phone) ? 1 : 0).Attr("ContactID", contact);
+    WriteCallTimes(element, m_note.StartTime, m_note.StopTime, m_note.ElapsedTime);
+    element.Attr("TicketNoteID", m_note.TicketNoteID)
         .Attr("NumAttach", m_note.numAttach)
         .Attr("usecuttoffdate", m_useCutoffDate)
         .Attr("beenread", m_beenRead)
         .Attr("Access", access);
-    AddAgentNameAttrib("Agent", m_note.agentId, "");
+    AddAgentNameAttrib("Agent", m_note.AgentID, "");
     element.Attr("DateCreated", created.c_str());
-    CXMLChild(doc, "Body").Text(m_note.text, true);
+    CXMLChild(doc, "Body").Text(m_note.Note, true);
 }

@@ -33,14 +33,12 @@ public:
     bool IsBeforeReadCutoff();
     void GenerateNoteXML();
 
-    // A note as its page shows it.
-    struct Note_t : StoredNote {
-        int32_t ticketId = 0;
-        int32_t contactId = 0;
-        std::string text;
+    // A note as its page shows it: its row and the count of its attachments.
+    struct Note_t : TicketNotesRow {
+        int32_t numAttach = 0;
         auto Columns() {
-            return std::tie(numAttach, ticketId, agentId, created, isVoip, start, stop, elapsed,
-                            contactId, text);
+            return std::tie(numAttach, TicketID, AgentID, DateCreated, IsVoipNote, StartTime,
+                            StopTime, ElapsedTime, ContactID, Note);
         }
     };
     // A note in the list of its ticket.

@@ -10,20 +10,21 @@ SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?;
 
 -- form kDeleteForm: PostedNote(selection @selectId)
 
--- form kTicketForm: TicketForm(std::optional<int> urlTicketId @url:TICKETID?,
---     std::optional<int> urlTicket @url:TICKET?, std::optional<std::string> formTicketId @TICKETID?)
+-- A value the page is given in several places is the URL's, else the posted XML form's (the
+-- note form posts the note's id in both).
+-- The ticket: its id, else the first of the posted list.
+-- form kTicketForm: TicketForm(std::string ticket @url:TICKETID|url:TICKET|TICKETID?)
 
--- form kPageForm: PageForm(std::optional<std::string> formSelected @SELECTID?,
---     std::optional<std::string> urlSelected @url:SELECTID?, std::optional<std::string> action @action?,
---     std::optional<std::string> formType @type?, std::string urlType @url:type?)
+-- form kPageForm: PageForm(std::optional<std::string> selected @url:SELECTID|SELECTID?,
+--     std::optional<std::string> action @action?, std::string type @url:type|type?)
 
--- form kContactForm: ContactForm(std::optional<int> formContact @ContactID?,
---     std::optional<int> urlContact @url:ContactID?)
+-- form kContactForm: ContactForm(int contact = 0 @url:ContactID|ContactID?)
+-- The contact a shown note names, if the URL picks another.
+-- form kShownContactForm: ShownContactForm(std::optional<int> contact @url:ContactID?)
 
 -- form kViewForm: ViewForm(int edit = 0 @url:EDIT?)
 
--- form kMessageForm: MessageForm(std::optional<int> urlMessage @url:OMSG?,
---     std::optional<int> formMessage @OMSG?)
+-- form kMessageForm: MessageForm(int message = 0 @url:OMSG|OMSG?)
 
 -- kNote "TicketNotes.Note": CTicketNotes::Note_t(int32_t)
 SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE

@@ -253,14 +253,14 @@ bool CTicketProperties::WantsTrash(const std::string& method) const {
 }
 
 void CTicketProperties::AddNote(const std::string& text) {
-    domain::TicketNoteRow note;
-    note.agentId = SessionAgentID();
-    note.text = text;
+    TicketNotesRow note;
+    note.AgentID = SessionAgentID();
+    note.Note = text;
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    note.created = now;
+    note.DateCreated = now;
     const int noteId = domain::CTicketNote::Add(Actor(), m_ticket, note).Id();
-    AddTicketHistoryNoteRead(Db(), note.agentId, m_ticket.Id(), 1, noteId);
+    AddTicketHistoryNoteRead(Db(), note.AgentID, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------

@@ -67,19 +67,14 @@ void ReadDateRange(const CISAPIData& request, bool use, const CFormFields<DateTe
 int CTicketSearch::Run(PageEntry_t&) {
     // The form's values win over the URL's.
     const SearchForm form = kSearchForm.Read(*m_request);
-    m_msgID = form.formMsgId.value_or(form.urlMsgId.value_or(m_msgID));
+    m_msgID = form.msgId.value_or(m_msgID);
     if (m_msgID > 0) {
-        const std::optional<std::string> type = kMessageTypeForm.Read(*m_request).type;
-        m_msgType = type ? *type : kUrlMessageTypeForm.Read(*m_request).type;
+        m_msgType = kMessageTypeForm.Read(*m_request).type;
         m_inbound = m_msgType == "inbound";
     }
-    const std::optional<std::string>& mergeId =
-        form.formMergeId ? form.formMergeId : form.urlMergeId;
-    m_hasMergeID = mergeId.has_value();
-    if (mergeId) m_mergeID = *mergeId;
-
-    // A posted XML form carries the action; otherwise the URL does.
-    const std::string action = !m_request->XMLForm().empty() ? form.xmlAction : form.urlAction;
+    m_hasMergeID = form.mergeId.has_value();
+    if (form.mergeId) m_mergeID = *form.mergeId;
+    const std::string& action = form.action;
 
     CXMLDocument& doc = PageDoc();
     if (action == "search") {

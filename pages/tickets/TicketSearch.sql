@@ -85,14 +85,13 @@ CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 T
 -- form kOpenedDates: DateTexts(start @url:OPEN_START_DATE, end @url:OPEN_END_DATE)
 -- form kEmailedDates: DateTexts(start @url:EMAIL_START_DATE, end @url:EMAIL_END_DATE)
 
--- form kSearchForm: SearchForm(std::optional<int> formMsgId @form:MsgID?,
---     std::optional<int> urlMsgId @url:MsgID?, std::optional<std::string> formMergeId @form:MergeID?,
---     std::optional<std::string> urlMergeId @url:MergeID?, std::string xmlAction @ACTION?,
---     std::string urlAction @url:ACTION?)
+-- The form's values win over the URL's; the scripts post their action as XML.
+-- form kSearchForm: SearchForm(std::optional<int> msgId @form:MsgID|url:MsgID?,
+--     std::optional<std::string> mergeId @form:MergeID|url:MergeID?,
+--     std::string action @ACTION|url:ACTION?)
 
--- The type of the message being moved: the form's, else the URL's, which must then name it.
--- form kMessageTypeForm: MessageTypeForm(std::optional<std::string> type @form:MsgType?)
--- form kUrlMessageTypeForm: UrlMessageTypeForm(std::string type @url:MsgType)
+-- The type of the message being moved, which must be named.
+-- form kMessageTypeForm: MessageTypeForm(std::string type @form:MsgType|url:MsgType)
 
 -- form kSortForm: SortForm(std::optional<int> sortBy @url:SORTBY?,
 --     std::optional<int> ascending @url:SORTASCENDING?, int timeout = 0 @url:ODBC_TIMEOUT?)

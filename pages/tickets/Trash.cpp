@@ -90,10 +90,9 @@ void DestroyAll(CODBCConn& db, int kind, int agentFilter) {
 }  // namespace
 
 int CTrash::Run(PageEntry_t&) {
-    // The form's kind wins over the URL's, the URL's agent over the form's.
     const ViewForm view = kViewForm.Read(*m_request);
-    m_kind = view.formKind.value_or(view.urlKind.value_or(m_kind));
-    m_agentFilter = view.urlAgent.value_or(view.formAgent.value_or(m_agentFilter));
+    m_kind = view.kind.value_or(m_kind);
+    m_agentFilter = view.agent.value_or(m_agentFilter);
     if (m_kind < 1 || m_kind > kKindLast) {
         CORVString text;
         text.Format("The ItemType (%d) is invalid", m_kind);

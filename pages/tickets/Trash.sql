@@ -43,8 +43,9 @@ SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table}
     WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?)
     ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first};
 
--- form kViewForm: ViewForm(std::optional<int> urlKind @url:VIEW?, std::optional<int> formKind @form:VIEW?,
---     std::optional<int> formAgent @form:AGENTFILTER?, std::optional<int> urlAgent @url:AGENTFILTER?)
+-- The form's values win over the URL's (the page's own forms give them in the URL only).
+-- form kViewForm: ViewForm(std::optional<int> kind @form:VIEW|url:VIEW?,
+--     std::optional<int> agent @form:AGENTFILTER|url:AGENTFILTER?)
 
 -- form kActionForm: ActionForm(std::string action @form:ACTION?)
 

@@ -606,8 +606,7 @@ const std::vector<UserPath>& Paths() {
              return std::string();
          },
          [](Road& r) {
-             const std::optional<domain::AttachmentRow> row =
-                 domain::FindAttachment(r.db.Conn(), r.key);
+             const std::optional<AttachmentsRow> row = domain::FindAttachment(r.db.Conn(), r.key);
              return row ? row->VirusName : "<no attachment>";
          },
          Shape::kPlain, Source::kMail},

@@ -39,7 +39,7 @@ TEST_P(MessageRules, InboundQueryKeepsToTheTicketReadRuleAndFindsWhatIsBesideIt)
     CActor viewer = Agent(2);
     domain::CInboundMessage message(viewer, 12);
     message.Query();
-    EXPECT_EQ(message.Row().m_TicketID, 40);
+    EXPECT_EQ(message.Row().TicketID, 40);
     EXPECT_TRUE(message.BeenRead());
     ASSERT_EQ(message.Attachments().size(), 2u);
     EXPECT_EQ(message.Attachments()[0].Row().FileName, "a.txt");  // by name
@@ -52,7 +52,7 @@ TEST_P(MessageRules, InboundQueryKeepsToTheTicketReadRuleAndFindsWhatIsBesideIt)
     domain::CInboundMessage deleted(eli, 12);
     deleted.Query();
     EXPECT_FALSE(deleted.BeenRead());
-    EXPECT_EQ(deleted.Row().m_Body, "Message has been deleted");
+    EXPECT_EQ(deleted.Row().Body, "Message has been deleted");
 
     domain::CInboundMessage none(viewer, 99);
     EXPECT_EQ(Failure([&] { none.Query(); }),
@@ -71,7 +71,7 @@ TEST_P(MessageRules, InboundDeleteNeedsDeleteRightsAndTheLastMessageTakesItsTick
     Grant(2, 107, 4);
     domain::CInboundMessage first(dana, 12);
     first.Delete();
-    EXPECT_EQ(first.Row().m_IsDeleted, 1);
+    EXPECT_EQ(first.Row().IsDeleted, 1);
     EXPECT_EQ(Count("SELECT DeletedBy FROM InboundMessages WHERE InboundMessageID=12"), 2);
     EXPECT_EQ(Column(40, "TicketStateID"), kTicketOpen);
     domain::CInboundMessage(dana, 13).Delete();
@@ -105,7 +105,7 @@ TEST_P(MessageRules, DecisionsOnAQueuedAnswer) {
               "message may release or return it");
     domain::COutboundMessage released(eli, 30);
     released.Release("Looks good");
-    EXPECT_EQ(released.Row().m_OutboundMessageStateID, kOutboundApproved);
+    EXPECT_EQ(released.Row().OutboundMessageStateID, kOutboundApproved);
     EXPECT_EQ(Rows("OutboundMessageQueue", "IsApproved=1"), 1);
     EXPECT_EQ(Rows("Approvals"), 0);
     EXPECT_EQ(Rows("TicketNotes", "TicketID=40 AND AgentID=3"), 1);

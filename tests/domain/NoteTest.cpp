@@ -49,12 +49,12 @@ TEST_P(DomainNote, AddingATicketNoteNeedsEditAndTellsTheHistory) {
     Grant(2, 107, 2);
     CActor dana = Actor(2);
     CTicket ticket(dana, 20);
-    domain::TicketNoteRow row;
-    row.agentId = 2;
-    row.text = "called back";
-    row.isVoip = true;
-    row.start = At(9);  // no stop: no times are stored
-    row.elapsed = "00:05:00";
+    TicketNotesRow row;
+    row.AgentID = 2;
+    row.Note = "called back";
+    row.IsVoipNote = true;
+    row.StartTime = At(9);  // no stop: no times are stored
+    row.ElapsedTime = "00:05:00";
     EXPECT_EQ(Failure([&] { CTicketNote::Add(dana, ticket, row); }).substr(0, 5), "1283:");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes"), 0);
 
@@ -69,7 +69,7 @@ TEST_P(DomainNote, AddingATicketNoteNeedsEditAndTellsTheHistory) {
                     "ID2=" +
                     std::to_string(id)),
               1);
-    row.stop = At(10);
+    row.StopTime = At(10);
     const int timed = CTicketNote::Add(dana, ticket, row).Id();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE StopTime IS NOT NULL AND "
                     "TicketNoteID=" +
@@ -83,9 +83,9 @@ TEST_P(DomainNote, ChangingOrRemovingAnotherAgentsNoteNeedsRightsOnHim) {
     const int own = StoredTicketNote(2);
     const int elis = StoredTicketNote(3);
     CActor dana = Actor(2);
-    domain::TicketNoteRow row;
-    row.agentId = 2;
-    row.text = "changed";
+    TicketNotesRow row;
+    row.AgentID = 2;
+    row.Note = "changed";
     CTicketNote(dana, own).Change(row);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE Note='changed'"), 1);
 
@@ -123,15 +123,15 @@ TEST_P(DomainNote, AReadMarkThatChangesTellsTheHistoryOnce) {
 
 TEST_P(DomainNote, AContactNoteTakesTheRightsOfItsKind) {
     CActor dana = Actor(2);
-    domain::ContactNoteRow mine;
-    mine.agentId = 2;
-    mine.note = "to self";
+    ContactNotesRow mine;
+    mine.AgentID = 2;
+    mine.Note = "to self";
     CContactNote own(dana, 0);
     own.Save(mine);  // an agent's own note asks for no rights
     EXPECT_GT(own.Id(), 0);
 
-    domain::ContactNoteRow about = mine;
-    about.contactId = 5;
+    ContactNotesRow about = mine;
+    about.ContactID = 5;
     EXPECT_EQ(Failure([&] { CContactNote(dana, 0).Save(about); }).substr(0, 5), "1283:");
     Grant(2, kContactsObject, 3);
     CContactNote(dana, 0).Save(about);

@@ -117,9 +117,9 @@ TEST_P(DomainTicket, AChangeWhoseHistoryFailsLeavesNothingBehind) {
     Exec("DROP TABLE TicketHistory");
     CActor dana = Actor(2);
     CTicket ticket(dana, 40);
-    domain::TicketNoteRow note;
-    note.agentId = 2;
-    note.text = "called back";
+    TicketNotesRow note;
+    note.AgentID = 2;
+    note.Note = "called back";
     EXPECT_ANY_THROW(ticket.SetPriority(1));
     EXPECT_ANY_THROW(ticket.Close());
     EXPECT_ANY_THROW(domain::CTicketNote::Add(dana, ticket, note));

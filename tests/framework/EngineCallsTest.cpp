@@ -134,7 +134,7 @@ TEST_F(EngineCalls, InfectedAttachmentIsSavedThenRefused) {
     }
     EXPECT_EQ(code, 1030);
     EXPECT_NE(message.find("a.exe"), std::string::npos) << message;
-    const domain::AttachmentRow saved = load(5);
+    const AttachmentsRow saved = load(5);
     EXPECT_EQ(saved.VirusScanStateID, 4);
     EXPECT_EQ(saved.VirusName, std::string(125, 'V'));
 

@@ -83,7 +83,7 @@ TEST_P(InboundMessages, DeleteKeepsTheTicketUnlessItWasTheLastMessage) {
         CTicketTestPage page(&w->request);
         domain::CInboundMessage m(page.Actor(), id);
         m.Delete();
-        EXPECT_EQ(m.Row().m_IsDeleted, 1);
+        EXPECT_EQ(m.Row().IsDeleted, 1);
     }
     EXPECT_EQ(Count("SELECT IsDeleted FROM InboundMessages WHERE InboundMessageID=12"), 1);
     EXPECT_EQ(Count("SELECT DeletedBy FROM InboundMessages WHERE InboundMessageID=12"), 1);
@@ -100,7 +100,7 @@ TEST_P(InboundMessages, DeleteKeepsTheTicketUnlessItWasTheLastMessage) {
     domain::CInboundMessage m(page.Actor(), 13);
     EXPECT_EQ(Failure([&] { m.Delete(); }).substr(0, 4), "1283");
     EXPECT_EQ(Count("SELECT IsDeleted FROM InboundMessages WHERE InboundMessageID=13"), 0);
-    m.Row().m_InboundMessageID = 99;
+    m.Row().InboundMessageID = 99;
     EXPECT_EQ(Failure([&] { m.Delete(); }),
               "771: Unable to delete message: Inbound Message (99) does not exist");
 }

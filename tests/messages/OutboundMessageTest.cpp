@@ -150,7 +150,7 @@ TEST_P(OutboundMessages, DeleteRules) {
     domain::COutboundMessage m(page.Actor(), 31);
     EXPECT_EQ(Failure([&] { m.Delete(); }), "");
     EXPECT_EQ(Column(41, "TicketStateID"), kTicketDeleted);
-    m.Row().m_OutboundMessageID = 99;
+    m.Row().OutboundMessageID = 99;
     EXPECT_EQ(Failure([&] { m.Delete(); }),
               "771: Unable to delete message (99):\n\nError: Outbound Message (99) does not exist");
 }

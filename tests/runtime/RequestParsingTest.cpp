@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FakeRequest.h"
 #include "foundation/Exceptions.h"
@@ -554,4 +555,42 @@ TEST(FormFields, OptionalMembersTellAMissingValueFromAnEmptyOne) {
     EXPECT_EQ(missing.number, 7);
     EXPECT_EQ(missing.given, std::nullopt);
     EXPECT_EQ(missing.limited, std::nullopt);
+}
+
+// A field with several places takes the first that gives it, in the declared order, whatever
+// the others hold; a required one missing from all fails as its last place does, and an optional
+// one keeps its value. The order is the field's, so two fields over the same request can differ.
+TEST(FormFields, TheFirstOfSeveralPlacesInTheirOrderWins) {
+    struct Form {
+        std::string urlFirst;
+        std::string xmlFirst;
+        int id = 5;
+        std::vector<int> list;
+    };
+    const CFormFields<Form> fields{
+        {{{"Action", FormSource::Url}, {"Action", FormSource::Xml}}, &Form::urlFirst, kRequired},
+        {{{"Action", FormSource::Xml}, {"Action", FormSource::Url}}, &Form::xmlFirst, kRequired},
+        {{{"ID", FormSource::Url}, {"ID", FormSource::Xml}}, &Form::id, kOptional},
+        {{{"Ticket", FormSource::Url}, {"TicketID", FormSource::Xml}}, &Form::list, kOptional},
+    };
+    FakeRequest both("POST", "/p.orv", "postxml=&Action=fromUrl",
+                     "<root><Form><Action>fromXml</Action><TicketID>8,9</TicketID></Form></root>");
+    both.SetContentType("text/xml");
+    Parsed parsedBoth(both);
+    const Form form = fields.Read(parsedBoth.data);
+    EXPECT_EQ(form.urlFirst, "fromUrl");
+    EXPECT_EQ(form.xmlFirst, "fromXml");
+    EXPECT_EQ(form.id, 5);
+    EXPECT_EQ(form.list, (std::vector<int>{8, 9}));
+
+    const CFormFields<Form> required{
+        {{{"n", FormSource::Url}, {"n", FormSource::Form}}, &Form::id, kRequired}};
+    FakeRequest posted("POST", "/p.orv", "", "n=12");
+    posted.SetContentType("application/x-www-form-urlencoded");
+    Parsed parsedPosted(posted);
+    EXPECT_EQ(required.Read(parsedPosted.data).id, 12);
+    FakeRequest bare("POST", "/p.orv", "", "other=1");
+    bare.SetContentType("application/x-www-form-urlencoded");
+    Parsed parsedBare(bare);
+    EXPECT_EQ(ErrorCode([&] { required.Read(parsedBare.data); }), 1537);
 }

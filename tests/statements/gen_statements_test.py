@@ -102,6 +102,7 @@ class StatementFileTest(unittest.TestCase):
             "--     std::vector<int> members @AgentIDCollection, int replyTo = 1,\n"
             '--     std::string note @Note? atmost 255 "Note, if any")\n'
             "-- form kReply: EditForm(replyTo @form:Reply?)\n"
+            "-- form kFirst: EditForm(id @url:ID|ID|form:Id)\n"
             "-- form kTail: CodeForm : RowForm(std::string code @Code)\n"
             "-- row R(int32_t id = 0)\n"
             '-- kAll "P.All": R()\nSELECT A FROM T\n')
@@ -119,6 +120,10 @@ class StatementFileTest(unittest.TestCase):
         # a form without types reads into a struct declared before, here the first form's
         self.assertIn('const CFormFields<EditForm> kReply{\n'
                       '    {"Reply", FormSource::Form, &EditForm::replyTo, kOptional},\n};', header)
+        # a value given in several places names them in the order they are tried
+        self.assertIn('const CFormFields<EditForm> kFirst{\n'
+                      '    {{{"ID", FormSource::Url}, {"ID", FormSource::Xml}, '
+                      '{"Id", FormSource::Form}}, &EditForm::id, kRequired},\n};', header)
         self.assertEqual(header.count("struct EditForm"), 1)
         self.assertIn("struct CodeForm : RowForm {\n    std::string code{};\n};", header)
         self.assertIn('#include "pages/framework/FormReader.h"', header)
@@ -206,6 +211,7 @@ class StatementFileTest(unittest.TestCase):
             ('-- form kF: F(std::string a @A fits Tickets.Subject)\n', "Owners.sql:1",
              "needs the field's label"),
             ('-- form kF: F(std::string a @A cut 5 "A")\n', "Owners.sql:1", "no label"),
+            ("-- form kF: F(int a @url:A|B|url:a)\n", "Owners.sql:1", "names a place twice"),
             ('-- limit kL: Tickets.Body "Body"\n', "Owners.sql:1", "no char(N) column"),
             ('-- limit kL Tickets.Subject\n', "Owners.sql:1", "cannot read"),
             ('-- kA "P.A": int32_t()\nSELECT {x} FROM T;\n', "Owners.sql:1", "'-- fill' line"),

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Two rules of the one-way check on small trees: a second row of a table beside its generated
+row, and a form that reads one name from several places one field at a time."""
+import os
+import runpy
+import tempfile
+import unittest
+
+CHECK = runpy.run_path(os.path.join(os.path.dirname(__file__), "..", "..", "scripts",
+                                    "check-one-way.py"))
+
+ROWS = """\
+struct TicketNotesRow : CTableRow<TicketNotesRow> {
+    int32_t TicketNoteID = 0, TicketID = 0, AgentID = 0;
+    std::string Note;
+    std::optional<TIMESTAMP_STRUCT> DateCreated;
+    bool IsVoipNote = false;
+    auto Columns() { return std::tie(TicketNoteID, TicketID, AgentID, Note, DateCreated, IsVoipNote); }
+};
+"""
+
+
+def tree(files):
+    root = tempfile.mkdtemp()
+    for path, text in {"db/rows/Rows.h": ROWS, **files}.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(text)
+    return root
+
+
+class HandWrittenRows(unittest.TestCase):
+    def test_second_rows_are_named_by_their_name_or_their_columns(self):
+        cases = [
+            ("struct TicketNoteRow {\n    int32_t ticketId = 0;\n};\n", True),
+            ("struct Note {\n    int32_t m_TicketNoteID = 0, m_TicketID = 0, m_AgentID = 0;\n"
+             "    std::string m_Note;\n    bool m_IsVoipNote = false;\n};\n", True),
+            # a few of the columns among the struct's own values is no second row
+            ("struct Shown {\n    int32_t ticketId = 0, agentId = 0;\n    std::string title, a, b;\n"
+             "};\n", False),
+            ("struct Shown : TicketNotesRow {\n    int32_t numAttach = 0;\n};\n", False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                found = CHECK["hand_written_rows"](tree({"domain/Note.h": text}))
+                self.assertEqual(found == {"domain/Note.h"}, caught)
+
+
+class HandSourceOrders(unittest.TestCase):
+    def test_one_name_from_several_places_is_one_field(self):
+        cases = [
+            ("-- form kF: F(std::optional<std::string> url @url:Action?,\n"
+             "--     std::optional<std::string> xml @Action?)\n", True),
+            ("-- form kF: F(std::optional<int> a @form:ID?, std::optional<int> b @url:id?)\n", True),
+            ('-- form kF: F(std::string action = "list" @url:Action|Action|form:Action?)\n', False),
+            # two forms read on two paths may each take the name from its own place
+            ("-- form kF: F(int id @url:ID)\n-- form kG: G(int id @ID)\n", False),
+            ("-- form kF: F(int agent @url:SelectID, int signature @Other)\n", False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                found = CHECK["hand_source_orders"](tree({"pages/a/Page.sql": text}))
+                self.assertEqual(found == {"pages/a/Page.sql"}, caught)
+
+
+if __name__ == "__main__":
+    unittest.main()
