@@ -7,6 +7,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 
 bool CMain::IsOwnPageURL(const std::string& url) {
@@ -41,15 +42,15 @@ std::string ExpandPaneQuery(std::string url) {
 
 }  // namespace
 
-int CMain::Run(PageEntry_t&) {
-    const std::string& page = m_request->PageName();
+int CMain::Run(PageEntry_t& entry) {
+    const Variant page = entry.variant.As<Variant>();
     std::string rightPane;
     const bool given = m_request->GetURLString("rightpane", rightPane, true) && !rightPane.empty();
     // The pane is judged in the form it is opened in; "tidewell" hands it on to "main" as given.
     const std::string expanded = given ? ExpandPaneQuery(rightPane) : std::string();
     const bool ownPage = given && IsOwnPageURL(expanded);
     CXMLDocument& doc = PageDoc();
-    if (page == "main") {
+    if (page == Variant::Main) {
         if (ownPage)
             rightPane = expanded;
         else
@@ -65,7 +66,7 @@ int CMain::Run(PageEntry_t&) {
                                                             SessionAgentID(), kAccessView, 0) == 0)
                 doc.AddElement("NoTicketBoxes", nullptr, false, true);
         }
-    } else if (page == "tidewell") {
+    } else if (page == Variant::Tidewell) {
         if (ownPage) {
             doc.AddElement("rightpane", nullptr, false, true);
             doc.SetElementData(doc.GetChild(), rightPane, true);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "extension/ISAPIApp.h"
@@ -88,18 +89,15 @@ void CWorkerThread::CallPage() {
     m_app->pages.Lookup(*request, entry);
     if (entry.factory) {
         try {
-            CXMLDataClass* page = nullptr;
-            entry.factory(page, request);
-            if (page) {
+            if (const std::unique_ptr<CXMLDataClass> page = entry.factory(request)) {
+                // The request body is closed while the page is still there, as it ran or failed.
                 try {
                     page->Serve(entry);
                 } catch (...) {
                     request->CloseBody();
-                    delete page;
                     throw;
                 }
                 request->CloseBody();
-                delete page;
             }
             if (request->IsXMLRequest()) {
                 CXMLDocument& doc = request->m_outputDoc;

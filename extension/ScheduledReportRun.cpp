@@ -241,11 +241,9 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
     RegisterPages(pages);
     PageEntry_t entry;
     if (!pages.Find(kind->page, entry) || !entry.factory) return false;
-    CXMLDataClass* page = nullptr;
-    entry.factory(page, &request);
-    std::unique_ptr<CXMLDataClass> owned(page);
+    const std::unique_ptr<CXMLDataClass> page = entry.factory(&request);
     try {
-        owned->Serve(entry);
+        page->Serve(entry);
     } catch (const CError& e) {
         Log(run, std::string("did not run: ") + e.what());
         return false;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <iterator>
 #include <set>
+#include <string_view>
 
 #include "foundation/Exceptions.h"
 #include "runtime/ISAPIData.h"
@@ -71,11 +72,13 @@ void CPageMap::Build(std::span<const PageRow> rows) {
         }
         PageEntry_t entry;
         entry.Set(row.title, row.stylesheet, factory, row.allowXML);
-        entry.type = row.type;
+        entry.type = row.output;
         entry.lastPage = row.lastPage;
         entry.access = row.access;
         entry.get = row.get;
+        entry.variant = row.variant;
         Insert(row.key, entry);
+        m_pages[KeyOf(row.key)].otherCase = row.otherCase;
     }
     for (const auto& [page, factory] : m_classes)
         if (!served.contains(page))
@@ -85,26 +88,34 @@ void CPageMap::Build(std::span<const PageRow> rows) {
                       1, "");
 }
 
+namespace {
+
+// "/app/TicketList.orv.bak" -> "TicketList": the key as the URL spells it, whole.
+std::string_view SpelledKey(std::string_view pageName) {
+    const size_t slash = pageName.rfind('/');
+    if (slash != std::string_view::npos) pageName.remove_prefix(slash + 1);
+    return pageName.substr(0, pageName.find('.'));
+}
+
+}  // namespace
+
 void CPageMap::Insert(const char* key, const PageEntry_t& row) {
-    std::string upper;
-    for (const char* p = key ? key : ""; *p && upper.size() < kMaxKey; ++p)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    m_pages[upper] = row;
+    const char* spelled = key ? key : "";
+    m_pages[KeyOf(spelled)] = {row, spelled, std::nullopt};
 }
 
 std::string CPageMap::KeyOf(const std::string& pageName) {
-    size_t start = pageName.rfind('/');
-    start = start == std::string::npos ? 0 : start + 1;
-    std::string key;
-    for (size_t i = start; i < pageName.size() && pageName[i] != '.' && key.size() < kMaxKey; ++i)
-        key += static_cast<char>(std::toupper(static_cast<unsigned char>(pageName[i])));
+    std::string key(SpelledKey(pageName).substr(0, kMaxKey));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
 }
 
 bool CPageMap::Find(const std::string& pageName, PageEntry_t& out) const {
     auto it = m_pages.find(KeyOf(pageName));
     if (it == m_pages.end()) return false;
-    out = it->second;
+    const Page& page = it->second;
+    out = page.entry;
+    if (page.otherCase && SpelledKey(pageName) != page.spelled) out.variant = *page.otherCase;
     return true;
 }
 

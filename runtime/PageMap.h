@@ -1,24 +1,29 @@
 // The page registry: CPageMap maps each page key (the URL's last segment without ".orv", upper-
 // cased) to a PageEntry_t saying how the request is answered. Filled once at start-up from the
-// page table (runtime/PageTable.h), whose rows name their classes, and the classes each pages area
-// and the extension register by name; read-only afterwards, so workers look up without a lock.
+// page table (extension/PageTable.cpp), whose rows name their classes, and the classes each pages
+// area and the extension register by name; read-only afterwards, so workers look up without a
+// lock.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class CXMLDataClass;
 class CISAPIData;
 
-// Creates one page object with the request object; null when memory is exhausted.
-using PageFactory = void (*)(CXMLDataClass*& page, CISAPIData* request);
+// Creates one page object with the request object, owned by the caller; null when memory is
+// exhausted.
+using PageFactory = std::unique_ptr<CXMLDataClass> (*)(CISAPIData* request);
 
 template <class Page>
-void MakePage(CXMLDataClass*& page, CISAPIData* request);
+std::unique_ptr<CXMLDataClass> MakePage(CISAPIData* request);
 
 // The part of the product whose code serves a page. Runtime knows the areas, not their classes:
 // each area registers its own classes by name (CPageMap::RegisterClasses).
@@ -46,6 +51,26 @@ struct PageClass {
 // clang-format off
 #define PAGE_CLASS(Class) PageClass{#Class, MakePage<Class>}
 // clang-format on
+
+// Which of its pages a row is, for a class that serves several keys: such a class declares an
+// enumeration of its pages, each of its rows names one, and the page reads it from the row it is
+// run with (PageEntry_t::variant) instead of looking at the URL. A class behind one key leaves it
+// at its first value.
+class PageVariant {
+public:
+    constexpr PageVariant() = default;
+    template <class Enum>
+    requires std::is_enum_v<Enum>
+    constexpr PageVariant(Enum value) : m_value(static_cast<unsigned char>(value)) {}
+
+    template <class Enum>
+    requires std::is_enum_v<Enum>
+    constexpr Enum As() const { return static_cast<Enum>(m_value); }
+    constexpr bool operator==(const PageVariant&) const = default;
+
+private:
+    unsigned char m_value = 0;
+};
 
 // Output types of a registry row.
 enum : int {
@@ -96,17 +121,23 @@ inline constexpr GetChanges kOnAction = GetChanges::On("Action");
 // written: the links and buttons that open one carry the token.
 inline constexpr GetChanges kComposer = GetChanges::Always();
 
-// One row of the page table.
+// One row of the page table, written with designated initializers: a field left out takes the
+// default here, but for get, which every row must give.
 struct PageRow {
     const char* key;
-    const char* pageClass;  // nullptr for stylesheet-only pages
-    PageArea area;          // the area that registers pageClass; None without a class
-    int type;
-    const char* stylesheet;  // the path of the entry
-    const char* title;
-    bool allowXML;
-    bool lastPage;
-    GetChanges get;  // no default: each page says what its GET may change
+    const char* pageClass = nullptr;  // none for a page that is only its stylesheet
+    PageArea area = PageArea::None;   // the area that registers pageClass; None without a class
+    PageVariant variant = {};         // which of its class's pages the row is
+    // The page a URL gets that spells the key in other letters' case than the row does, where a
+    // class has always served such a spelling as another of its pages (the registry itself
+    // matches keys in any case); unset: the row's own variant.
+    std::optional<PageVariant> otherCase = {};
+    int output = kOutputXSL;
+    const char* stylesheet = nullptr;  // the path of the entry
+    const char* title = nullptr;
+    bool allowXML = false;  // "OutputXML" may turn the rendered page into its raw XML
+    bool lastPage = false;  // a rendered answer becomes the browser session's last page
+    GetChanges get;         // no default: each page says what its GET may change
     PageAccess access = PageAccess::Agent;
 };
 
@@ -121,6 +152,7 @@ struct PageEntry_t {
     bool lastPage = false;  // a rendered answer becomes the browser session's last page
     PageAccess access = PageAccess::Agent;
     GetChanges get = GetChanges::Nothing();
+    PageVariant variant;  // of the key as the request spells it
 
     // Type 1 with the four fields; fileName and lastPage stay as they are.
     void Set(const char* title, const char* path, PageFactory factory, bool allowXML);
@@ -144,8 +176,9 @@ public:
     // registered class serves no row: a table and its classes that disagree never start.
     // extension/PageClasses.h registers every class of the system and builds the page table.
     void Build(std::span<const PageRow> rows);
-    // out (empty on entry) becomes a copy of the request's row; an XML-posted request gets type 6
-    // whether or not its key is registered.
+    // out (empty on entry) becomes a copy of the request's row, with the variant of the key as
+    // the URL spells it (PageRow::otherCase); an XML-posted request gets type 6 whether or not its
+    // key is registered.
     void Lookup(CISAPIData& request, PageEntry_t& out) const;
     // The same for a page name as the request object holds it; false when not registered.
     bool Find(const std::string& pageName, PageEntry_t& out) const;
@@ -153,18 +186,23 @@ public:
     // Calls visit(key, row) for every row, in key order.
     template <class Visit>
     void ForEach(Visit visit) const {
-        for (const auto& [key, row] : m_pages) visit(key, row);
+        for (const auto& [key, page] : m_pages) visit(key, page.entry);
     }
 
     // "/app/TicketList.orv.bak" -> "TICKETLIST".
     static std::string KeyOf(const std::string& pageName);
 
 private:
-    std::map<std::string, PageEntry_t> m_pages;
+    struct Page {
+        PageEntry_t entry;
+        std::string spelled;  // the key as the table writes it
+        std::optional<PageVariant> otherCase;
+    };
+    std::map<std::string, Page> m_pages;
     std::map<std::pair<PageArea, std::string>, PageFactory> m_classes;
 };
 
 template <class Page>
-void MakePage(CXMLDataClass*& page, CISAPIData* request) {
-    page = new (std::nothrow) Page(request);
+std::unique_ptr<CXMLDataClass> MakePage(CISAPIData* request) {
+    return std::unique_ptr<CXMLDataClass>(new (std::nothrow) Page(request));
 }

@@ -8,7 +8,8 @@ that shares its name with a domain class, a Run that does nothing, SQL outside s
 a bare error number, a row of a table beside its generated row, a write to a ticket's table
 outside domain/, a hand read of a fixed-name form field, a form field's places picked one by one
 in code, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
-(maxlength), and a page script that asks the agent a question itself.
+(maxlength), a page script that asks the agent a question itself, and a page that compares its
+own key instead of reading its row's variant.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -200,6 +201,22 @@ RULES = [
                 "CODBCQuery& or CODBCQuery*) instead of the connection",
         "pattern": re.compile(r"\bStatementQuery\s*\(|\bCODBCQuery\s*[&*]"),
         "folders": ["domain", "pages"],
+        "except": [],
+        "still": [],
+    },
+    {
+        # A class behind several keys is told which of its pages it serves by its page-table
+        # row (PageEntry_t::variant). Caught: the request's page name compared (strcasecmp and
+        # kin, == or !=), looked up in a map (Find, Run) or kept in a variable to compare later;
+        # naming it in a log line is no compare.
+        "what": "compares the page's own key instead of reading its row's variant",
+        "pattern": re.compile(
+            r"\bstrn?(?:case)?cmp\s*\([^;]*\bPageName\(\)"
+            r"|\bPageName\(\)\s*(?:[!=]=|\.compare\b)"
+            r"|[!=]=\s*[\w.>*-]*\bPageName\(\)"
+            r"|\.(?:Find|Run)\s*\([^;]*\bPageName\(\)"
+            r"|=\s*[\w.>*-]*\bPageName\(\)\s*;"),
+        "folders": ["pages"],
         "except": [],
         "still": [],
     },

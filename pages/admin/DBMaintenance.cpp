@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "db/Statement.h"
@@ -26,7 +27,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/DBMaintenance.sql.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
@@ -122,21 +122,19 @@ bool IsStartAction(const std::string& action) {
     return false;
 }
 
-// Any other key answers with an empty page, or with the running notice while the engine works.
-const CActionMap<CDBMaintenance, PageEntry_t&> kPages{
-    {"dbmaintenanceresults", &CDBMaintenance::StatusPage},
-    {"dbmaintenance", &CDBMaintenance::OptionsPage},
-    {"editdbarchive", &CDBMaintenance::EditArchive},
-    {"dbarchives", &CDBMaintenance::ArchivesPage},
-    {"dbbackups", &CDBMaintenance::BackupsPage},
+// The handler of each page of the class, in the order of CDBMaintenance::Variant.
+constexpr void (CDBMaintenance::*kPages[])(PageEntry_t&) = {
+    &CDBMaintenance::StatusPage,   &CDBMaintenance::OptionsPage, &CDBMaintenance::EditArchive,
+    &CDBMaintenance::ArchivesPage, &CDBMaintenance::BackupsPage,
 };
+static_assert(std::size(kPages) == static_cast<size_t>(CDBMaintenance::Variant::Backups) + 1);
 
 }  // namespace
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
     m_action = "list";
     if (m_request->IsXMLRequest()) m_action = kActionField.Read(*m_request).action;
-    const auto serve = kPages.Find(m_request->PageName());
+    const auto serve = kPages[static_cast<size_t>(entry.variant.As<Variant>())];
     // The status page is the one the browser polls while the engine works. A start is decided
     // by the operations' lock itself (ReserveOperation), never by the flag that follows the
     // database's lock a second late: a start must be refused or done, not answered "running".
@@ -146,7 +144,7 @@ int CDBMaintenance::Run(PageEntry_t& entry) {
         WriteRunning("");
         return 0;
     }
-    if (serve) (this->*serve)(entry);
+    (this->*serve)(entry);
     return 0;
 }
 

@@ -26,7 +26,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/LogConfig.sql.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
@@ -63,15 +62,17 @@ struct FileGuard {
 int CLogConfig::Run(PageEntry_t& entry) {
     m_action = kActionForm.Read(*m_request).action;
     m_entry = &entry;
-    static const CActionMap<CLogConfig> kPages{
-        {"showlogs", &CLogConfig::LogsPage},
-        {"showlogdetails", &CLogConfig::LogsPage},
-        {"showdblogdetails", &CLogConfig::LogsPage},
-        {"showdblogs", &CLogConfig::ListDbLogDays},
-    };
-    if (!kPages.Run(*this, m_request->PageName())) {
-        if (m_action == "update") SaveOptions();
-        ShowOptions();
+    switch (entry.variant.As<Variant>()) {
+        case Variant::Options:
+            if (m_action == "update") SaveOptions();
+            ShowOptions();
+            break;
+        case Variant::Logs:
+            LogsPage();
+            break;
+        case Variant::DbLogDays:
+            ListDbLogDays();
+            break;
     }
     return 0;
 }

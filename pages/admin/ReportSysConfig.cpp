@@ -84,8 +84,8 @@ CReportSysConfig::~CReportSysConfig() {
 
 int CReportSysConfig::Run(PageEntry_t& entry) {
     const std::optional<std::string> action = kActionForm.Read(*m_request).action;
-    const std::string& page = m_request->PageName();
-    if (page == "reportsysconfig") {
+    const Variant page = entry.variant.As<Variant>();
+    if (page == Variant::Configuration) {
         if (action == "download") {
             std::error_code ignored;
             std::string folder = std::filesystem::temp_directory_path(ignored).string();
@@ -103,7 +103,7 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             if (m_CsvMode) DropTempFile();
             throw;
         }
-    } else if (page == "effectiverights") {
+    } else if (page == Variant::EffectiveRights) {
         if (!action) {
             m_AgentGroup = 0;
             m_ObjectID = 0;

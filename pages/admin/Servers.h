@@ -21,7 +21,7 @@ public:
     };
     enum WantState : int { kNotWanted = 0, kWanted = 1, kSettled = 2 };
 
-    explicit CServers(CISAPIData* request) : CListEditPage(request, "server") {}
+    explicit CServers(CISAPIData* request) : CListEditPage(request) {}
 
     // The list page deletes, then lists; the edit page inserts, updates or shows.
     bool RunListAction(std::string_view action) override;

@@ -23,6 +23,7 @@
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 
 namespace {
@@ -68,9 +69,8 @@ struct Entry {
 
 }  // namespace
 
-int CACLPage::Run(PageEntry_t&) {
-    const std::string& page = m_request->PageName();
-    if (page == "accessrights" || page == "objectrights") {
+int CACLPage::Run(PageEntry_t& entry) {
+    if (entry.variant.As<Variant>() == Variant::OneObject) {
         if (!kActions.Run(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();
     } else {
         ShowAllRights();

@@ -1,6 +1,6 @@
-// What a page does for each value of its "Action" field, or for each page key it serves, as a
-// table in place of a chain of comparisons. Keys compare case-insensitively: page keys keep the
-// letter case of the URL, and the page registry finds a page whatever that case is.
+// What a page does for each value of its "Action" field, as a table in place of a chain of
+// comparisons. Actions compare case-insensitively. A page that serves several keys does not look
+// at its key: its page-table row names its variant (PageVariant, runtime/PageMap.h).
 //
 //   const CActionMap<CGroups> kEditActions{
 //       {"update", &CGroups::Update},
@@ -9,14 +9,9 @@
 //   if (!kEditActions.Run(*this, action)) Show(entry);
 //
 // Handlers may take arguments that every handler of the table needs (the page entry, say):
-//
-//   const CActionMap<CServers, PageEntry_t&> kPages{{"servers", &CServers::ServersPage}, ...};
-//   kPages.Run(*this, m_request->PageName(), entry);
-//
-// Where a key picks data rather than a member function, CKeyMap maps it to any value:
-//
-//   const CKeyMap<OpenKind> kOpenKinds{{"replytoall", {kReply, true}}, ...};
-//   if (const OpenKind* kind = kOpenKinds.Find(m_request->PageName())) ...
+// CActionMap<CServers, PageEntry_t&>, run as kActions.Run(*this, action, entry). Where an action
+// picks data rather than a member function, CKeyMap maps it to any value, and Find gives a
+// pointer to it or nullptr.
 #pragma once
 
 #include <strings.h>

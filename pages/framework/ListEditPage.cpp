@@ -4,21 +4,17 @@
 #include "runtime/ISAPIData.h"
 
 int CListEditPage::Run(PageEntry_t& entry) {
+    // Before the target: a posted form's target depends on the page (PostedTarget).
+    m_entry = &entry;
     const AdminTarget_t target = ReadTarget();
     m_id = target.id;
     m_action = target.action;
-    m_entry = &entry;
     if (OnEditPage()) {
         if (!RunEditAction(m_action)) Show();
-    } else if (!RunOtherPage(m_request->PageName()) && !RunListAction(m_action)) {
+    } else if (!RunOtherPage(entry.variant) && !RunListAction(m_action)) {
         List();
     }
     return 0;
-}
-
-bool CListEditPage::OnEditPage() const {
-    // Page names compare as actions do, without regard to letter case.
-    return CKeyMap<bool>{{m_editKey, true}}.Find(m_request->PageName()) != nullptr;
 }
 
 AdminTarget_t CListEditPage::ReadTarget() {
@@ -31,7 +27,7 @@ AdminTarget_t CListEditPage::PostedTarget(int id) const {
     return target;
 }
 
-bool CListEditPage::RunOtherPage(std::string_view) {
+bool CListEditPage::RunOtherPage(PageVariant) {
     return false;
 }
 

@@ -16,13 +16,15 @@
 
 class CListEditPage : public CXMLDataClass {
 public:
+    // The list page and the edit page, as the class's page-table rows name them. A class with
+    // more pages numbers their variants on from kOtherPages and answers them in RunOtherPage.
+    enum class Variant : unsigned char { List, Edit };
+    static constexpr unsigned char kOtherPages = 2;
+
     int Run(PageEntry_t& entry) override;
 
 protected:
-    // editKey: the page name of the edit page (any letter case); any other name is the list
-    // page, unless RunOtherPage takes it.
-    CListEditPage(CISAPIData* request, const char* editKey)
-        : CXMLDataClass(request), m_editKey(editKey) {}
+    using CXMLDataClass::CXMLDataClass;
 
     // The row and the action; by default as every administration form names them.
     virtual AdminTarget_t ReadTarget();
@@ -30,7 +32,7 @@ protected:
     // list page deletes its selection ("delete"); anything else shows.
     AdminTarget_t PostedTarget(int id = 0) const;
     // Pages beyond the list and the edit page; false: not one of them.
-    virtual bool RunOtherPage(std::string_view page);
+    virtual bool RunOtherPage(PageVariant page);
 
     // The edit page: "insert" and "update" save; a page with more actions answers them first
     // and falls back on this. false: no action, the row is shown.
@@ -58,8 +60,7 @@ protected:
     std::string m_action;
     PageEntry_t* m_entry = nullptr;
 
-    bool OnEditPage() const;
-
-private:
-    const char* m_editKey;
+    // Whether the page-table row being served is the given page of the class.
+    bool OnPage(PageVariant page) const { return m_entry && m_entry->variant == page; }
+    bool OnEditPage() const { return OnPage(Variant::Edit); }
 };

@@ -1,7 +1,8 @@
 // CLookupTablePage: the administrators' pages of a table of named rows (owners, categories,
 // fields). Two page keys share a class: the list page shows every row and deletes the rows posted
-// in "SELECTID"; the edit page (LookupTable::editPage) shows one row by its URL "ID" and saves the
-// posted "Description" (ID 0: a new row). A name another row already has is refused.
+// in "SELECTID"; the edit page (the rows of CListEditPage::Variant::Edit) shows one row by its URL
+// "ID" and saves the posted "Description" (ID 0: a new row). A name another row already has is
+// refused.
 //
 // A page gives its table (statements, element names, texts) and what its rows need beyond a name:
 //
@@ -32,7 +33,6 @@ struct LookupRow {
 
 struct LookupTable {
     const char* source;       // the page class, named in its errors
-    const char* editPage;     // page key of the edit page
     const char* listElement;  // the list page's element, one rowElement per row inside
     const char* rowElement;
     const char* newTitle;    // the edit page's title for a new row
@@ -54,7 +54,7 @@ struct LookupTable {
 class CLookupTablePage : public CListEditPage {
 public:
     CLookupTablePage(CISAPIData* request, const LookupTable& table)
-        : CListEditPage(request, table.editPage), m_table(table) {}
+        : CListEditPage(request), m_table(table) {}
 
 protected:
     // A new row of that name; returns its id.

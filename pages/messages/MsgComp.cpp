@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,6 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageXML.h"
@@ -32,21 +32,17 @@
 #include "pages/messages/MsgCompLists.h"
 #include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
 
 namespace {
 
-struct OpenKind {
-    int action;
-    bool replyToAll;
-};
-// The page key says what the window opens as; any other key opens a new message.
-const CKeyMap<OpenKind> kOpenKinds{
-    {"replytomessage", {CMsgComp::kReply, false}},   {"replytoall", {CMsgComp::kReply, true}},
-    {"forwardmessage", {CMsgComp::kForward, false}}, {"sendagain", {CMsgComp::kSendAgain, false}},
-    {"senddraft", {CMsgComp::kSendDraft, false}},
-};
+// The composer's action for each of its pages, in the order of CMsgComp::Variant.
+constexpr CMsgComp::Action kOpenActions[] = {CMsgComp::kNew,       CMsgComp::kReply,
+                                             CMsgComp::kReply,     CMsgComp::kForward,
+                                             CMsgComp::kSendAgain, CMsgComp::kSendDraft};
+static_assert(std::size(kOpenActions) == static_cast<size_t>(CMsgComp::Variant::SendDraft) + 1);
 
 // A source message not loaded (IsDeleted 2), dated now.
 InboundMessagesRow UnloadedInbound() {
@@ -85,16 +81,15 @@ CMsgComp::CMsgComp(CISAPIData* request)
     m_ticket.SetKeepLock(true);
 }
 
-int CMsgComp::Run(PageEntry_t&) {
+int CMsgComp::Run(PageEntry_t& entry) {
     CISAPIData& r = *m_request;
     if (kReleaseSwitch.Read(r).release) {
         ReleaseTicketLock();
         return 0;
     }
-    if (const OpenKind* kind = kOpenKinds.Find(r.PageName())) {
-        m_action = kind->action;
-        m_replyToAll = kind->replyToAll;
-    }
+    const Variant opened = entry.variant.As<Variant>();
+    m_action = kOpenActions[static_cast<size_t>(opened)];
+    m_replyToAll = opened == Variant::ReplyAll;
     if (const std::optional<int> source = kSourceForm.Read(r).sourceId) {
         m_sourceId = *source;
         m_sourceInbound = kSourceTypeForm.Read(r).type == "inbound";

@@ -3,8 +3,6 @@
 // reloading after each change.
 #include "pages/messages/Signatures.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <optional>
 #include <string>
@@ -46,7 +44,7 @@ int CSignatures::Run(PageEntry_t& entry) {
     }
     const std::string action = kActionForm.Read(*m_request).action;
 
-    if (strcasecmp(m_request->PageName().c_str(), "editsignaturepref") != 0) {
+    if (entry.variant.As<Variant>() != Variant::Edit) {
         if (action == "delete")
             Delete();
         else

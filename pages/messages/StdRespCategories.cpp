@@ -14,10 +14,10 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/messages/StdRespCategories.sql.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ namespace {
 
 }  // namespace
 
-int CStdRespCategories::Run(PageEntry_t&) {
-    const std::string& page = m_request->PageName();
-    if (page == "standardresponses") {
+int CStdRespCategories::Run(PageEntry_t& entry) {
+    const Variant page = entry.variant.As<Variant>();
+    if (page == Variant::Responses) {
         RequireAccess(kObjectStdResponses, 0, 2);
         return 0;
     }
@@ -38,11 +38,10 @@ int CStdRespCategories::Run(PageEntry_t&) {
     m_action = form.action.value_or(m_action);
     m_id = form.id.value_or(m_id);
 
-    // Every other key is a list page.
-    static const CActionMap<CStdRespCategories> kPages{
-        {"editstdrespcategory", &CStdRespCategories::EditPage},
-    };
-    if (!kPages.Run(*this, page)) ListPage();
+    if (page == Variant::Edit)
+        EditPage();
+    else
+        ListPage();
     return 0;
 }
 

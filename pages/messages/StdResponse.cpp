@@ -3,8 +3,6 @@
 // favorites, and the composer's insertion with its usage record.
 #include "pages/messages/StdResponse.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -77,12 +75,12 @@ const CActionMap<CStdResponse> kActions{
 }
 
 int CStdResponse::Run(PageEntry_t& entry) {
-    const std::string& page = m_request->PageName();
-    if (strcasecmp(page.c_str(), "stdresponselist") == 0) {
+    m_variant = entry.variant.As<Variant>();
+    if (m_variant == Variant::List) {
         ShowList();
         return 0;
     }
-    const bool edit = strcasecmp(page.c_str(), "editstdresponse") == 0;
+    const bool edit = m_variant == Variant::Edit;
     if (const std::optional<int> inserted = kInsertSwitch.Read(*m_request).responseId) {
         m_row.id = *inserted;
         const int messageId = kInsertForm.Read(*m_request).messageId;
@@ -175,7 +173,7 @@ void CStdResponse::ShowList() {
 void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
     // The list page shows subjects only; the composer's lists carry the bodies for its script,
     // and all its subjects escaped for script alike.
-    const bool forComposer = strcasecmp(m_request->PageName().c_str(), "stdresponselist") != 0;
+    const bool forComposer = m_variant != Variant::List;
     const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) && forComposer;
     const bool forScript = withBody || kind == kAllRows;
     CXMLDocument& doc = PageDoc();

@@ -17,6 +17,9 @@
 
 class CStdResponse : public CXMLDataClass {
 public:
+    // Which of the class's pages a page-table row is.
+    enum class Variant : unsigned char { Show, Edit, List };
+
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
@@ -84,6 +87,7 @@ private:
     void ListByCategoryName(const std::string& name);
     [[noreturn]] void FailInvalidID() const;
 
+    Variant m_variant = Variant::Show;
     Response m_row;
     std::vector<domain::CAttachment> m_attachments;
     bool m_attachmentsLoaded = false;

@@ -19,7 +19,6 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/FormIdList.h"
@@ -53,15 +52,19 @@ AdminTarget_t CAgents::ReadTarget() {
     return target;
 }
 
-bool CAgents::RunOtherPage(std::string_view page) {
-    static const CActionMap<CAgents> kPages{
-        {"agentpreferences", &CAgents::PreferencesPage},
-        {"apreferences", &CAgents::PreferencesPage},
-        {"preferencegeneral", &CAgents::PreferencesPage},
-        {"preferencesignatures", &CAgents::PreferencesPage},
-        {"ntagents", &CAgents::ListDomainUsers},
-    };
-    return kPages.Run(*this, page);
+bool CAgents::RunOtherPage(PageVariant page) {
+    switch (page.As<OtherPage>()) {
+        case OtherPage::DomainUsers:
+            ListDomainUsers();
+            return true;
+        case OtherPage::Preferences:
+        case OtherPage::PreferenceFrames:
+        case OtherPage::GeneralPreferences:
+        case OtherPage::SignaturePreferences:
+            PreferencesPage();
+            return true;
+    }
+    return false;
 }
 
 // Only "update" saves; any other action shows the agent.

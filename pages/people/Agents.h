@@ -14,7 +14,17 @@
 
 class CAgents : public CListEditPage {
 public:
-    explicit CAgents(CISAPIData* request) : CListEditPage(request, "editagent") {}
+    // The class's pages beside the list and the edit page: the domain's users, the preference
+    // page an administrator opens on an agent, and the frames and two tabs of an agent's own.
+    enum class OtherPage : unsigned char {
+        DomainUsers = kOtherPages,
+        Preferences,
+        PreferenceFrames,
+        GeneralPreferences,
+        SignaturePreferences,
+    };
+
+    explicit CAgents(CISAPIData* request) : CListEditPage(request) {}
 
     void List() override;
     void Delete();
@@ -111,7 +121,7 @@ private:
     // The agent chosen ("selectId": the XML form, the URL, else the first of a form's list) and
     // the action (XML form, else form).
     AdminTarget_t ReadTarget() override;
-    bool RunOtherPage(std::string_view page) override;
+    bool RunOtherPage(PageVariant page) override;
     bool RunListAction(std::string_view action) override;
     bool RunEditAction(std::string_view action) override;
     void Show() override { Query(*m_entry); }

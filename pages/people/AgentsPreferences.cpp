@@ -1,6 +1,5 @@
 // The agent preference pages of CAgents: the frames, the general settings with the default
 // ticket-list columns, and the signature list with its default and delete actions.
-#include <strings.h>
 
 #include <cstdlib>
 #include <string>
@@ -22,10 +21,6 @@
 namespace {
 
 constexpr const char* kSource = "pages/people/Agents.cpp";
-
-bool IsPage(const CISAPIData& request, const char* key) {
-    return strcasecmp(request.PageName().c_str(), key) == 0;
-}
 
 using Agent = CAgents::Agent;
 
@@ -79,8 +74,7 @@ void CAgents::RequireSignatureAccess(const std::string& action) {
 }
 
 void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
-    if (IsPage(*m_request, "preferencesignatures") &&
-        (action == "makedefault" || action == "delete"))
+    if (OnPage(OtherPage::SignaturePreferences) && (action == "makedefault" || action == "delete"))
         RequireSignatureAccess(action);
     else
         RequireAccess(kObjectAgent, m_agent.id, kAccessChange);
@@ -97,13 +91,13 @@ void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
 
 void CAgents::QueryPreferences() {
     const int32_t agentId = m_agent.id;
-    if (IsPage(*m_request, "apreferences")) {
+    if (OnPage(OtherPage::PreferenceFrames)) {
         const std::optional<std::string> name = kName.One(Db(), agentId);
         if (!name) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         m_agent.name = *name;
         return;
     }
-    if (!IsPage(*m_request, "preferencegeneral")) return;
+    if (!OnPage(OtherPage::GeneralPreferences)) return;
 
     const std::optional<PreferencesRow> row = kPreferencesOf.One(Db(), agentId);
     if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
@@ -135,7 +129,7 @@ void CAgents::WritePreferenceAttributes(CXMLDocument& doc, int element, bool wit
 void CAgents::GeneratePreferencesXML() {
     CXMLDocument& doc = PageDoc();
     const int32_t agentId = m_agent.id;
-    if (IsPage(*m_request, "preferencegeneral")) {
+    if (OnPage(OtherPage::GeneralPreferences)) {
         WritePreferenceAttributes(doc, CXMLChild(doc, "Agent").Element(), false);
         {
             // The columns by the names the column editor gives them.
@@ -151,7 +145,7 @@ void CAgents::GeneratePreferencesXML() {
         WritePreferenceAttributes(second, second.GetCurrent(), true);
         ListStyleSheets();
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
-    } else if (IsPage(*m_request, "preferencesignatures")) {
+    } else if (OnPage(OtherPage::SignaturePreferences)) {
         ListSignatures(agentId, doc, false, false, 0);
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
         ListAllTicketCategories(doc);
@@ -162,7 +156,7 @@ void CAgents::GeneratePreferencesXML() {
 
 void CAgents::ReadPreferencesForm() {
     CISAPIData& r = *m_request;
-    if (IsPage(r, "preferencegeneral")) {
+    if (OnPage(OtherPage::GeneralPreferences)) {
         for (const PreferenceField& p : kPreferences) {
             if (!p.field) continue;
             std::visit(
@@ -174,7 +168,7 @@ void CAgents::ReadPreferencesForm() {
         }
         for (int i = 0; i < kViewColumnCount; ++i)
             form::ReadField(r, FormSource::Xml, kViewColumns[i], kRequired, {}, &m_viewColumns[i]);
-    } else if (IsPage(r, "preferencesignatures")) {
+    } else if (OnPage(OtherPage::SignaturePreferences)) {
         SignatureForm form = kSignatureForm.Read(r);
         kSignatureIdForm.ReadInto(r, form);
         m_action = form.action;
@@ -186,7 +180,7 @@ void CAgents::ReadPreferencesForm() {
 void CAgents::SavePreferences() {
     const Agent& a = m_agent;
     const int32_t agentId = a.id;
-    if (IsPage(*m_request, "preferencegeneral")) {
+    if (OnPage(OtherPage::GeneralPreferences)) {
         CDbTransaction transaction(Db());
         const long viewChanged = std::apply(
             [&](auto... show) { return kSaveView.Run(Db(), show..., agentId); }, m_viewColumns);
@@ -216,7 +210,7 @@ void CAgents::SavePreferences() {
         }
         return;
     }
-    if (!IsPage(*m_request, "preferencesignatures")) return;
+    if (!OnPage(OtherPage::SignaturePreferences)) return;
 
     if (m_action == "makedefault") {
         RequireAccess(kObjectAgent, agentId, kAccessChange);

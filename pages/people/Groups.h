@@ -9,7 +9,7 @@
 
 class CGroups : public CListEditPage {
 public:
-    explicit CGroups(CISAPIData* request) : CListEditPage(request, "editgroup") {}
+    explicit CGroups(CISAPIData* request) : CListEditPage(request) {}
 
     // The group as shown and saved.
     struct Group {

@@ -16,9 +16,9 @@
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/people/IPRanges.sql.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ constexpr const char* kSource = "pages/people/IPRanges.cpp";
 // INT_MIN and no posted text holds a NUL.
 const int kAbsentId = OwnerForm{}.agentId;
 const std::string kAbsentText = RangeForm{}.lower;
-
-const CActionMap<CIPRanges> kListPages{
-    {"agent_ipaccess", &CIPRanges::ListByAgent},
-    {"group_ipaccess", &CIPRanges::ListByGroup},
-};
 
 [[noreturn]] void Fail() {
     ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
@@ -58,16 +53,23 @@ void AddRange(CXMLDocument& doc, const RangeRow& range) {
 
 }  // namespace
 
-int CIPRanges::Run(PageEntry_t&) {
+int CIPRanges::Run(PageEntry_t& entry) {
     const std::string action = kActionField.Read(*m_request).action;
-    // Only the key as the menu writes it shows and saves; other spellings reach the lists.
-    if (m_request->PageName() == "ipranges") {
-        if (action == "update")
-            SaveRanges();
-        else
-            ShowRanges();
-    } else {
-        kListPages.Run(*this, m_request->PageName());
+    switch (entry.variant.As<Variant>()) {
+        case Variant::Ranges:
+            if (action == "update")
+                SaveRanges();
+            else
+                ShowRanges();
+            break;
+        case Variant::ByAgent:
+            ListByAgent();
+            break;
+        case Variant::ByGroup:
+            ListByGroup();
+            break;
+        case Variant::Nothing:
+            break;
     }
     return 0;
 }

@@ -7,8 +7,7 @@
 
 class CPersonalDataTypes : public CListEditPage {
 public:
-    explicit CPersonalDataTypes(CISAPIData* request)
-        : CListEditPage(request, "editpersonaldatatype") {}
+    explicit CPersonalDataTypes(CISAPIData* request) : CListEditPage(request) {}
 
 private:
     AdminTarget_t ReadTarget() override { return PostedTarget(); }

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kNoId = "An ID must be specified";
 
 constexpr VoipPageTexts kTexts{
-    "voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code", "New Voip Dial Code",
+    "VOIP Dial Codes", "Edit Voip Dial Code", "New Voip Dial Code",
     "A Voip Dialing Code with that description already exists, please enter a unique "
     "Description!"};
 const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};

@@ -22,7 +22,7 @@ constexpr const char* kNoId = "An ID must be specified";
 constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
 
 constexpr VoipPageTexts kTexts{
-    "voipextension", "VOIP Extensions", "Edit Voip Extension", "New Voip Extension",
+    "VOIP Extensions", "Edit Voip Extension", "New Voip Extension",
     "A Voip Extension with that description already exists, please enter a unique Description!"};
 const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 

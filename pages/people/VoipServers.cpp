@@ -53,7 +53,7 @@ void CVoipTablePage::RefuseTakenDescription() const {
 namespace {
 
 constexpr VoipPageTexts kTexts{
-    "voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server",
+    "VOIP Servers", "Edit Voip Server", "New Voip Server",
     "A Voip Server with that description already exists, please enter a unique Description!"};
 const VoipSaveRules<> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 

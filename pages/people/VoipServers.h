@@ -28,7 +28,6 @@ Form ReadVoipRowForm(const CISAPIData& request, const CFormFields<Form>& rest) {
 }
 
 struct VoipPageTexts {
-    const char* editPage;  // page key of the edit page; every other key is the list page
     const char* listTitle;
     const char* editTitle;
     const char* newTitle;
@@ -49,7 +48,7 @@ struct VoipSaveRules {
 class CVoipTablePage : public CListEditPage {
 public:
     CVoipTablePage(CISAPIData* request, const VoipPageTexts& texts)
-        : CListEditPage(request, texts.editPage), m_texts(texts) {}
+        : CListEditPage(request), m_texts(texts) {}
 
 protected:
     // Rights that depend on the row's scope, checked before anything is read or written; the

@@ -16,12 +16,12 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/people/XLRIntegration.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 
 namespace {
 
@@ -45,11 +45,6 @@ const Setting kSettings[] = {
     {"DATABASE", &SettingsForm::database, "You must specify the database name."},
 };
 
-const CActionMap<CXLRIntegration> kPages{
-    {"xlrconfig", &CXLRIntegration::Configure},
-    {"xlragents", &CXLRIntegration::ListUsers},
-};
-
 // Where the value of key starts: keys begin the text or follow a ';'. npos when absent.
 size_t ValueStart(const std::string& text, const std::string& keyWithMark) {
     for (size_t at = text.find(keyWithMark); at != std::string::npos;
@@ -63,8 +58,11 @@ constexpr const char* kConnectionMarks = ";{}";
 
 }  // namespace
 
-int CXLRIntegration::Run(PageEntry_t&) {
-    kPages.Run(*this, m_request->PageName());
+int CXLRIntegration::Run(PageEntry_t& entry) {
+    if (entry.variant.As<Variant>() == Variant::Users)
+        ListUsers();
+    else
+        Configure();
     return 0;
 }
 

@@ -11,6 +11,9 @@
 
 class CXLRIntegration : public CXMLDataClass {
 public:
+    // Which of the class's pages a page-table row is.
+    enum class Variant : unsigned char { Configure, Users };
+
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

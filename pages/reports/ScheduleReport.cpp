@@ -83,8 +83,8 @@ int CScheduleReport::Run(PageEntry_t& entry) {
     const int id = target.id;
     const std::string& action = target.action;
 
-    const std::string& page = m_request->PageName();
-    if (page == "schedulereport") {
+    const Variant page = entry.variant.As<Variant>();
+    if (page == Variant::Schedule) {
         if (action == "insert") {
             InsertSchedule();
         } else if (action == "update") {
@@ -98,7 +98,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         }
         return 0;
     }
-    const bool all = page == "scheduledadminreports";
+    const bool all = page == Variant::All;
     if (action == "delete") {
         if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         DeleteSchedule(id);

@@ -186,9 +186,9 @@ int CViewResults::Run(PageEntry_t& entry) {
         if (m_request->IsXMLRequest()) {
             RequireAccess(kObjectScheduledReports, 0, kAccessChange);
             DeleteResults();
-        } else if (m_request->PageName() == "viewresults") {
+        } else if (entry.variant.As<Variant>() == Variant::List) {
             ListResults();
-        } else if (m_request->PageName() == "viewreportdetails") {
+        } else if (entry.variant.As<Variant>() == Variant::Details) {
             ShowDetails(entry);
         }
         m_csv.Close();

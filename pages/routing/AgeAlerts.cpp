@@ -24,7 +24,6 @@ const Attribute<Row> kOwnAttributes[] = {
 const ColumnValue<Row> kDefaults[] = {{&Row::ThresholdMins, 5}, {&Row::ThresholdFreq, 0}};
 
 const RuleKind<Row> kAgeAlertKind = {
-    "editagealert",
     "AgeAlerts",
     "AgeAlert",
     "New Age Alert",

@@ -6,7 +6,7 @@
 
 class CAlertConfig : public CListEditPage {
 public:
-    explicit CAlertConfig(CISAPIData* request) : CListEditPage(request, "alertconfig") {}
+    explicit CAlertConfig(CISAPIData* request) : CListEditPage(request) {}
 
 private:
     // The forms post without an action.

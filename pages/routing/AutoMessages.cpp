@@ -24,7 +24,6 @@ const Attribute<Row> kOwnAttributes[] = {
 };
 
 const RuleKind<Row> kAutoMessageKind = {
-    "editautomessage",
     "AutoMessages",
     "AutoMessage",
     "New Auto Message",

@@ -41,7 +41,6 @@ const ColumnValue<Row> kDefaults[] = {
     {&Row::AutoReplyQuoteMsg, 1}, {&Row::AutoReplyCloseTicket, 0}, {&Row::AutoReplyInTicket, 1}};
 
 const RuleKind<Row> kAutoResponseKind = {
-    "editautoresponse",
     "AutoResponses",
     "AutoResponse",
     "New Auto Response",

@@ -95,7 +95,6 @@ struct RuleStatements {
 
 template <class Row>
 struct RuleKind {
-    const char* editKey;
     const char* listElement;
     const char* rowElement;
     const char* newTitle;
@@ -123,7 +122,7 @@ template <class Row, automation::RuleFamily Family>
 class CAutomationRule : public CListEditPage {
 protected:
     CAutomationRule(CISAPIData* request, const automation::RuleKind<Row>& kind)
-        : CListEditPage(request, kind.editKey), m_kind(kind) {}
+        : CListEditPage(request), m_kind(kind) {}
 
 private:
     // The forms post without an action; only resetting the hit counts names one.

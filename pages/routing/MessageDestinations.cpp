@@ -56,13 +56,12 @@ auto SettingsOf(const Form& f) {
 
 }  // namespace
 
-CMessageDestinations::CMessageDestinations(CISAPIData* request)
-    : CListEditPage(request, "messagedestination") {}
+CMessageDestinations::CMessageDestinations(CISAPIData* request) : CListEditPage(request) {}
 
-bool CMessageDestinations::RunOtherPage(std::string_view page) {
-    static const CActionMap<CMessageDestinations> kPages{
-        {"deliveryfailures", &CMessageDestinations::FailuresPage}};
-    return kPages.Run(*this, page);
+bool CMessageDestinations::RunOtherPage(PageVariant page) {
+    if (page != OtherPage::Failures) return false;
+    FailuresPage();
+    return true;
 }
 
 void CMessageDestinations::FailuresPage() {

@@ -11,6 +11,9 @@
 
 class CMessageDestinations : public CListEditPage {
 public:
+    // The class's page beside the list and the edit page: a destination's delivery failures.
+    enum class OtherPage : unsigned char { Failures = kOtherPages };
+
     explicit CMessageDestinations(CISAPIData* request);
 
     // The posted form: every field required, read in a fixed order.
@@ -35,7 +38,7 @@ public:
     const Form& Row() const { return m_form; }
 
 private:
-    bool RunOtherPage(std::string_view page) override;
+    bool RunOtherPage(PageVariant page) override;
     bool RunListAction(std::string_view action) override;
     void List() override;
     void Show() override;

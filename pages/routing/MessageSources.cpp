@@ -53,7 +53,7 @@ auto SettingsOf(const SourceForm& f) {
 
 }  // namespace
 
-CMessageSources::CMessageSources(CISAPIData* request) : CListEditPage(request, "messagesource") {}
+CMessageSources::CMessageSources(CISAPIData* request) : CListEditPage(request) {}
 
 bool CMessageSources::RunListAction(std::string_view action) {
     static const CActionMap<CMessageSources> kActions{

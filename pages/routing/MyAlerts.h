@@ -7,7 +7,7 @@
 
 class CMyAlerts : public CListEditPage {
 public:
-    explicit CMyAlerts(CISAPIData* request) : CListEditPage(request, "editmyalert") {}
+    explicit CMyAlerts(CISAPIData* request) : CListEditPage(request) {}
 
 private:
     // The agent whose alerts these are, with the right to change them; the forms post without

@@ -49,8 +49,7 @@ EditedRule ReadPosted(const CISAPIData& request) {
 
 }  // namespace
 
-CProcessingRules::CProcessingRules(CISAPIData* request)
-    : CRulePage(request, "processingrule", kStatements) {}
+CProcessingRules::CProcessingRules(CISAPIData* request) : CRulePage(request, kStatements) {}
 
 void CProcessingRules::NotifyAndInvalidate() {
     m_request->m_engine.NotifyConfigChange(kProcessingRulesChanged);

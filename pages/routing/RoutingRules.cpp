@@ -10,7 +10,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/routing/RoutingRules.sql.h"
 #include "runtime/ISAPIData.h"
@@ -56,12 +55,12 @@ void WriteAddresses(CXMLDocument& doc, const char* element,
 
 }  // namespace
 
-CRoutingRules::CRoutingRules(CISAPIData* request)
-    : CRulePage(request, "routingrule", kStatements) {}
+CRoutingRules::CRoutingRules(CISAPIData* request) : CRulePage(request, kStatements) {}
 
-bool CRoutingRules::RunOtherPage(std::string_view page) {
-    static const CActionMap<CRoutingRules> kPages{{"rroptions", &CRoutingRules::Options}};
-    return kPages.Run(*this, page);
+bool CRoutingRules::RunOtherPage(PageVariant page) {
+    if (page != OtherPage::DefaultRule) return false;
+    Options();
+    return true;
 }
 
 void CRoutingRules::SetDefaults() {

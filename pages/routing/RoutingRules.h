@@ -16,6 +16,9 @@
 
 class CRoutingRules : public CRulePage {
 public:
+    // The class's page beside the list and the edit page: the default rule's options.
+    enum class OtherPage : unsigned char { DefaultRule = kOtherPages };
+
     explicit CRoutingRules(CISAPIData* request);
 
     // One address of a rule's address lists; id 0 for a posted address not yet matched to a
@@ -34,7 +37,7 @@ public:
     static const AddressTable kMatchTo, kMatchFrom, kForwardTo, kForwardCc;
 
 private:
-    bool RunOtherPage(std::string_view page) override;
+    bool RunOtherPage(PageVariant page) override;
     void SetDefaults();
     void Show() override;
     void LoadRule();

@@ -26,8 +26,8 @@ struct RuleStatements {
 
 class CRulePage : public CListEditPage {
 protected:
-    CRulePage(CISAPIData* request, const char* editKey, const rules::RuleStatements& statements)
-        : CListEditPage(request, editKey), m_rules(statements) {}
+    CRulePage(CISAPIData* request, const rules::RuleStatements& statements)
+        : CListEditPage(request), m_rules(statements) {}
 
     AdminTarget_t ReadTarget() override;
     bool RunEditAction(std::string_view action) override;

@@ -13,7 +13,6 @@
 #include "db/ODBCConn.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/TestLogin.sql.h"
 #include "runtime/ISAPIData.h"
@@ -95,9 +94,11 @@ unsigned CTestLoginThread::Run() {
     return 0;
 }
 
-int CTestLogin::Run(PageEntry_t&) {
-    static const CActionMap<CTestLogin> kPages{{"testlogin", &CTestLogin::StartTest}};
-    if (!kPages.Run(*this, m_request->PageName())) WriteResults();
+int CTestLogin::Run(PageEntry_t& entry) {
+    if (entry.variant.As<Variant>() == Variant::Start)
+        StartTest();
+    else
+        WriteResults();
     return 0;
 }
 

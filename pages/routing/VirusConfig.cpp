@@ -10,7 +10,6 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/routing/VirusConfig.sql.h"
 #include "runtime/ISAPIData.h"
@@ -47,8 +46,7 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 int CVirusConfig::Run(PageEntry_t&) {
-    static const CActionMap<CVirusConfig> kPages{{"virusconfig", &CVirusConfig::Configure}};
-    kPages.Run(*this, m_request->PageName());
+    Configure();
     return 0;
 }
 

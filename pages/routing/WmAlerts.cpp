@@ -26,7 +26,6 @@ const ColumnValue<Row> kDefaults[] = {
     {&Row::LowWaterMark, 5}, {&Row::HighWaterMark, 0}, {&Row::SendLowAlert, 1}};
 
 const RuleKind<Row> kWmAlertKind = {
-    "editwmalert",
     "WaterMarkAlerts",
     "WaterMarkAlert",
     "New Watermark Alert",

@@ -23,8 +23,8 @@ constexpr int kObjectAgent = 1;
 
 }  // namespace
 
-int CColumns::Run(PageEntry_t&) {
-    if (m_request->PageName() != "editcolumns") return 0;
+int CColumns::Run(PageEntry_t& entry) {
+    if (entry.variant.As<Variant>() != Variant::Edit) return 0;
     if (m_request->IsXMLRequest()) {
         ReadForm();
         Save();

@@ -39,8 +39,8 @@ namespace {
 
 }  // namespace
 
-int CNewTicket::Run(PageEntry_t&) {
-    if (m_request->PageName() == "selectcontact") {
+int CNewTicket::Run(PageEntry_t& entry) {
+    if (entry.variant.As<Variant>() == Variant::SelectContact) {
         m_name = kContactNameForm.Read(*m_request).name;
         ListContactsByName(true);
         return 0;

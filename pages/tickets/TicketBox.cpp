@@ -77,7 +77,7 @@ CTicketBox::~CTicketBox() = default;
 int CTicketBox::Run(PageEntry_t& entry) {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_box->id = target.id;
-    if (m_request->PageName() != "editticketbox") {
+    if (entry.variant.As<Variant>() != Variant::Edit) {
         kListActions.Run(*this, target.action);
         List();
         return 0;

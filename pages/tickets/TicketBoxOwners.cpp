@@ -8,7 +8,6 @@ namespace {
 
 const LookupTable kOwners{
     .source = "TicketBoxOwners",
-    .editPage = "editticketboxowner",
     .listElement = "TicketBoxOwners",
     .rowElement = "TicketBoxOwner",
     .newTitle = "New TicketBox Owner",

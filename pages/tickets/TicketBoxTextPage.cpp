@@ -5,8 +5,6 @@
 // the element TicketBoxFooter.
 #include "pages/tickets/TicketBoxTextPage.h"
 
-#include <strings.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +63,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     }
     const std::string action = kActionForm.Read(*m_request).action;
 
-    if (strcasecmp(m_request->PageName().c_str(), ("editticketbox" + m_word).c_str()) != 0) {
+    if (entry.variant.As<Variant>() != Variant::Edit) {
         if (action == "delete")
             Retire(id);
         else

@@ -15,7 +15,6 @@ constexpr int kDefaultCategory = 1;
 
 const LookupTable kCategories{
     .source = "TicketCategories",
-    .editPage = "editticketcategory",
     .listElement = "TicketCategoryNames",
     .rowElement = "TicketCategory",
     .newTitle = "New Ticket Category",

@@ -13,7 +13,6 @@ namespace {
 
 const LookupTable kFields{
     .source = "TicketFields",
-    .editPage = "editticketfield",
     .listElement = "TicketFields",
     .rowElement = "TicketField",
     .newTitle = "New Ticket Field",

@@ -3,8 +3,6 @@
 // for the tickets of the page.
 #include "pages/tickets/TicketList.h"
 
-#include <strings.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -86,7 +84,7 @@ int CTicketList::Run(PageEntry_t& entry) {
         ~Leaving() { TheDebugLog().Write("CTicketList::Run - Leaving"); }
     } leaving;
 
-    if (strcasecmp(m_request->PageName().c_str(), "ticketread") == 0) {
+    if (entry.variant.As<Variant>() == Variant::MarkRead) {
         ReadMarks(true);
         return 0;
     }

@@ -3,8 +3,6 @@
 // than the read cut-off count as read for everybody.
 #include "pages/tickets/TicketNotes.h"
 
-#include <strings.h>
-
 #include <vector>
 
 #include "db/ODBCConn.h"
@@ -80,8 +78,7 @@ int CTicketNotes::Run(PageEntry_t& entry) {
     entry.title = "Ticket Note";
 
     std::string action = form.action.value_or("");
-    if (!form.action && strcasecmp(m_request->PageName().c_str(), "updateticketnote") == 0)
-        action = "updateread";
+    if (!form.action && entry.variant.As<Variant>() == Variant::UpdateRead) action = "updateread";
     if (form.type == "phone") m_phone = 1;
 
     if (action == "insert") {

@@ -113,6 +113,7 @@ TEST_P(SysConfig, VersionsOfThisSystemsParts) {
     w->http->vars["SERVER_SOFTWARE"] = "orvhost/6.1.0";
     CReportSysConfig page(&w->request);
     PageEntry_t entry;
+    ApplyPageTableRow(w->request, entry);
     ASSERT_EQ(page.Run(entry), 0);
     const std::string xml = w->Xml();
     EXPECT_EQ(Value(xml, "Version of orvhost"), "6.1.0");

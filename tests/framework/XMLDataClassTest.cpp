@@ -121,9 +121,7 @@ TEST_F(PageBase, AdministratorsPagesRefuseOthersBeforeTheyRun) {
         const std::string before = w.Xml();
         PageEntry_t entry;
         pages.Find(path, entry);
-        CXMLDataClass* made = nullptr;
-        entry.factory(made, &w.request);
-        std::unique_ptr<CXMLDataClass> page(made);
+        const std::unique_ptr<CXMLDataClass> page = entry.factory(&w.request);
         int code = 0;
         Thrown([&] { page->Serve(entry); }, &code);
         EXPECT_EQ(code, 1283) << key;

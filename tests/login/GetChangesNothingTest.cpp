@@ -188,9 +188,7 @@ std::map<std::string, std::set<std::string>> DiscoverParameters(const CPageMap& 
                 w.request.RecordAskedURLNames(&asked);
                 // A page that fails has still asked for what it read up to its failure.
                 try {
-                    CXMLDataClass* page = nullptr;
-                    row.factory(page, &w.request);
-                    std::unique_ptr<CXMLDataClass> owned(page);
+                    const std::unique_ptr<CXMLDataClass> page = row.factory(&w.request);
                     PageEntry_t entry = row;
                     page->Serve(entry);
                 } catch (...) {

@@ -49,6 +49,7 @@ protected:
                  xmlForm);
         w->request.m_pageName = path.substr(1, path.find('.') - 1);
         PageEntry_t entry;
+        ApplyPageTableRow(w->request, entry);
         CNewTicket page(&w->request);
         try {
             page.Run(entry);

@@ -9,18 +9,23 @@
 
 namespace {
 
-void MakeAlpha(CXMLDataClass*& page, CISAPIData*) {
-    page = nullptr;
+std::unique_ptr<CXMLDataClass> MakeAlpha(CISAPIData*) {
+    return nullptr;
 }
-void MakeBeta(CXMLDataClass*& page, CISAPIData*) {
-    page = nullptr;
+std::unique_ptr<CXMLDataClass> MakeBeta(CISAPIData*) {
+    return nullptr;
 }
 
 const PageClass kTicketClasses[] = {{"CAlpha", MakeAlpha}};
 const PageClass kReportClasses[] = {{"CBeta", MakeBeta}};
 
 PageRow Row(const char* key, const char* pageClass, PageArea area) {
-    return {key, pageClass, area, 1, "x.orv", "Title", false, false, kReads};
+    return {.key = key,
+            .pageClass = pageClass,
+            .area = area,
+            .stylesheet = "x.orv",
+            .title = "Title",
+            .get = kReads};
 }
 
 TEST(PageMap, RowsTakeTheFactoryOfTheClassTheirAreaRegisters) {
@@ -41,6 +46,40 @@ TEST(PageMap, RowsTakeTheFactoryOfTheClassTheirAreaRegisters) {
     ASSERT_TRUE(pages.Find("frame", frame));
     EXPECT_EQ(frame.factory, nullptr);
     EXPECT_EQ(frame.path, "x.orv");
+}
+
+// A row tells its page which of the class's pages it is; a row that says so gives a key spelled
+// in other letters' case another page, while every spelling finds the row.
+TEST(PageMap, RowsGiveTheirVariantByHowTheKeyIsSpelled) {
+    enum class Kind : unsigned char { List, Edit, Overview };
+    CPageMap pages;
+    pages.RegisterClasses(PageArea::Tickets, kTicketClasses);
+    pages.RegisterClasses(PageArea::Reports, kReportClasses);
+    PageRow one = Row("alphaOne", "CAlpha", PageArea::Tickets);
+    one.variant = Kind::Edit;
+    one.otherCase = Kind::Overview;
+    PageRow list = Row("alpha", "CAlpha", PageArea::Tickets);
+    PageRow edit = Row("beta", "CBeta", PageArea::Reports);
+    edit.variant = Kind::Edit;
+    pages.Build(std::vector<PageRow>{one, list, edit});
+
+    const struct {
+        const char* name;
+        Kind variant;
+    } cases[] = {
+        {"alphaOne", Kind::Edit},
+        {"/app/alphaOne.orv.bak", Kind::Edit},
+        {"/app/ALPHAONE.orv", Kind::Overview},
+        {"alphaone", Kind::Overview},
+        {"ALPHA", Kind::List},
+        {"/x/Beta.orv", Kind::Edit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageEntry_t entry;
+        ASSERT_TRUE(pages.Find(c.name, entry));
+        EXPECT_EQ(entry.variant, PageVariant(c.variant));
+    }
 }
 
 // A table and the registered classes that disagree stop the start-up with a message that names

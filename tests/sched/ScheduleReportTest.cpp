@@ -131,6 +131,7 @@ protected:
         w->Begin(path, query, form);
         CViewResults page(&w->request);
         PageEntry_t entry;
+        ApplyPageTableRow(w->request, entry);
         m_csv.clear();
         try {
             page.Run(entry);

@@ -53,7 +53,7 @@ protected:
         w.http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
         w.request.Init(w.http->Prepare());
         w.request.m_agentSession = &w.agent;
-        entry.access = PageTableAccess(w.request);
+        ApplyPageTableRow(w.request, entry);
         CUnlockTicket page(&w.request);
         try {
             page.Serve(entry);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Two rules of the one-way check on small trees: a second row of a table beside its generated
-row, and a form that reads one name from several places one field at a time."""
+"""Three rules of the one-way check on small trees: a second row of a table beside its generated
+row, a form that reads one name from several places one field at a time, and a page that
+compares its own key."""
 import os
 import runpy
 import tempfile
@@ -62,6 +63,26 @@ class HandSourceOrders(unittest.TestCase):
             with self.subTest(text=text):
                 found = CHECK["hand_source_orders"](tree({"pages/a/Page.sql": text}))
                 self.assertEqual(found == {"pages/a/Page.sql"}, caught)
+
+
+class PageKeyCompares(unittest.TestCase):
+    RULE = next(rule for rule in CHECK["RULES"] if "page's own key" in rule["what"])
+
+    def test_a_page_reads_its_variant_and_only_logs_its_key(self):
+        cases = [
+            ('if (strcasecmp(m_request->PageName().c_str(), "ticketread") == 0) Mark();\n', True),
+            ('if (m_request->PageName() != "editcolumns") return 0;\n', True),
+            ("const std::string& page = m_request->PageName();\n", True),
+            ("kPages.Run(*this, m_request->PageName());\n", True),
+            ("if (entry.variant.As<Variant>() == Variant::Edit) Show();\n", False),
+            ("Log(0x33070503, GetAgentUserName(), m_request->PageName().c_str());\n", False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                root = tree({"pages/a/Page.cpp": text,
+                             "extension/Worker.cpp": 'strcasecmp(r.PageName().c_str(), "x");\n'})
+                found = CHECK["offenders"](root, self.RULE)
+                self.assertEqual(found == {"pages/a/Page.cpp"}, caught)
 
 
 if __name__ == "__main__":

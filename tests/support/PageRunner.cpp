@@ -4,12 +4,14 @@
 #include "extension/PageClasses.h"
 #include "runtime/ISAPIData.h"
 
-PageAccess PageTableAccess(const CISAPIData& request) {
+void ApplyPageTableRow(const CISAPIData& request, PageEntry_t& entry) {
     static const CPageMap pages = [] {
         CPageMap map;
         RegisterPages(map);
         return map;
     }();
     PageEntry_t row;
-    return pages.Find(request.PageName(), row) ? row.access : PageAccess::Agent;
+    pages.Find(request.PageName(), row);
+    entry.access = row.access;
+    entry.variant = row.variant;
 }

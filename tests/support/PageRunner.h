@@ -50,8 +50,10 @@ inline std::string DescribeCodeAndText() {
     }
 }
 
-// The access rule the page table gives the request's page (Agent for a page not in it).
-PageAccess PageTableAccess(const CISAPIData& request);
+// What the worker's look-up gives the request's page beyond what a test sets: its row's access
+// rule and the variant of the key as the URL spells it (Agent and the first variant for a page
+// not in the table).
+void ApplyPageTableRow(const CISAPIData& request, PageEntry_t& entry);
 
 // What entry starts as for most pages: a rendered page's row.
 inline PageEntry_t RenderedEntry() {
@@ -61,12 +63,12 @@ inline PageEntry_t RenderedEntry() {
 }
 
 // The one way a test runs a page: a fresh Page on request, served with entry as the caller set
-// it plus the page table's access rule; "" when it ran through, else what describe makes of the
-// exception in flight (describe may rethrow what a test wants to see escape).
+// it plus its page-table row (ApplyPageTableRow); "" when it ran through, else what describe makes
+// of the exception in flight (describe may rethrow what a test wants to see escape).
 template <class Page, class Describe = std::string (*)()>
 std::string ServePage(CISAPIData& request, PageEntry_t& entry,
                       Describe describe = DescribeCurrentException) {
-    entry.access = PageTableAccess(request);
+    ApplyPageTableRow(request, entry);
     try {
         Page page(&request);
         page.Serve(entry);
