@@ -6,6 +6,7 @@
 
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/PageVariants.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -43,14 +44,14 @@ std::string ExpandPaneQuery(std::string url) {
 }  // namespace
 
 int CMain::Run(PageEntry_t& entry) {
-    const Variant page = entry.variant.As<Variant>();
+    const variants::Main page = entry.variant.As<variants::Main>();
     std::string rightPane;
     const bool given = m_request->GetURLString("rightpane", rightPane, true) && !rightPane.empty();
     // The pane is judged in the form it is opened in; "tidewell" hands it on to "main" as given.
     const std::string expanded = given ? ExpandPaneQuery(rightPane) : std::string();
     const bool ownPage = given && IsOwnPageURL(expanded);
     CXMLDocument& doc = PageDoc();
-    if (page == Variant::Main) {
+    if (page == variants::Main::Main) {
         if (ownPage)
             rightPane = expanded;
         else
@@ -66,7 +67,7 @@ int CMain::Run(PageEntry_t& entry) {
                                                             SessionAgentID(), kAccessView, 0) == 0)
                 doc.AddElement("NoTicketBoxes", nullptr, false, true);
         }
-    } else if (page == Variant::Tidewell) {
+    } else if (page == variants::Main::Tidewell) {
         if (ownPage) {
             doc.AddElement("rightpane", nullptr, false, true);
             doc.SetElementData(doc.GetChild(), rightPane, true);

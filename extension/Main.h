@@ -8,9 +8,6 @@
 
 class CMain : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Nothing, Main, Tidewell };
-
     using CXMLDataClass::CXMLDataClass;
     int Run(PageEntry_t& entry) override;
 

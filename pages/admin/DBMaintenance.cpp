@@ -30,6 +30,7 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -122,19 +123,19 @@ bool IsStartAction(const std::string& action) {
     return false;
 }
 
-// The handler of each page of the class, in the order of CDBMaintenance::Variant.
+// The handler of each page of the class, in the order of variants::DBMaintenance.
 constexpr void (CDBMaintenance::*kPages[])(PageEntry_t&) = {
     &CDBMaintenance::StatusPage,   &CDBMaintenance::OptionsPage, &CDBMaintenance::EditArchive,
     &CDBMaintenance::ArchivesPage, &CDBMaintenance::BackupsPage,
 };
-static_assert(std::size(kPages) == static_cast<size_t>(CDBMaintenance::Variant::Backups) + 1);
+static_assert(std::size(kPages) == static_cast<size_t>(variants::DBMaintenance::Backups) + 1);
 
 }  // namespace
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
     m_action = "list";
     if (m_request->IsXMLRequest()) m_action = kActionField.Read(*m_request).action;
-    const auto serve = kPages[static_cast<size_t>(entry.variant.As<Variant>())];
+    const auto serve = kPages[static_cast<size_t>(entry.variant.As<variants::DBMaintenance>())];
     // The status page is the one the browser polls while the engine works. A start is decided
     // by the operations' lock itself (ReserveOperation), never by the flag that follows the
     // database's lock a second late: a start must be refused or done, not answered "running".

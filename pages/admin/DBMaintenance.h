@@ -45,9 +45,6 @@ public:
 
 class CDBMaintenance : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Status, Options, EditArchive, Archives, Backups };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

@@ -29,6 +29,7 @@
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -62,15 +63,15 @@ struct FileGuard {
 int CLogConfig::Run(PageEntry_t& entry) {
     m_action = kActionForm.Read(*m_request).action;
     m_entry = &entry;
-    switch (entry.variant.As<Variant>()) {
-        case Variant::Options:
+    switch (entry.variant.As<variants::LogConfig>()) {
+        case variants::LogConfig::Options:
             if (m_action == "update") SaveOptions();
             ShowOptions();
             break;
-        case Variant::Logs:
+        case variants::LogConfig::Logs:
             LogsPage();
             break;
-        case Variant::DbLogDays:
+        case variants::LogConfig::DbLogDays:
             ListDbLogDays();
             break;
     }

@@ -12,9 +12,6 @@
 
 class CLogConfig : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Options, Logs, DbLogDays };
-
     // One entry of a log as both views show it.
     struct LogEntryItem {
         std::string time;

@@ -25,6 +25,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/PageVariants.h"
 #include "platform/EngineService.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIData.h"
@@ -84,8 +85,8 @@ CReportSysConfig::~CReportSysConfig() {
 
 int CReportSysConfig::Run(PageEntry_t& entry) {
     const std::optional<std::string> action = kActionForm.Read(*m_request).action;
-    const Variant page = entry.variant.As<Variant>();
-    if (page == Variant::Configuration) {
+    const variants::ReportSysConfig page = entry.variant.As<variants::ReportSysConfig>();
+    if (page == variants::ReportSysConfig::Configuration) {
         if (action == "download") {
             std::error_code ignored;
             std::string folder = std::filesystem::temp_directory_path(ignored).string();
@@ -103,7 +104,7 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             if (m_CsvMode) DropTempFile();
             throw;
         }
-    } else if (page == Variant::EffectiveRights) {
+    } else if (page == variants::ReportSysConfig::EffectiveRights) {
         if (!action) {
             m_AgentGroup = 0;
             m_ObjectID = 0;

@@ -10,9 +10,6 @@
 
 class CReportSysConfig : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Nothing, Configuration, EffectiveRights };
-
     // Refuses non-administrators (1283) before anything else.
     explicit CReportSysConfig(CISAPIData* request);
     ~CReportSysConfig() override;

@@ -22,6 +22,7 @@
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/PageVariants.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -70,7 +71,7 @@ struct Entry {
 }  // namespace
 
 int CACLPage::Run(PageEntry_t& entry) {
-    if (entry.variant.As<Variant>() == Variant::OneObject) {
+    if (entry.variant.As<variants::ACLPage>() == variants::ACLPage::OneObject) {
         if (!kActions.Run(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();
     } else {
         ShowAllRights();

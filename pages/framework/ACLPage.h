@@ -7,10 +7,6 @@
 
 class CACLPage : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is (every custom entry, or the rights of one
-    // object).
-    enum class Variant : unsigned char { Overview, OneObject };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

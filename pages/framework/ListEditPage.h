@@ -11,16 +11,12 @@
 
 #include "db/Statement.h"
 #include "pages/framework/AdminRequest.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/PageMap.h"
 
 class CListEditPage : public CXMLDataClass {
 public:
-    // The list page and the edit page, as the class's page-table rows name them. A class with
-    // more pages numbers their variants on from kOtherPages and answers them in RunOtherPage.
-    enum class Variant : unsigned char { List, Edit };
-    static constexpr unsigned char kOtherPages = 2;
-
     int Run(PageEntry_t& entry) override;
 
 protected:
@@ -31,7 +27,7 @@ protected:
     // For forms that post without an action: a posted edit page saves ("update") and a posted
     // list page deletes its selection ("delete"); anything else shows.
     AdminTarget_t PostedTarget(int id = 0) const;
-    // Pages beyond the list and the edit page; false: not one of them.
+    // Pages beyond the list and the edit page (variants::ListEdit); false: not one of them.
     virtual bool RunOtherPage(PageVariant page);
 
     // The edit page: "insert" and "update" save; a page with more actions answers them first
@@ -62,5 +58,5 @@ protected:
 
     // Whether the page-table row being served is the given page of the class.
     bool OnPage(PageVariant page) const { return m_entry && m_entry->variant == page; }
-    bool OnEditPage() const { return OnPage(Variant::Edit); }
+    bool OnEditPage() const { return OnPage(variants::ListEdit::Edit); }
 };

@@ -1,6 +1,6 @@
 // CLookupTablePage: the administrators' pages of a table of named rows (owners, categories,
 // fields). Two page keys share a class: the list page shows every row and deletes the rows posted
-// in "SELECTID"; the edit page (the rows of CListEditPage::Variant::Edit) shows one row by its URL
+// in "SELECTID"; the edit page (the rows of variants::ListEdit::Edit) shows one row by its URL
 // "ID" and saves the posted "Description" (ID 0: a new row). A name another row already has is
 // refused.
 //

@@ -25,6 +25,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/MsgComp.sql.h"
@@ -38,11 +39,11 @@
 
 namespace {
 
-// The composer's action for each of its pages, in the order of CMsgComp::Variant.
+// The composer's action for each of its pages, in the order of variants::MsgComp.
 constexpr CMsgComp::Action kOpenActions[] = {CMsgComp::kNew,       CMsgComp::kReply,
                                              CMsgComp::kReply,     CMsgComp::kForward,
                                              CMsgComp::kSendAgain, CMsgComp::kSendDraft};
-static_assert(std::size(kOpenActions) == static_cast<size_t>(CMsgComp::Variant::SendDraft) + 1);
+static_assert(std::size(kOpenActions) == static_cast<size_t>(variants::MsgComp::SendDraft) + 1);
 
 // A source message not loaded (IsDeleted 2), dated now.
 InboundMessagesRow UnloadedInbound() {
@@ -87,9 +88,9 @@ int CMsgComp::Run(PageEntry_t& entry) {
         ReleaseTicketLock();
         return 0;
     }
-    const Variant opened = entry.variant.As<Variant>();
+    const variants::MsgComp opened = entry.variant.As<variants::MsgComp>();
     m_action = kOpenActions[static_cast<size_t>(opened)];
-    m_replyToAll = opened == Variant::ReplyAll;
+    m_replyToAll = opened == variants::MsgComp::ReplyAll;
     if (const std::optional<int> source = kSourceForm.Read(r).sourceId) {
         m_sourceId = *source;
         m_sourceInbound = kSourceTypeForm.Read(r).type == "inbound";

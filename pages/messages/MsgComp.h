@@ -15,9 +15,6 @@
 
 class CMsgComp : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is (what the window opens as).
-    enum class Variant : unsigned char { New, Reply, ReplyAll, Forward, SendAgain, SendDraft };
-
     enum Action : int { kNew = 1, kForward = 2, kReply = 3, kSendAgain = 5, kSendDraft = 6 };
 
     explicit CMsgComp(CISAPIData* request);

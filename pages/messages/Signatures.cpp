@@ -17,6 +17,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/messages/Signatures.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -44,7 +45,7 @@ int CSignatures::Run(PageEntry_t& entry) {
     }
     const std::string action = kActionForm.Read(*m_request).action;
 
-    if (entry.variant.As<Variant>() != Variant::Edit) {
+    if (entry.variant.As<variants::Signatures>() != variants::Signatures::Edit) {
         if (action == "delete")
             Delete();
         else

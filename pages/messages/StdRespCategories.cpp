@@ -15,6 +15,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/messages/StdRespCategories.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -28,8 +29,8 @@ namespace {
 }  // namespace
 
 int CStdRespCategories::Run(PageEntry_t& entry) {
-    const Variant page = entry.variant.As<Variant>();
-    if (page == Variant::Responses) {
+    const variants::StdRespCategories page = entry.variant.As<variants::StdRespCategories>();
+    if (page == variants::StdRespCategories::Responses) {
         RequireAccess(kObjectStdResponses, 0, 2);
         return 0;
     }
@@ -38,7 +39,7 @@ int CStdRespCategories::Run(PageEntry_t& entry) {
     m_action = form.action.value_or(m_action);
     m_id = form.id.value_or(m_id);
 
-    if (page == Variant::Edit)
+    if (page == variants::StdRespCategories::Edit)
         EditPage();
     else
         ListPage();

@@ -22,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdResponse.sql.h"
@@ -75,12 +76,12 @@ const CActionMap<CStdResponse> kActions{
 }
 
 int CStdResponse::Run(PageEntry_t& entry) {
-    m_variant = entry.variant.As<Variant>();
-    if (m_variant == Variant::List) {
+    m_variant = entry.variant.As<variants::StdResponse>();
+    if (m_variant == variants::StdResponse::List) {
         ShowList();
         return 0;
     }
-    const bool edit = m_variant == Variant::Edit;
+    const bool edit = m_variant == variants::StdResponse::Edit;
     if (const std::optional<int> inserted = kInsertSwitch.Read(*m_request).responseId) {
         m_row.id = *inserted;
         const int messageId = kInsertForm.Read(*m_request).messageId;
@@ -173,7 +174,7 @@ void CStdResponse::ShowList() {
 void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
     // The list page shows subjects only; the composer's lists carry the bodies for its script,
     // and all its subjects escaped for script alike.
-    const bool forComposer = m_variant != Variant::List;
+    const bool forComposer = m_variant != variants::StdResponse::List;
     const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) && forComposer;
     const bool forScript = withBody || kind == kAllRows;
     CXMLDocument& doc = PageDoc();

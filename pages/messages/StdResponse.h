@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "domain/Attachment.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CStdResponse : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Show, Edit, List };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
@@ -87,7 +85,7 @@ private:
     void ListByCategoryName(const std::string& name);
     [[noreturn]] void FailInvalidID() const;
 
-    Variant m_variant = Variant::Show;
+    variants::StdResponse m_variant = variants::StdResponse::Show;
     Response m_row;
     std::vector<domain::CAttachment> m_attachments;
     bool m_attachmentsLoaded = false;

@@ -53,14 +53,14 @@ AdminTarget_t CAgents::ReadTarget() {
 }
 
 bool CAgents::RunOtherPage(PageVariant page) {
-    switch (page.As<OtherPage>()) {
-        case OtherPage::DomainUsers:
+    switch (page.As<variants::Agents>()) {
+        case variants::Agents::DomainUsers:
             ListDomainUsers();
             return true;
-        case OtherPage::Preferences:
-        case OtherPage::PreferenceFrames:
-        case OtherPage::GeneralPreferences:
-        case OtherPage::SignaturePreferences:
+        case variants::Agents::Preferences:
+        case variants::Agents::PreferenceFrames:
+        case variants::Agents::GeneralPreferences:
+        case variants::Agents::SignaturePreferences:
             PreferencesPage();
             return true;
     }

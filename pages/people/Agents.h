@@ -14,16 +14,6 @@
 
 class CAgents : public CListEditPage {
 public:
-    // The class's pages beside the list and the edit page: the domain's users, the preference
-    // page an administrator opens on an agent, and the frames and two tabs of an agent's own.
-    enum class OtherPage : unsigned char {
-        DomainUsers = kOtherPages,
-        Preferences,
-        PreferenceFrames,
-        GeneralPreferences,
-        SignaturePreferences,
-    };
-
     explicit CAgents(CISAPIData* request) : CListEditPage(request) {}
 
     void List() override;

@@ -74,7 +74,8 @@ void CAgents::RequireSignatureAccess(const std::string& action) {
 }
 
 void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
-    if (OnPage(OtherPage::SignaturePreferences) && (action == "makedefault" || action == "delete"))
+    if (OnPage(variants::Agents::SignaturePreferences) &&
+        (action == "makedefault" || action == "delete"))
         RequireSignatureAccess(action);
     else
         RequireAccess(kObjectAgent, m_agent.id, kAccessChange);
@@ -91,13 +92,13 @@ void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
 
 void CAgents::QueryPreferences() {
     const int32_t agentId = m_agent.id;
-    if (OnPage(OtherPage::PreferenceFrames)) {
+    if (OnPage(variants::Agents::PreferenceFrames)) {
         const std::optional<std::string> name = kName.One(Db(), agentId);
         if (!name) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         m_agent.name = *name;
         return;
     }
-    if (!OnPage(OtherPage::GeneralPreferences)) return;
+    if (!OnPage(variants::Agents::GeneralPreferences)) return;
 
     const std::optional<PreferencesRow> row = kPreferencesOf.One(Db(), agentId);
     if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
@@ -129,7 +130,7 @@ void CAgents::WritePreferenceAttributes(CXMLDocument& doc, int element, bool wit
 void CAgents::GeneratePreferencesXML() {
     CXMLDocument& doc = PageDoc();
     const int32_t agentId = m_agent.id;
-    if (OnPage(OtherPage::GeneralPreferences)) {
+    if (OnPage(variants::Agents::GeneralPreferences)) {
         WritePreferenceAttributes(doc, CXMLChild(doc, "Agent").Element(), false);
         {
             // The columns by the names the column editor gives them.
@@ -145,7 +146,7 @@ void CAgents::GeneratePreferencesXML() {
         WritePreferenceAttributes(second, second.GetCurrent(), true);
         ListStyleSheets();
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
-    } else if (OnPage(OtherPage::SignaturePreferences)) {
+    } else if (OnPage(variants::Agents::SignaturePreferences)) {
         ListSignatures(agentId, doc, false, false, 0);
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
         ListAllTicketCategories(doc);
@@ -156,7 +157,7 @@ void CAgents::GeneratePreferencesXML() {
 
 void CAgents::ReadPreferencesForm() {
     CISAPIData& r = *m_request;
-    if (OnPage(OtherPage::GeneralPreferences)) {
+    if (OnPage(variants::Agents::GeneralPreferences)) {
         for (const PreferenceField& p : kPreferences) {
             if (!p.field) continue;
             std::visit(
@@ -168,7 +169,7 @@ void CAgents::ReadPreferencesForm() {
         }
         for (int i = 0; i < kViewColumnCount; ++i)
             form::ReadField(r, FormSource::Xml, kViewColumns[i], kRequired, {}, &m_viewColumns[i]);
-    } else if (OnPage(OtherPage::SignaturePreferences)) {
+    } else if (OnPage(variants::Agents::SignaturePreferences)) {
         SignatureForm form = kSignatureForm.Read(r);
         kSignatureIdForm.ReadInto(r, form);
         m_action = form.action;
@@ -180,7 +181,7 @@ void CAgents::ReadPreferencesForm() {
 void CAgents::SavePreferences() {
     const Agent& a = m_agent;
     const int32_t agentId = a.id;
-    if (OnPage(OtherPage::GeneralPreferences)) {
+    if (OnPage(variants::Agents::GeneralPreferences)) {
         CDbTransaction transaction(Db());
         const long viewChanged = std::apply(
             [&](auto... show) { return kSaveView.Run(Db(), show..., agentId); }, m_viewColumns);
@@ -210,7 +211,7 @@ void CAgents::SavePreferences() {
         }
         return;
     }
-    if (!OnPage(OtherPage::SignaturePreferences)) return;
+    if (!OnPage(variants::Agents::SignaturePreferences)) return;
 
     if (m_action == "makedefault") {
         RequireAccess(kObjectAgent, agentId, kAccessChange);

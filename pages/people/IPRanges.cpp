@@ -16,6 +16,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/people/IPRanges.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -55,20 +56,20 @@ void AddRange(CXMLDocument& doc, const RangeRow& range) {
 
 int CIPRanges::Run(PageEntry_t& entry) {
     const std::string action = kActionField.Read(*m_request).action;
-    switch (entry.variant.As<Variant>()) {
-        case Variant::Ranges:
+    switch (entry.variant.As<variants::IPRanges>()) {
+        case variants::IPRanges::Ranges:
             if (action == "update")
                 SaveRanges();
             else
                 ShowRanges();
             break;
-        case Variant::ByAgent:
+        case variants::IPRanges::ByAgent:
             ListByAgent();
             break;
-        case Variant::ByGroup:
+        case variants::IPRanges::ByGroup:
             ListByGroup();
             break;
-        case Variant::Nothing:
+        case variants::IPRanges::Nothing:
             break;
     }
     return 0;

@@ -7,9 +7,6 @@
 
 class CIPRanges : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Nothing, Ranges, ByAgent, ByGroup };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

@@ -17,6 +17,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/people/XLRIntegration.sql.h"
 #include "pages/routing/MailServerForm.h"
@@ -59,7 +60,7 @@ constexpr const char* kConnectionMarks = ";{}";
 }  // namespace
 
 int CXLRIntegration::Run(PageEntry_t& entry) {
-    if (entry.variant.As<Variant>() == Variant::Users)
+    if (entry.variant.As<variants::XLRIntegration>() == variants::XLRIntegration::Users)
         ListUsers();
     else
         Configure();

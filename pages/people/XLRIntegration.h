@@ -11,9 +11,6 @@
 
 class CXLRIntegration : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Configure, Users };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

@@ -19,6 +19,7 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.sql.h"
 #include "runtime/ISAPIData.h"
@@ -83,8 +84,8 @@ int CScheduleReport::Run(PageEntry_t& entry) {
     const int id = target.id;
     const std::string& action = target.action;
 
-    const Variant page = entry.variant.As<Variant>();
-    if (page == Variant::Schedule) {
+    const variants::ScheduleReport page = entry.variant.As<variants::ScheduleReport>();
+    if (page == variants::ScheduleReport::Schedule) {
         if (action == "insert") {
             InsertSchedule();
         } else if (action == "update") {
@@ -98,7 +99,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         }
         return 0;
     }
-    const bool all = page == Variant::All;
+    const bool all = page == variants::ScheduleReport::All;
     if (action == "delete") {
         if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         DeleteSchedule(id);

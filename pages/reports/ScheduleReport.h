@@ -21,10 +21,6 @@ constexpr int kObjectScheduledReports = 8;
 
 class CScheduleReport : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is (the agent's own schedules, everyone's, or one
-    // schedule's form).
-    enum class Variant : unsigned char { Own, All, Schedule };
-
     // One schedule as stored: Columns() is the form's select list, Settings() what a save writes.
     struct Schedule_t {
         int32_t id = 0;

@@ -17,6 +17,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.sql.h"
@@ -186,9 +187,9 @@ int CViewResults::Run(PageEntry_t& entry) {
         if (m_request->IsXMLRequest()) {
             RequireAccess(kObjectScheduledReports, 0, kAccessChange);
             DeleteResults();
-        } else if (entry.variant.As<Variant>() == Variant::List) {
+        } else if (entry.variant.As<variants::ViewResults>() == variants::ViewResults::List) {
             ListResults();
-        } else if (entry.variant.As<Variant>() == Variant::Details) {
+        } else if (entry.variant.As<variants::ViewResults>() == variants::ViewResults::Details) {
             ShowDetails(entry);
         }
         m_csv.Close();

@@ -17,9 +17,6 @@
 
 class CViewResults : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Nothing, List, Details };
-
     using CXMLDataClass::CXMLDataClass;
     ~CViewResults() override = default;
 

@@ -59,7 +59,7 @@ auto SettingsOf(const Form& f) {
 CMessageDestinations::CMessageDestinations(CISAPIData* request) : CListEditPage(request) {}
 
 bool CMessageDestinations::RunOtherPage(PageVariant page) {
-    if (page != OtherPage::Failures) return false;
+    if (page != variants::MessageDestinations::Failures) return false;
     FailuresPage();
     return true;
 }

@@ -11,9 +11,6 @@
 
 class CMessageDestinations : public CListEditPage {
 public:
-    // The class's page beside the list and the edit page: a destination's delivery failures.
-    enum class OtherPage : unsigned char { Failures = kOtherPages };
-
     explicit CMessageDestinations(CISAPIData* request);
 
     // The posted form: every field required, read in a fixed order.

@@ -58,7 +58,7 @@ void WriteAddresses(CXMLDocument& doc, const char* element,
 CRoutingRules::CRoutingRules(CISAPIData* request) : CRulePage(request, kStatements) {}
 
 bool CRoutingRules::RunOtherPage(PageVariant page) {
-    if (page != OtherPage::DefaultRule) return false;
+    if (page != variants::RoutingRules::DefaultRule) return false;
     Options();
     return true;
 }

@@ -16,9 +16,6 @@
 
 class CRoutingRules : public CRulePage {
 public:
-    // The class's page beside the list and the edit page: the default rule's options.
-    enum class OtherPage : unsigned char { DefaultRule = kOtherPages };
-
     explicit CRoutingRules(CISAPIData* request);
 
     // One address of a rule's address lists; id 0 for a posted address not yet matched to a

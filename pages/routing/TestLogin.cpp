@@ -13,6 +13,7 @@
 #include "db/ODBCConn.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/TestLogin.sql.h"
 #include "runtime/ISAPIData.h"
@@ -95,7 +96,7 @@ unsigned CTestLoginThread::Run() {
 }
 
 int CTestLogin::Run(PageEntry_t& entry) {
-    if (entry.variant.As<Variant>() == Variant::Start)
+    if (entry.variant.As<variants::TestLogin>() == variants::TestLogin::Start)
         StartTest();
     else
         WriteResults();

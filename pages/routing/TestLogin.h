@@ -39,9 +39,6 @@ public:
 
 class CTestLogin : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Results, Start };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

@@ -13,6 +13,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/tickets/Columns.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -24,7 +25,7 @@ constexpr int kObjectAgent = 1;
 }  // namespace
 
 int CColumns::Run(PageEntry_t& entry) {
-    if (entry.variant.As<Variant>() != Variant::Edit) return 0;
+    if (entry.variant.As<variants::Columns>() != variants::Columns::Edit) return 0;
     if (m_request->IsXMLRequest()) {
         ReadForm();
         Save();

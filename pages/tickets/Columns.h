@@ -9,9 +9,6 @@
 
 class CColumns : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { Nothing, Edit };
-
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;

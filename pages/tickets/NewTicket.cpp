@@ -20,6 +20,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -40,7 +41,7 @@ namespace {
 }  // namespace
 
 int CNewTicket::Run(PageEntry_t& entry) {
-    if (entry.variant.As<Variant>() == Variant::SelectContact) {
+    if (entry.variant.As<variants::NewTicket>() == variants::NewTicket::SelectContact) {
         m_name = kContactNameForm.Read(*m_request).name;
         ListContactsByName(true);
         return 0;

@@ -11,9 +11,6 @@
 
 class CNewTicket : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { NewTicket, SelectContact };
-
     explicit CNewTicket(CISAPIData* request) : CXMLDataClass(request), m_ticket(Actor(), 0) {}
 
     int Run(PageEntry_t& entry) override;

@@ -29,6 +29,7 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/ListChoice.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/tickets/TicketBox.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -77,7 +78,7 @@ CTicketBox::~CTicketBox() = default;
 int CTicketBox::Run(PageEntry_t& entry) {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_box->id = target.id;
-    if (entry.variant.As<Variant>() != Variant::Edit) {
+    if (entry.variant.As<variants::TicketBox>() != variants::TicketBox::Edit) {
         kListActions.Run(*this, target.action);
         List();
         return 0;

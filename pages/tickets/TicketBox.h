@@ -12,9 +12,6 @@
 
 class CTicketBox : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { List, Edit };
-
     explicit CTicketBox(CISAPIData* request);
     ~CTicketBox() override;
 

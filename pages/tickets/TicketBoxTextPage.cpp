@@ -16,6 +16,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/tickets/TicketBoxTextPage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -63,7 +64,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     }
     const std::string action = kActionForm.Read(*m_request).action;
 
-    if (entry.variant.As<Variant>() != Variant::Edit) {
+    if (entry.variant.As<variants::TicketBoxText>() != variants::TicketBoxText::Edit) {
         if (action == "delete")
             Retire(id);
         else

@@ -18,9 +18,6 @@ struct TicketBoxTextKind_t {
 
 class CTicketBoxTextPage : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { List, Edit };
-
     static const TicketBoxTextKind_t kHeaders, kFooters;
 
     CTicketBoxTextPage(CISAPIData* request, const TicketBoxTextKind_t& kind)

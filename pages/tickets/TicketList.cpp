@@ -25,6 +25,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/ListedTicket.h"
@@ -84,7 +85,7 @@ int CTicketList::Run(PageEntry_t& entry) {
         ~Leaving() { TheDebugLog().Write("CTicketList::Run - Leaving"); }
     } leaving;
 
-    if (entry.variant.As<Variant>() == Variant::MarkRead) {
+    if (entry.variant.As<variants::TicketList>() == variants::TicketList::MarkRead) {
         ReadMarks(true);
         return 0;
     }

@@ -17,9 +17,6 @@
 
 class CTicketList : public CPagedList {
 public:
-    // Which of the class's pages a page-table row is.
-    enum class Variant : unsigned char { List, MarkRead };
-
     explicit CTicketList(CISAPIData* request);
     ~CTicketList() override;
 

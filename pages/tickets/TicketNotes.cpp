@@ -22,6 +22,7 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/PageVariants.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/TicketNotes.sql.h"
@@ -78,7 +79,9 @@ int CTicketNotes::Run(PageEntry_t& entry) {
     entry.title = "Ticket Note";
 
     std::string action = form.action.value_or("");
-    if (!form.action && entry.variant.As<Variant>() == Variant::UpdateRead) action = "updateread";
+    if (!form.action &&
+        entry.variant.As<variants::TicketNotes>() == variants::TicketNotes::UpdateRead)
+        action = "updateread";
     if (form.type == "phone") m_phone = 1;
 
     if (action == "insert") {

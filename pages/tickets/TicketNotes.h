@@ -17,10 +17,6 @@ class CODBCConn;
 
 class CTicketNotes : public CXMLDataClass {
 public:
-    // Which of the class's pages a page-table row is (UpdateRead: without an action, the read marks
-    // are saved).
-    enum class Variant : unsigned char { Notes, UpdateRead };
-
     explicit CTicketNotes(CISAPIData* request) : CXMLDataClass(request) {}
 
     int Run(PageEntry_t& entry) override;
