@@ -62,24 +62,16 @@ struct FileGuard {
 
 int CLogConfig::Run(PageEntry_t& entry) {
     m_action = kActionForm.Read(*m_request).action;
-    m_entry = &entry;
-    switch (entry.variant.As<variants::LogConfig>()) {
-        case variants::LogConfig::Options:
-            if (m_action == "update") SaveOptions();
-            ShowOptions();
-            break;
-        case variants::LogConfig::Logs:
-            LogsPage();
-            break;
-        case variants::LogConfig::DbLogDays:
-            ListDbLogDays();
-            break;
+    const variants::LogConfig page = entry.variant.As<variants::LogConfig>();
+    if (page == variants::LogConfig::Logs) {
+        DispatchLogs(entry, m_action);
+    } else if (page == variants::LogConfig::DbLogDays) {
+        ListDbLogDays();
+    } else {
+        if (m_action == "update") SaveOptions();
+        ShowOptions();
     }
     return 0;
-}
-
-void CLogConfig::LogsPage() {
-    DispatchLogs(*m_entry, m_action);
 }
 
 void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {

@@ -69,9 +69,7 @@ public:
 
 private:
     void DispatchLogs(PageEntry_t& entry, const std::string& action);
-    void LogsPage();
     std::string m_action;
-    PageEntry_t* m_entry = nullptr;
     void ReadFilter();
     bool Passes(const LogEntryItem& item) const;
     // Counting or collecting one entry that passed the filter; false stops the parse.

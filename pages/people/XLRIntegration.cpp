@@ -60,10 +60,14 @@ constexpr const char* kConnectionMarks = ";{}";
 }  // namespace
 
 int CXLRIntegration::Run(PageEntry_t& entry) {
-    if (entry.variant.As<variants::XLRIntegration>() == variants::XLRIntegration::Users)
-        ListUsers();
-    else
-        Configure();
+    switch (entry.variant.As<variants::XLRIntegration>()) {
+        case variants::XLRIntegration::Configure:
+            Configure();
+            break;
+        case variants::XLRIntegration::Users:
+            ListUsers();
+            break;
+    }
     return 0;
 }
 
