@@ -6,9 +6,9 @@
 
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/PageVariants.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 #include "runtime/SessionManager.h"
 
 bool CMain::IsOwnPageURL(const std::string& url) {

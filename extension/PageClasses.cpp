@@ -5,7 +5,6 @@
 #include "extension/FormDump.h"
 #include "extension/Logout.h"
 #include "extension/Main.h"
-#include "extension/PageTable.h"
 #include "extension/SessionInfo.h"
 #include "extension/UploadProgressPage.h"
 #include "pages/admin/AdminPages.h"
@@ -16,6 +15,7 @@
 #include "pages/routing/RoutingPages.h"
 #include "pages/tickets/TicketPages.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageTable.h"
 
 namespace {
 

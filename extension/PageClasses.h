@@ -5,5 +5,5 @@
 class CPageMap;
 
 // Registers the classes of every pages area and the extension's own, then builds the page table
-// (extension/PageTable.h); throws when the table and the classes disagree.
+// (runtime/PageTable.h); throws when the table and the classes disagree.
 void RegisterPages(CPageMap& pages);

@@ -1,6 +1,6 @@
 // The page registry: CPageMap maps each page key (the URL's last segment without ".orv", upper-
 // cased) to a PageEntry_t saying how the request is answered. Filled once at start-up from the
-// page table (extension/PageTable.cpp), whose rows name their classes, and the classes each pages
+// page table (runtime/PageTable.cpp), whose rows name their classes, and the classes each pages
 // area and the extension register by name; read-only afterwards, so workers look up without a
 // lock.
 #pragma once
@@ -53,7 +53,7 @@ struct PageClass {
 // clang-format on
 
 // Which of its pages a row is, for a class that serves several keys: the enumeration of such a
-// class's pages is in pages/framework/PageVariants.h, each of its rows names one, and the page
+// class's pages is in runtime/PageVariants.h, each of its rows names one, and the page
 // reads it from the row it is run with (PageEntry_t::variant) instead of looking at the URL. A
 // class behind one key leaves it at its first value.
 class PageVariant {

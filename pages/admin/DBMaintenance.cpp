@@ -30,10 +30,10 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

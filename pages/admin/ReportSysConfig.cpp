@@ -25,11 +25,11 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/PageVariants.h"
 #include "platform/EngineService.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/PageVariants.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 #include "runtime/SessionManager.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "db/Statement.h"
 #include "pages/framework/AdminRequest.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 class CListEditPage : public CXMLDataClass {
 public:

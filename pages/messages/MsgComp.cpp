@@ -25,7 +25,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/MsgComp.sql.h"
@@ -34,6 +33,7 @@
 #include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
 

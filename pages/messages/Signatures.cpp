@@ -17,10 +17,10 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/messages/Signatures.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 #include "runtime/SessionManager.h"
 
 namespace {

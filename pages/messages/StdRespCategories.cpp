@@ -15,10 +15,10 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/messages/StdRespCategories.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdResponse.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 #include "runtime/UploadProgress.h"
 
 namespace {

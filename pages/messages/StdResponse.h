@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "domain/Attachment.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/XMLDataClass.h"
+#include "runtime/PageVariants.h"
 
 class CStdResponse : public CXMLDataClass {
 public:

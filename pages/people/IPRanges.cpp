@@ -16,10 +16,10 @@
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/people/IPRanges.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The page classes of this area, registered by name: the page table (extension/PageTable.cpp) says
+// The page classes of this area, registered by name: the page table (runtime/PageTable.cpp) says
 // which keys each serves.
 #include "pages/people/PeoplePages.h"
 

@@ -17,12 +17,12 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/people/XLRIntegration.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

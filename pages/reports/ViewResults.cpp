@@ -17,12 +17,12 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

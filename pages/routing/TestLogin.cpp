@@ -13,12 +13,12 @@
 #include "db/ODBCConn.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/TestLogin.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/PageTasks.h"
+#include "runtime/PageVariants.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/SessionManager.h"
 

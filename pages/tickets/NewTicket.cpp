@@ -20,13 +20,13 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/ListChoice.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/tickets/TicketBox.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

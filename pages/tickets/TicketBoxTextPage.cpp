@@ -16,10 +16,10 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/tickets/TicketBoxTextPage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

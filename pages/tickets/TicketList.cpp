@@ -25,7 +25,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/ListedTicket.h"
@@ -33,6 +32,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 #include "runtime/SessionManager.h"
 
 namespace {

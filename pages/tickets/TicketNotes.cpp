@@ -22,12 +22,12 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/PageVariants.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/TicketNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 

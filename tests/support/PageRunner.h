@@ -1,6 +1,6 @@
 // Running one page in a test as the worker runs it: a fresh page object of the class on the
-// prepared request, called through Serve with the access rule of its page-table row, and any
-// failure turned into its text ("" when the page ran through).
+// prepared request, called through Serve with the access rule and variant of its page-table row,
+// and any failure turned into its text ("" when the page ran through).
 #pragma once
 
 #include <string>

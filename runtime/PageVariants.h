@@ -1,7 +1,7 @@
 // The pages of each class that serves several page keys. Every row of the page table names the
-// one it is (PageRow::variant, extension/PageTable.cpp) and the class reads it from the row it
-// runs with (PageEntry_t::variant), never from the URL. They live here, below every area, so that
-// the table and the classes share them without the table including the pages.
+// one it is (PageRow::variant, runtime/PageTable.cpp) and the class reads it from the row it
+// runs with (PageEntry_t::variant), never from the URL. They live beside the table, below every
+// area, so that the table and the classes share them while runtime includes nothing of pages/.
 #pragma once
 
 namespace variants {

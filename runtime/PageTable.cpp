@@ -2,10 +2,10 @@
 // runtime/PageMap.h). Start-up refuses a row whose class its area does not register and a
 // registered class that serves no row (CPageMap::Build). A class behind several keys is told
 // which of its pages a row is by the row's variant, an enumeration of the class's own.
-#include "extension/PageTable.h"
+#include "runtime/PageTable.h"
 
-#include "pages/framework/PageVariants.h"
 #include "runtime/PageMap.h"
+#include "runtime/PageVariants.h"
 
 namespace {
 
