@@ -77,8 +77,7 @@ void CPageMap::Build(std::span<const PageRow> rows) {
         entry.access = row.access;
         entry.get = row.get;
         entry.variant = row.variant;
-        Insert(row.key, entry);
-        m_pages[KeyOf(row.key)].otherCase = row.otherCase;
+        m_pages[KeyOf(row.key)] = {entry, row.key, row.otherCase};
     }
     for (const auto& [page, factory] : m_classes)
         if (!served.contains(page))

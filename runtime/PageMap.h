@@ -53,9 +53,9 @@ struct PageClass {
 // clang-format on
 
 // Which of its pages a row is, for a class that serves several keys: the enumeration of such a
-// class's pages is in runtime/PageVariants.h, each of its rows names one, and the page
-// reads it from the row it is run with (PageEntry_t::variant) instead of looking at the URL. A
-// class behind one key leaves it at its first value.
+// class's pages is in runtime/PageVariants.h, each of its rows names one, and the page reads it
+// from the row it is run with (PageEntry_t::variant) instead of looking at the URL. A class
+// behind one key leaves it at its first value.
 class PageVariant {
 public:
     constexpr PageVariant() = default;

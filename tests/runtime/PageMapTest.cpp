@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
+#include "pages/framework/XMLDataClass.h"
 #include "runtime/PageMap.h"
 
 namespace {
