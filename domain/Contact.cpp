@@ -14,6 +14,7 @@
 #include "domain/Contact.sql.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
+#include "domain/PersonalDataFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -88,19 +89,19 @@ void CContact::Invalid(int contactId) const {
 
 unsigned char CContact::Query() {
     const unsigned char level = Require(m_actor, kAccessView);
-    std::optional<ContactRow> stored = kRow.One(Db(), m_id);
+    std::optional<ContactsRow> stored = ContactsRow::ById(Db(), m_id);
     if (!stored) Invalid(m_id);
     m_row = std::move(*stored);
     m_defaultEmail = PersonalDataRow();
     m_data.clear();
     m_dataMaxId = 0;
     for (const PersonalDataRow& row : kStoredData.All(Db(), m_id)) {
-        if (row.id == m_row.defaultEmailId) {
+        if (row.PersonalDataID == m_row.DefaultEmailAddressID) {
             m_defaultEmail = row;
             continue;
         }
-        m_data[row.id] = row;
-        if (row.id + 1 > m_dataMaxId) m_dataMaxId = row.id + 1;
+        m_data[row.PersonalDataID] = row;
+        if (row.PersonalDataID + 1 > m_dataMaxId) m_dataMaxId = row.PersonalDataID + 1;
     }
     return level;
 }
@@ -110,14 +111,14 @@ int CContact::NoteCount() const {
 }
 
 void CContact::SetDefaultAddress(const std::string& address) {
-    m_defaultEmail.value = address;
-    m_defaultEmail.typeId = kPersonalDataEmail;
+    m_defaultEmail.DataValue = address;
+    m_defaultEmail.PersonalDataTypeID = kPersonalDataEmail;
 }
 
 void CContact::CheckNameOrAddress() const {
-    if (!m_defaultEmail.value.empty())
-        RequireValidAddress(m_defaultEmail.value, "DefaultEmail");
-    else if (m_row.name.empty())
+    if (!m_defaultEmail.DataValue.empty())
+        RequireValidAddress(m_defaultEmail.DataValue, "DefaultEmail");
+    else if (m_row.Name.empty())
         ORV_THROW(kErrRequiredValue, "The default email address or full name must be specified", 1,
                   "DefaultEmail");
 }
@@ -125,31 +126,37 @@ void CContact::CheckNameOrAddress() const {
 void CContact::AddRow(int n, int32_t typeId, const std::string& value) {
     if (value.empty()) return;
     if (typeId == kPersonalDataEmail) RequireValidAddress(value, RowField(n));
-    m_data[n] = PersonalDataRow{n, typeId, value, ""};
+    m_data[n] = PersonalDataItem(n, typeId, value);
 }
 
 void CContact::CheckAddresses() const {
-    const std::string& defaultAddress = m_defaultEmail.value;
+    const std::string& defaultAddress = m_defaultEmail.DataValue;
     for (const auto& [n, row] : m_data)
-        if (defaultAddress == row.value) AddressInUse(row.value, RowField(n));
+        if (defaultAddress == row.DataValue) AddressInUse(row.DataValue, RowField(n));
     for (auto a = m_data.begin(); a != m_data.end(); ++a) {
-        if (a->second.typeId != kPersonalDataEmail) continue;
+        if (a->second.PersonalDataTypeID != kPersonalDataEmail) continue;
         for (auto b = std::next(a); b != m_data.end(); ++b)
-            if (b->second.typeId == kPersonalDataEmail && a->second.value == b->second.value)
-                AddressInUse(a->second.value, RowField(a->first));
+            if (b->second.PersonalDataTypeID == kPersonalDataEmail &&
+                a->second.DataValue == b->second.DataValue)
+                AddressInUse(a->second.DataValue, RowField(a->first));
     }
     const int owner = FindContactByEmail(Db(), defaultAddress.c_str());
     if (owner != 0 && owner != m_id) AddressOfAnother(defaultAddress, "DefaultEmail");
     for (const auto& [n, row] : m_data) {
-        if (row.typeId != kPersonalDataEmail) continue;
-        const int rowOwner = FindContactByEmail(Db(), row.value.c_str());
-        if (rowOwner != 0 && rowOwner != m_id) AddressOfAnother(row.value, RowField(n));
+        if (row.PersonalDataTypeID != kPersonalDataEmail) continue;
+        const int rowOwner = FindContactByEmail(Db(), row.DataValue.c_str());
+        if (rowOwner != 0 && rowOwner != m_id) AddressOfAnother(row.DataValue, RowField(n));
     }
 }
 
 void CContact::InsertData(PersonalDataRow& row) {
-    kInsertData.Run(Db(), m_id, row.typeId, row.value, row.note);
-    row.id = LastInsertId(Db());
+    TakeData(row);
+    row.PersonalDataID = PersonalDataRow::Insert(Db(), row);
+}
+
+void CContact::TakeData(PersonalDataRow& row) const {
+    row.ContactID = m_id;
+    row.AgentID = 0;
 }
 
 void CContact::UpdateTicketTexts(const std::vector<int32_t>& tickets) {
@@ -174,29 +181,28 @@ void CContact::InsertLocked() {
     // Committed while the contact lock is held, so that the next check sees the addresses.
     CDbTransaction transaction(Db());
 
-    m_row.created = Now();
-    m_row.isDeleted = kContactBeingCreated;
-    m_row.defaultEmailId = 0;
-    const ContactRow& c = m_row;
-    kInsert.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2, c.city, c.state,
-                c.zip, c.country, c.created, c.isDeleted, std::nullopt, 0, c.ownerId, 0);
-    m_id = LastInsertId(Db());
+    m_row.DateCreated = Now();
+    m_row.IsDeleted = kContactBeingCreated;
+    m_row.DeletedTime.reset();
+    m_row.DeletedBy = 0;
+    m_row.DefaultEmailAddressID = 0;
+    m_id = m_row.ContactID = ContactsRow::Insert(Db(), m_row);
 
     InsertData(m_defaultEmail);
     std::map<int, PersonalDataRow> saved;
     for (auto& [n, row] : m_data) {
-        row.note.clear();
+        row.Note.clear();
         InsertData(row);
-        saved[row.id] = row;
-        if (row.id + 1 > m_dataMaxId) m_dataMaxId = row.id + 1;
+        saved[row.PersonalDataID] = row;
+        if (row.PersonalDataID + 1 > m_dataMaxId) m_dataMaxId = row.PersonalDataID + 1;
     }
     m_data.swap(saved);
 
-    if (SetContactDefaultEmail(Db(), m_id, m_defaultEmail.id) != 1)
+    if (SetContactDefaultEmail(Db(), m_id, m_defaultEmail.PersonalDataID) != 1)
         ORV_THROW(kErrContact, Text("Unable to commit contact %d", m_id), 1, "");
     transaction.Commit();
-    m_row.isDeleted = kContactLive;
-    m_row.defaultEmailId = m_defaultEmail.id;
+    m_row.IsDeleted = kContactLive;
+    m_row.DefaultEmailAddressID = m_defaultEmail.PersonalDataID;
 }
 
 void CContact::Update() {
@@ -210,27 +216,28 @@ void CContact::Update() {
 
     // One transaction: a failure part-way leaves the contact as it was.
     CDbTransaction transaction(Db());
-    m_row.isDeleted = kContactLive;
-    m_row.defaultEmailId = defaultId;
-    const ContactRow& c = m_row;
-    if (kUpdate.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2, c.city,
-                    c.state, c.zip, c.country, c.ownerId, defaultId, m_id) != 1)
+    m_row.ContactID = m_id;
+    m_row.IsDeleted = kContactLive;
+    m_row.DeletedTime.reset();
+    m_row.DeletedBy = 0;
+    m_row.DefaultEmailAddressID = defaultId;
+    if (kUpdate.Run(Db(), m_row) != 1)
         ORV_THROW(kErrRowCount, Text("Invalid ContactID %d\n", m_id), 1, "");
 
-    m_defaultEmail.id = defaultId;
-    if (kUpdateData.Run(Db(), m_id, m_defaultEmail.typeId, m_defaultEmail.value,
-                        m_defaultEmail.note, defaultId) != 1)
+    m_defaultEmail.PersonalDataID = defaultId;
+    TakeData(m_defaultEmail);
+    if (PersonalDataRow::Update(Db(), m_defaultEmail) != 1)
         ORV_THROW(kErrRowCount, Text("Unable to update default email address %d\n", defaultId), 1,
                   "");
 
     std::set<int> storedIds;
     for (const PersonalDataRow& stored : kStoredData.All(Db(), m_id)) {
-        if (stored.id == defaultId) continue;
-        storedIds.insert(stored.id);
-        if (m_data.count(stored.id)) continue;
-        if (kDeleteData.Run(Db(), stored.id) != 1)
-            ORV_THROW(kErrRowCount, Text("Unable to delete personal data record: %d\n", stored.id),
-                      1, "");
+        const int32_t id = stored.PersonalDataID;
+        if (id == defaultId) continue;
+        storedIds.insert(id);
+        if (m_data.count(id)) continue;
+        if (PersonalDataRow::Delete(Db(), id) != 1)
+            ORV_THROW(kErrRowCount, Text("Unable to delete personal data record: %d\n", id), 1, "");
     }
 
     // A number below the one the form was given out with names a stored row; above, a new one.
@@ -238,14 +245,15 @@ void CContact::Update() {
     std::map<int, PersonalDataRow> saved;
     for (auto& [n, row] : m_data) {
         if (n < givenMaxId && storedIds.count(n)) {
-            if (kUpdateData.Run(Db(), m_id, row.typeId, row.value, row.note, n) != 1)
+            TakeData(row);
+            if (PersonalDataRow::Update(Db(), row) != 1)
                 ORV_THROW(kErrRowCount, Text("Unable to update personal data record: %d\n", n), 1,
                           "");
         } else {
             InsertData(row);
         }
-        saved[row.id] = row;
-        if (row.id + 1 > m_dataMaxId) m_dataMaxId = row.id + 1;
+        saved[row.PersonalDataID] = row;
+        if (row.PersonalDataID + 1 > m_dataMaxId) m_dataMaxId = row.PersonalDataID + 1;
     }
     m_data.swap(saved);
 
@@ -254,8 +262,8 @@ void CContact::Update() {
     lock.Release();
 
     // The creation date is not given: the stored one stands.
-    if (const std::optional<ContactRow> stored = kRow.One(Db(), m_id))
-        m_row.created = stored->created;
+    if (const std::optional<ContactsRow> stored = ContactsRow::ById(Db(), m_id))
+        m_row.DateCreated = stored->DateCreated;
 }
 
 void CContact::MergeInto(int destinationId) {
@@ -264,7 +272,7 @@ void CContact::MergeInto(int destinationId) {
         ORV_THROW(kErrInvalid, "A contact cannot be merged into itself", 1, "");
     // Both must exist: links moved to a missing contact would be lost.
     for (int id : {m_id, destinationId})
-        if (!kRow.One(Db(), id)) Invalid(id);
+        if (!ContactsRow::ById(Db(), id)) Invalid(id);
 
     CDbTransaction transaction(Db());
     const std::vector<int32_t> tickets = kLiveTickets.All(Db(), m_id);

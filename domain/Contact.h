@@ -5,16 +5,12 @@
 // check-then-write runs under the contact lock (domain/ContactLock.h).
 #pragma once
 
-#include <sqltypes.h>
-
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "domain/PersonalDataRow.h"
+#include "db/rows/Rows.h"
 
 class CActor;
 class CODBCConn;
@@ -31,19 +27,6 @@ enum : unsigned char {
 // PersonalData.PersonalDataTypeID of an e-mail address.
 constexpr int32_t kPersonalDataEmail = 1;
 
-// The stored row of a contact, its id apart; Columns() is its select list.
-struct ContactRow {
-    std::string name, company, title, website, street1, street2, city, state, zip, country;
-    std::optional<TIMESTAMP_STRUCT> created;
-    unsigned char isDeleted = kContactLive;
-    int32_t ownerId = 0;
-    int32_t defaultEmailId = 0;
-    auto Columns() {
-        return std::tie(name, company, title, website, street1, street2, city, state, zip, country,
-                        created, isDeleted, ownerId, defaultEmailId);
-    }
-};
-
 class CContact {
 public:
     // contactId 0 stands for a contact still to be created (Insert). The actor outlives the
@@ -59,8 +42,8 @@ public:
     // What the contact knows of itself: what Query read or the holder set, as the operations
     // since left it. The default address is apart from the other rows, which are keyed by their
     // id, or by their posted number until they are stored.
-    ContactRow& Row() { return m_row; }
-    const ContactRow& Row() const { return m_row; }
+    ContactsRow& Row() { return m_row; }
+    const ContactsRow& Row() const { return m_row; }
     PersonalDataRow& DefaultEmail() { return m_defaultEmail; }
     const PersonalDataRow& DefaultEmail() const { return m_defaultEmail; }
     const std::map<int, PersonalDataRow>& Data() const { return m_data; }
@@ -111,11 +94,13 @@ private:
     void InsertLocked();
     // Inserts the row as one of this contact's, giving it its new id.
     void InsertData(PersonalDataRow& row);
+    // Makes the row one of this contact's, never an agent's.
+    void TakeData(PersonalDataRow& row) const;
     void UpdateTicketTexts(const std::vector<int32_t>& tickets);
 
     CActor& m_actor;
     int m_id = 0;
-    ContactRow m_row;
+    ContactsRow m_row;
     PersonalDataRow m_defaultEmail;
     std::map<int, PersonalDataRow> m_data;
     int m_dataMaxId = 0;

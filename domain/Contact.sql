@@ -1,8 +1,3 @@
--- kRow "Contact.Row": domain::ContactRow(int32_t)
-SELECT Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2, City, State,
-    ZipCode, Country, DateCreated, IsDeleted, OwnerID, DefaultEmailAddressID FROM Contacts WHERE
-    ContactID=?;
-
 -- kDefaultEmailId "Contact.DefaultEmailId": int32_t(int32_t)
 SELECT DefaultEmailAddressID FROM Contacts WHERE ContactID = ?;
 
@@ -10,31 +5,15 @@ SELECT DefaultEmailAddressID FROM Contacts WHERE ContactID = ?;
 SELECT COUNT(*) FROM ContactNotes WHERE ContactID=?;
 
 -- The contact's rows are its own, never an agent's (AgentID 0).
--- kStoredData "Contact.StoredData": domain::PersonalDataRow(int32_t)
-SELECT PersonalDataID, PersonalDataTypeID, DataValue, Note FROM PersonalData WHERE AgentID = 0 AND
-    ContactID = ? ORDER BY PersonalDataTypeID;
-
--- kInsertData "Contact.InsertData": void(int32_t, int32_t, std::string, std::string)
-INSERT INTO PersonalData (ContactID, AgentID, PersonalDataTypeID, DataValue, Note) VALUES (?, 0, ?,
-    ?, ?);
-
--- kUpdateData "Contact.UpdateData": void(int32_t, int32_t, std::string, std::string, int32_t)
-UPDATE PersonalData SET ContactID=?, AgentID=0, PersonalDataTypeID=?, DataValue=?, Note=? WHERE
-    PersonalDataID=?;
-
--- kDeleteData "Contact.DeleteData": void(int32_t)
-DELETE FROM PersonalData WHERE PersonalDataID=?;
-
--- kInsert "Contact.Insert": void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t)
-INSERT INTO Contacts (Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2,
-    City, State, ZipCode, Country, DateCreated, IsDeleted, DeletedTime, DeletedBy, OwnerID,
-    DefaultEmailAddressID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);
+-- kStoredData "Contact.StoredData": PersonalDataRow by column(int32_t)
+SELECT PersonalDataID, ContactID, AgentID, PersonalDataTypeID, DataValue, Note FROM PersonalData
+    WHERE AgentID = 0 AND ContactID = ? ORDER BY PersonalDataTypeID;
 
 -- A saved contact is live again.
--- kUpdate "Contact.Update": void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, int32_t)
+-- kUpdate "Contact.Update": void(ContactsRow by column)
 UPDATE Contacts SET Name=?, CompanyName=?, Title=?, WebPageAddress=?, StreetAddress1=?,
-    StreetAddress2=?, City=?, State=?, ZipCode=?, Country=?, IsDeleted=0, DeletedTime=NULL, DeletedBy=0,
-    OwnerID=?, DefaultEmailAddressID=? WHERE ContactID=?;
+    StreetAddress2=?, City=?, State=?, ZipCode=?, Country=?, IsDeleted=0, DeletedTime=NULL,
+    DeletedBy=0, OwnerID=?, DefaultEmailAddressID=? WHERE ContactID=?;
 
 -- kLiveTickets "Contact.LiveTickets": int32_t(int32_t)
 SELECT TicketContacts.TicketID FROM TicketContacts

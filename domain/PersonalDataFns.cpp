@@ -7,18 +7,37 @@
 #include "db/Statement.h"
 #include "domain/PersonalDataFns.sql.h"
 
-void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<domain::PersonalDataRow>& rows,
+namespace {
+
+// The row as the agent's or box's: never a contact's.
+PersonalDataRow OwnedBy(int32_t ownerKey, PersonalDataRow row) {
+    row.ContactID = 0;
+    row.AgentID = ownerKey;
+    return row;
+}
+
+}  // namespace
+
+PersonalDataRow PersonalDataItem(int32_t id, int32_t typeId, const std::string& value) {
+    PersonalDataRow row;
+    row.PersonalDataID = id;
+    row.PersonalDataTypeID = typeId;
+    row.DataValue = value;
+    return row;
+}
+
+void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<PersonalDataRow>& rows,
                       int32_t kept) {
     CDbTransaction transaction(db);
     std::vector<int32_t> stored = kStoredIds.All(db, ownerKey);
     std::erase(stored, kept);
     std::vector<int32_t> given;
-    for (domain::PersonalDataRow& row : rows) {
-        if (std::find(stored.begin(), stored.end(), row.id) != stored.end()) {
+    for (PersonalDataRow& row : rows) {
+        if (std::find(stored.begin(), stored.end(), row.PersonalDataID) != stored.end()) {
             ChangePersonalData(db, ownerKey, row);
-            given.push_back(row.id);
+            given.push_back(row.PersonalDataID);
         } else {
-            row.id = AddPersonalData(db, ownerKey, row);
+            row.PersonalDataID = AddPersonalData(db, ownerKey, row);
         }
     }
     for (int32_t id : stored)
@@ -26,13 +45,12 @@ void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<domain::Perso
     transaction.Commit();
 }
 
-int32_t AddPersonalData(CODBCConn& db, int32_t ownerKey, const domain::PersonalDataRow& row) {
-    kAdd.Run(db, ownerKey, row.typeId, row.value, row.note);
-    return LastInsertId(db);
+int32_t AddPersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& row) {
+    return PersonalDataRow::Insert(db, OwnedBy(ownerKey, row));
 }
 
-void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const domain::PersonalDataRow& row) {
-    kChange.Run(db, ownerKey, row.typeId, row.value, row.note, row.id);
+void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& row) {
+    PersonalDataRow::Update(db, OwnedBy(ownerKey, row));
 }
 
 void DropPersonalDataOf(CODBCConn& db, int32_t ownerKey) {

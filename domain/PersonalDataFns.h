@@ -8,20 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "domain/PersonalDataRow.h"
+#include "db/rows/Rows.h"
 
 class CODBCConn;
+
+// A row of the type with the value, under the id (0 for one not stored yet); whose it is, is
+// said where it is stored.
+PersonalDataRow PersonalDataItem(int32_t id, int32_t typeId, const std::string& value);
 
 // The rows of an agent or box (ownerKey: the AgentID, or the negated TicketBoxID) become the
 // list, in one transaction: a row given under one of the owner's stored ids is rewritten, any
 // other is inserted and takes its new id, and a stored row the list leaves out goes. The row
 // `kept` (an agent's default address, saved apart) is neither rewritten nor removed.
-void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<domain::PersonalDataRow>& rows,
+void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<PersonalDataRow>& rows,
                       int32_t kept = 0);
 // One more row of the owner; answers its id.
-int32_t AddPersonalData(CODBCConn& db, int32_t ownerKey, const domain::PersonalDataRow& row);
-// Rewrites the owner's stored row row.id.
-void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const domain::PersonalDataRow& row);
+int32_t AddPersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& row);
+// Rewrites the owner's stored row row.PersonalDataID.
+void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& row);
 // Every row of the agent or box, as it goes.
 void DropPersonalDataOf(CODBCConn& db, int32_t ownerKey);
 // Every row of the type, whoever holds it, as the type goes.

@@ -1,13 +1,6 @@
 -- kStoredIds "PersonalDataFns.StoredIds": int32_t(int32_t)
 SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
 
--- kAdd "PersonalDataFns.Add": void(int32_t, int32_t, std::string, std::string)
-INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (0,?,?,?,?);
-
--- kChange "PersonalDataFns.Change": void(int32_t, int32_t, std::string, std::string, int32_t)
-UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=?
-    WHERE PersonalDataID=?;
-
 -- kDrop "PersonalDataFns.Drop": void(int32_t)
 DELETE FROM PersonalData WHERE PersonalDataID=?;
 

@@ -147,7 +147,7 @@ RULES = [
         # letter case) are mostly, and at least five, columns of one table.
         "what": "declares a row of a table beside its generated row (db/rows/Rows.h)",
         "find": lambda root: hand_written_rows(root),
-        "still": ["domain/Contact.h", "domain/PersonalDataRow.h"],
+        "still": [],
     },
     {
         # A value given in several places is one field that names its places in order

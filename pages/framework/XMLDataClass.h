@@ -12,6 +12,7 @@
 struct PageEntry_t;
 struct TicketReader;
 struct AttachmentsRow;
+struct PersonalDataRow;
 class CActor;
 class CActorFront;
 class CISAPIData;
@@ -121,6 +122,9 @@ public:
     void ListLogSeverities();
     void ListLogEntryTypes();
     void ListPersonalDataTypes();
+    // <PersonalData ID TypeID Value Note/> as a child of the current element: one personal data
+    // row of a contact, an agent or a ticket box as their edit pages show it.
+    void WritePersonalData(const PersonalDataRow& row);
     void ListAutoActionTypes();
     void ListAutoActionEvents();
     void ListAlertMethods();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/ODBCConn.h"
+#include "db/rows/Rows.h"
 #include "domain/Ticket.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -341,6 +342,13 @@ void CXMLDataClass::ListLogEntryTypes() {
 }
 void CXMLDataClass::ListPersonalDataTypes() {
     AppendFragment(m_request->m_cache->m_PersonalDataTypes, PageDoc());
+}
+void CXMLDataClass::WritePersonalData(const PersonalDataRow& row) {
+    CXMLChild(PageDoc(), "PersonalData")
+        .Attr("ID", row.PersonalDataID)
+        .Attr("TypeID", row.PersonalDataTypeID)
+        .Attr("Value", row.DataValue)
+        .Attr("Note", row.Note);
 }
 void CXMLDataClass::ListAutoActionTypes() {
     AppendFragment(m_request->m_cache->m_AutoActionTypes, PageDoc());

@@ -133,13 +133,13 @@ void CAgents::Query(PageEntry_t& entry) {
     m_agent.id = agentId;
     for (int32_t groupId : kGroupsOf.All(Db(), agentId)) m_groups.insert(groupId);
 
-    for (domain::PersonalDataRow& item : kPersonalData.All(Db(), agentId)) {
-        if (item.id == m_agent.defaultAddressId) {
-            m_defaultEmail = item.value;
+    for (PersonalDataRow& item : kPersonalData.All(Db(), agentId)) {
+        if (item.PersonalDataID == m_agent.defaultAddressId) {
+            m_defaultEmail = item.DataValue;
             m_hasDefaultAddress = true;
             continue;
         }
-        m_maxPersonalDataID = std::max(m_maxPersonalDataID, item.id + 1);
+        m_maxPersonalDataID = std::max(m_maxPersonalDataID, item.PersonalDataID + 1);
         m_personalData.push_back(std::move(item));
     }
     GenerateXML();
@@ -185,8 +185,7 @@ void CAgents::GenerateXML() {
             GetGroupName(groupId, name);
             CXMLChild(doc, "Group").Attr("ID", groupId).Attr("GroupName", name);
         }
-        for (const domain::PersonalDataRow& item : m_personalData)
-            CXMLChild(doc, "PersonalData").Attrs(item);
+        for (const PersonalDataRow& item : m_personalData) WritePersonalData(item);
     }
     WriteRowList(doc, "EscGroups", "Group", kEscalationGroups.All(Db()));
     WriteRowList(doc, "AppGroups", "Group", kApprovalGroups.All(Db()));
@@ -212,8 +211,8 @@ void CAgents::ReadForm() {
     kAccount.ReadInto(r, form);
     m_personalData.clear();
     for (int n : form.personalIds) {
-        domain::PersonalDataRow item = kPersonalForm.Read(r, n);
-        item.id = n;
+        PersonalDataRow item = kPersonalForm.Read(r, n);
+        item.PersonalDataID = n;
         m_personalData.push_back(std::move(item));
     }
     kAgentTail.ReadInto(r, form);
@@ -241,8 +240,9 @@ void CAgents::ReadForm() {
         ORV_THROW(kErrRequiredValue, message, 0, field.c_str());
     };
     if (!m_defaultEmail.empty()) check(m_defaultEmail, "DefaultEmail");
-    for (const domain::PersonalDataRow& item : m_personalData)
-        if (item.typeId == 1) check(item.value, "PersonalData" + std::to_string(item.id));
+    for (const PersonalDataRow& item : m_personalData)
+        if (item.PersonalDataTypeID == 1)
+            check(item.DataValue, "PersonalData" + std::to_string(item.PersonalDataID));
 }
 
 int CAgents::GetDefaultAddressID() {
@@ -322,7 +322,7 @@ void CAgents::SaveExisting() {
 
     // A default address that is gone is not made again: only an agent without one gets one.
     a.defaultAddressId = GetDefaultAddressID();
-    domain::PersonalDataRow address{a.defaultAddressId, 1, m_defaultEmail, ""};
+    const PersonalDataRow address = PersonalDataItem(a.defaultAddressId, 1, m_defaultEmail);
     if (a.defaultAddressId == 0) {
         a.defaultAddressId = AddPersonalData(Db(), a.id, address);
         kSetDefaultAddress.Run(Db(), a.defaultAddressId, a.id);
@@ -373,7 +373,7 @@ void CAgents::SaveNew() {
     CompleteAccessObject(Db(), a.objectId, a.id);
     for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
     SavePersonalData(Db(), a.id, m_personalData);
-    a.defaultAddressId = AddPersonalData(Db(), a.id, {0, 1, m_defaultEmail, ""});
+    a.defaultAddressId = AddPersonalData(Db(), a.id, PersonalDataItem(0, 1, m_defaultEmail));
     kOwnerAccess.Run(Db(), a.id, a.objectId);
 }
 

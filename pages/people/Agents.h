@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "domain/PersonalDataRow.h"
+#include "db/rows/Rows.h"
 #include "pages/framework/ListEditPage.h"
 
 class CAgents : public CListEditPage {
@@ -129,7 +129,7 @@ private:
     std::string m_defaultEmail;
     bool m_hasDefaultAddress = false;
     std::set<int> m_groups;
-    std::vector<domain::PersonalDataRow> m_personalData;
+    std::vector<PersonalDataRow> m_personalData;
     int m_maxPersonalDataID = 0;
     bool m_refreshLeftPane = false;
     int m_signatureId = 0;

@@ -8,9 +8,10 @@ SELECT Agents.AgentID,Name,IsEnabled,LoginName,IsNTUser,NTDomain,DataValue, (SEL
 -- kGroupsOf "Agents.GroupsOf": int32_t(int32_t)
 SELECT GroupID FROM AgentGroupings WHERE AgentID=?;
 
--- The agent's personal data rows (domain/PersonalDataRow.h), its default address among them.
--- kPersonalData "Agents.PersonalData": domain::PersonalDataRow(int32_t)
-SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE AgentID = ?;
+-- The agent's personal data rows, its default address among them.
+-- kPersonalData "Agents.PersonalData": PersonalDataRow by column(int32_t)
+SELECT PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData
+    WHERE AgentID = ?;
 
 -- kDefaultAddressOf "Agents.DefaultAddressOf": int32_t(int32_t)
 SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?;
@@ -118,7 +119,7 @@ INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,0,3,?
 --     personalMaxId @PersonalDataMaxID, personalIds @PersonalDataIDCollection)
 
 -- One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
--- form kPersonalForm: domain::PersonalDataRow(typeId @PersonalDataType, value @PersonalData fits PersonalData.DataValue "Value")
+-- form kPersonalForm: PersonalDataRow(PersonalDataTypeID @PersonalDataType, DataValue @PersonalData fits PersonalData.DataValue "Value")
 
 -- form kAgentTail: AgentForm(defaultEmail @DefaultEmail fits PersonalData.DataValue "Default e-mail address",
 --     requireGetOldest @RequireGetOldest)

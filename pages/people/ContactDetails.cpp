@@ -79,10 +79,10 @@ void CContactDetails::ShowContact(int contactId) {
 
 void CContactDetails::GenerateXML() {
     const CContact& contact = *m_contact;
-    const domain::ContactRow& row = contact.Row();
+    const ContactsRow& row = contact.Row();
     const int32_t noteCount = contact.NoteCount();
     CORVString created;
-    GetDateTimeString(row.created, &created, true, true);
+    GetDateTimeString(row.DateCreated, &created, true, true);
 
     CXMLDocument& doc = PageDoc();
     {
@@ -90,25 +90,25 @@ void CContactDetails::GenerateXML() {
         element.Attr("AccessLevel", m_accessLevel)
             .Attr("ID", contact.Id())
             .Attr("DateCreated", created.c_str())
-            .Attr("IsDeleted", row.isDeleted)
-            .Attr("Owner", row.ownerId)
+            .Attr("IsDeleted", row.IsDeleted)
+            .Attr("Owner", row.OwnerID)
             .Attr("NoteCount", noteCount)
             .Attr("PersonalDataMaxID", contact.DataMaxId());
         const std::pair<const char*, const std::string*> texts[] = {
-            {"Title", &row.title},
-            {"Name", &row.name},
-            {"Company", &row.company},
-            {"StreetAddress1", &row.street1},
-            {"StreetAddress2", &row.street2},
-            {"City", &row.city},
-            {"State", &row.state},
-            {"Zip", &row.zip},
-            {"Country", &row.country},
-            {"Website", &row.website},
-            {"DefaultEmailAddress", &contact.DefaultEmail().value},
+            {"Title", &row.Title},
+            {"Name", &row.Name},
+            {"Company", &row.CompanyName},
+            {"StreetAddress1", &row.StreetAddress1},
+            {"StreetAddress2", &row.StreetAddress2},
+            {"City", &row.City},
+            {"State", &row.State},
+            {"Zip", &row.ZipCode},
+            {"Country", &row.Country},
+            {"Website", &row.WebPageAddress},
+            {"DefaultEmailAddress", &contact.DefaultEmail().DataValue},
         };
         for (const auto& [name, value] : texts) doc.AddElement(name, *value, false, true);
-        for (const auto& [id, data] : contact.Data()) CXMLChild(doc, "PersonalData").Attrs(data);
+        for (const auto& [id, data] : contact.Data()) WritePersonalData(data);
     }
     AppendPickers();
 }
@@ -183,8 +183,8 @@ void CContactDetails::Update(int contactId) {
 void CContactDetails::WriteNewContact() {
     CXMLChild(PageDoc(), "NewContact")
         .Attr("ID", m_contact->Id())
-        .Attr("Name", m_contact->Row().name)
-        .Attr("DefaultEmailAddress", m_contact->DefaultEmail().value);
+        .Attr("Name", m_contact->Row().Name)
+        .Attr("DefaultEmailAddress", m_contact->DefaultEmail().DataValue);
 }
 
 void CContactDetails::Merge() {

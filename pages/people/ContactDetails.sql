@@ -1,8 +1,8 @@
 -- The contact's fields as the form posts them.
--- form kContactFields: domain::ContactRow(name @FULLNAME fits Contacts.Name "Full name", title @TITLE fits Contacts.Title "Title",
---     company @COMPANY fits Contacts.CompanyName "Company", website @WEBSITE fits Contacts.WebPageAddress "Web site", street1 @ADDRESS1 fits Contacts.StreetAddress1 "Address",
---     street2 @ADDRESS2 fits Contacts.StreetAddress2 "Address", city @CITY fits Contacts.City "City", state @STATE fits Contacts.State "State", zip @ZIP fits Contacts.ZipCode "Zip",
---     country @COUNTRY fits Contacts.Country "Country", ownerId @OWNERID)
+-- form kContactFields: ContactsRow(Name @FULLNAME fits Contacts.Name "Full name", Title @TITLE fits Contacts.Title "Title",
+--     CompanyName @COMPANY fits Contacts.CompanyName "Company", WebPageAddress @WEBSITE fits Contacts.WebPageAddress "Web site", StreetAddress1 @ADDRESS1 fits Contacts.StreetAddress1 "Address",
+--     StreetAddress2 @ADDRESS2 fits Contacts.StreetAddress2 "Address", City @CITY fits Contacts.City "City", State @STATE fits Contacts.State "State", ZipCode @ZIP fits Contacts.ZipCode "Zip",
+--     Country @COUNTRY fits Contacts.Country "Country", OwnerID @OWNERID)
 
 -- form kFormTail: FormTail(std::string defaultEmail @DEFAULTEMAIL fits PersonalData.DataValue "E-mail address",
 --     int maxId = 0 @PERSONALDATAMAXID)

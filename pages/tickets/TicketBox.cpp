@@ -61,7 +61,7 @@ struct CTicketBox::EditedBox {
     std::string stdResponseSubject;
     std::vector<FieldSetting> fields;
     std::vector<AutoAction> actions;
-    std::vector<domain::PersonalDataRow> personalData;
+    std::vector<PersonalDataRow> personalData;
     std::vector<int> agentIds;
     int nextPersonalDataId = 0;
     int nextAutoActionId = 0;
@@ -117,9 +117,10 @@ void CTicketBox::Query() {
     m_box->actions = kAutoActions.All(Db(), m_box->id);
     for (const AutoAction& a : m_box->actions)
         m_box->nextAutoActionId = std::max(m_box->nextAutoActionId, a.id + 1);
-    m_box->personalData = kPersonalData.All(Db(), -m_box->id);
-    for (const domain::PersonalDataRow& p : m_box->personalData)
-        m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.id + 1);
+    const auto personalData = kPersonalData.All(Db(), -m_box->id);
+    m_box->personalData.assign(personalData.begin(), personalData.end());
+    for (const PersonalDataRow& p : m_box->personalData)
+        m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.PersonalDataID + 1);
     GenerateXML();
 }
 
@@ -136,8 +137,7 @@ void CTicketBox::GenerateXML() {
             .Attr("MaxAutoActionID", m_box->nextAutoActionId)
             .Attr("MessageDestinationID", r.messageDestinationId)
             .Attr("AutoReplyStdResponseName", subject.c_str());
-        for (const domain::PersonalDataRow& p : m_box->personalData)
-            CXMLChild(doc, "PersonalData").Attrs(p);
+        for (const PersonalDataRow& p : m_box->personalData) WritePersonalData(p);
         for (const FieldSetting& f : m_box->fields) CXMLChild(doc, "TicketFields").Attrs(f);
         for (const AutoAction& a : m_box->actions) CXMLChild(doc, "AutoActions").Attrs(a);
     }
@@ -239,9 +239,8 @@ void CTicketBox::ReadForm() {
     const IdListForm personal = kPersonalDataListForm.Read(r);
     m_box->nextPersonalDataId = personal.maxId;
     for (int id : personal.ids) {
-        domain::PersonalDataRow& p =
-            m_box->personalData.emplace_back(kPersonalDataForm.Read(r, id));
-        p.id = id;
+        PersonalDataRow& p = m_box->personalData.emplace_back(kPersonalDataForm.Read(r, id));
+        p.PersonalDataID = id;
     }
     m_box->agentIds = kAgentListForm.Read(r).ids;
 }
@@ -313,8 +312,8 @@ void CTicketBox::Update() {
     if (m_box->assignDefaultValues) ApplyDefaultValues();
 
     SavePersonalData(Db(), -m_box->id, m_box->personalData);
-    for (const domain::PersonalDataRow& p : m_box->personalData)
-        m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.id + 1);
+    for (const PersonalDataRow& p : m_box->personalData)
+        m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.PersonalDataID + 1);
     const bool hadOwnView = HasOwnView();
     SaveAgentViews();
     InvalidateTicketBoxes(false);

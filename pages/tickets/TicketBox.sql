@@ -45,9 +45,9 @@ SELECT AutoActionID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTyp
     AutoActionTargetID FROM AutoActions WHERE TicketBoxID=? ORDER BY AutoActionID;
 
 -- A box's personal data is stored under the negative box id as its agent.
--- kPersonalData "TicketBox.PersonalData": domain::PersonalDataRow(int32_t)
-SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE
-    AgentID = ? ORDER BY PersonalDataID;
+-- kPersonalData "TicketBox.PersonalData": PersonalDataRow by column(int32_t)
+SELECT PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData
+    WHERE AgentID = ? ORDER BY PersonalDataID;
 
 -- row IdName(int32_t id = 0, std::string name)
 -- kResponseSubject "TicketBox.ResponseSubject": std::string(int32_t)
@@ -170,7 +170,7 @@ DELETE FROM Objects WHERE ObjectID=?;
 -- form kAutoActionForm: AutoAction(val @AutoActionVal, freq @AutoActionFreq,
 --     eventId @AutoActionEvent, typeId @AutoActionType, targetId @AutoActionTarget)
 
--- form kPersonalDataForm: domain::PersonalDataRow(typeId @PersonalDataType, value @PersonalData fits PersonalData.DataValue "Value")
+-- form kPersonalDataForm: PersonalDataRow(PersonalDataTypeID @PersonalDataType, DataValue @PersonalData fits PersonalData.DataValue "Value")
 
 -- form kStateForm: StateForm(int oldState = 0 @oldStateID, int newState = 0 @newStateID)
 

@@ -38,7 +38,7 @@ protected:
     int Create(const std::string& name, const std::string& address) {
         CActor dana = Actor(2, true);
         CContact contact(dana, 0);
-        contact.Row().name = name;
+        contact.Row().Name = name;
         contact.SetDefaultAddress(address);
         return contact.Insert();
     }
@@ -56,9 +56,9 @@ TEST_P(DomainContact, ASaveIsReadBackExactlyAndRenamesItsTickets) {
     CActor dana = Actor(2);
     const std::string name = "Анна “Ведьма” Кузнецова", company = "Café € ‘Север’";
     CContact created(dana, 0);
-    created.Row().name = name;
-    created.Row().company = company;
-    created.Row().ownerId = 3;
+    created.Row().Name = name;
+    created.Row().CompanyName = company;
+    created.Row().OwnerID = 3;
     created.SetDefaultAddress("anna@example.com");
     created.AddRow(1, 2, "„+7 812“ доб. 5");
     created.AddRow(2, kPersonalDataEmail, "anna.home@example.com");
@@ -70,32 +70,32 @@ TEST_P(DomainContact, ASaveIsReadBackExactlyAndRenamesItsTickets) {
 
     CContact stored(dana, id);
     EXPECT_EQ(stored.Query(), 3);
-    EXPECT_EQ(stored.Row().name, name);
-    EXPECT_EQ(stored.Row().company, company);
-    EXPECT_EQ(stored.Row().isDeleted, kContactLive);
-    EXPECT_EQ(stored.Row().ownerId, 3);
-    EXPECT_EQ(stored.DefaultEmail().value, "anna@example.com");
+    EXPECT_EQ(stored.Row().Name, name);
+    EXPECT_EQ(stored.Row().CompanyName, company);
+    EXPECT_EQ(stored.Row().IsDeleted, kContactLive);
+    EXPECT_EQ(stored.Row().OwnerID, 3);
+    EXPECT_EQ(stored.DefaultEmail().DataValue, "anna@example.com");
     ASSERT_EQ(stored.Data().size(), 2u);
     int phoneId = 0;
     for (const auto& [rowId, row] : stored.Data())
-        if (row.typeId == 2) phoneId = rowId;
+        if (row.PersonalDataTypeID == 2) phoneId = rowId;
     ASSERT_NE(phoneId, 0);
-    EXPECT_EQ(stored.Data().at(phoneId).value, "„+7 812“ доб. 5");
+    EXPECT_EQ(stored.Data().at(phoneId).DataValue, "„+7 812“ доб. 5");
 
     // The update keeps the phone row under its id with a new value and drops the address row.
-    stored.Row().city = "Санкт-Петербург";
-    stored.Row().name = "Анна «Ведьма»";
+    stored.Row().City = "Санкт-Петербург";
+    stored.Row().Name = "Анна «Ведьма»";
     stored.ClearRows();
     stored.AddRow(phoneId, 2, "‚812‘ €");
     stored.Update();
 
     CContact again(dana, id);
     again.Query();
-    EXPECT_EQ(again.Row().city, "Санкт-Петербург");
-    EXPECT_EQ(again.Row().company, company);
+    EXPECT_EQ(again.Row().City, "Санкт-Петербург");
+    EXPECT_EQ(again.Row().CompanyName, company);
     ASSERT_EQ(again.Data().size(), 1u);
     EXPECT_EQ(again.Data().count(phoneId), 1u);
-    EXPECT_EQ(again.Data().at(phoneId).value, "‚812‘ €");
+    EXPECT_EQ(again.Data().at(phoneId).DataValue, "‚812‘ €");
     EXPECT_EQ(Text("SELECT Contacts FROM Tickets WHERE TicketID=60"), "Анна «Ведьма»");
     EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=60"), 0);
 }
@@ -110,7 +110,7 @@ TEST_P(DomainContact, RightsAndAddressRulesRefuseBeforeAnythingIsWritten) {
     };
     const auto insert = [](CActor& eli, int) {
         CContact contact(eli, 0);
-        contact.Row().name = "Cara";
+        contact.Row().Name = "Cara";
         return Failure([&] { contact.Insert(); });
     };
     const Case cases[] = {

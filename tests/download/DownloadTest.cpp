@@ -199,7 +199,9 @@ TEST_P(Download, ArchivedAttachmentIsExtractedToATemporaryAnswer) {
     {
         ArchiveBuilder b(archive);
         b.Add(ARC_TABLE_ATTACHMENTS, 90, [](CArchiveFile& f) {
-            WriteAttachment(f, {});
+            AttachmentFixture pdf;
+            pdf.fileSize = 6;  // an embedded file may not hold more than its row says
+            WriteAttachment(f, pdf);
             f.WriteBlob("PDF-90", 6);
         });
         AttachmentFixture empty;
