@@ -47,8 +47,9 @@ pages() {
   local first deep ratio result="load $(load1)"
   first=$(median "$LIST")
   deep=$(median "$LIST&CurrentPage=1000")
-  ratio=$(awk -v a="$deep" -v b="$first" 'BEGIN {printf "%.1f", a / b}')
-  [ -z "${2:-}" ] || result="$(verdict "$ratio <= 2"), $result"
+  ratio=$(awk -v a="$deep" -v b="$first" 'BEGIN {printf "%.2f", a / b}')
+  # The verdict on the medians themselves: a rounded ratio would pass 2.04x as 2.0x.
+  [ -z "${2:-}" ] || result="$(verdict "$deep <= 2 * $first"), $result"
   line "$1" "page 1 $first ms, page 1000 $deep ms (${ratio}x)" "${2:+page 1000 <= 2x}" "$result"
 }
 

@@ -25,7 +25,8 @@ public:
     CODBCConn& operator=(const CODBCConn&) = delete;
 
     // All arguments null: everything comes from the configuration store. Throws ODBCError_t
-    // (512, 514, 515, 516, 517, 526). Connecting a connected object disconnects it first.
+    // (kErrDbConnect, kErrDbNoConnectionString, kErrDbHandle, kErrDbEnvironment, kErrDbOption,
+    // kErrDbType). Connecting a connected object disconnects it first.
     void Connect(const char* connectionString = nullptr, const char* user = nullptr,
                  const char* password = nullptr, const char* domain = nullptr);
     void Disconnect();
@@ -109,7 +110,8 @@ private:
 // A read-only view of the whole database as it stood when the object was made, kept until it
 // ends, while other connections go on writing: a deferred read transaction on SQLite (its
 // write-ahead log keeps the old pages), a repeatable-read transaction on PostgreSQL. The
-// connection runs nothing but reads meanwhile. Throws ODBCError_t 513 when it cannot begin.
+// connection runs nothing but reads meanwhile. Throws ODBCError_t kErrDbStatement when it cannot
+// begin.
 class CDbSnapshot {
 public:
     explicit CDbSnapshot(CODBCConn& connection);
@@ -124,7 +126,7 @@ private:
 };
 
 // Runs a text as it is (a setting of the connection's session, no SQL the translator knows),
-// reading any rows to their end. Throws ODBCError_t 513.
+// reading any rows to their end. Throws ODBCError_t kErrDbStatement.
 void RunSessionText(CODBCConn& connection, const char* sql);
 
 // Fills `error` from the first diagnostic record of `handle` (zero-filled when there is none)

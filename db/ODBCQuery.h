@@ -11,7 +11,7 @@
 // Queries and row changes run on handles the connection keeps prepared per translated text
 // (CStatementCache), so a text is parsed once per connection however often pages run it. The
 // bindings are therefore noted when made and handed to the handle that runs the text; binding
-// errors surface at Execute, as 513 like every other.
+// errors surface at Execute, as kErrDbStatement like every other.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +39,11 @@ public:
     // gives row-wise block fetches.
     void Initialize(int rowArraySize = 1, int bindType = 0);
 
-    // Binds the next parameter (numbered from 1). Failures throw ODBCError_t 513.
+    // Binds the next parameter (numbered from 1). Failures throw ODBCError_t kErrDbStatement.
     void BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
                        SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                        SQLLEN* indicator);
-    // Binds the next result column (numbered from 1). Failures throw ODBCError_t 513.
+    // Binds the next result column (numbered from 1). Failures throw ODBCError_t kErrDbStatement.
     void BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator);
 
     // Typed helpers over BindParameter/BindColumn with the bindings records use. Values must
@@ -68,13 +68,13 @@ public:
     void BindCol(TIMESTAMP_STRUCT& value, SQLLEN* indicator = nullptr);
 
     // Runs the whole text. Returns 0, or 100 when nothing matched (an UPDATE or DELETE that
-    // touched no row). Failures throw ODBCError_t 513.
+    // touched no row). Failures throw ODBCError_t kErrDbStatement.
     int Execute(const char* sql);
     // 0 = a row (or block) fetched, 1 = end of the result (and on every later call).
     int Fetch();
     int FetchScroll(SQLSMALLINT orientation, SQLLEN offset);
     // Reads the next unbound column of the current row completely into a calloc'd buffer that
-    // grows as needed (*buffer may be null: a 1024-byte buffer is made). Throws 520.
+    // grows as needed (*buffer may be null: a 1024-byte buffer is made). Throws kErrDbLongData.
     void GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLEN* indicator);
     void Reset(bool unbind);
     SQLLEN GetRowCount();

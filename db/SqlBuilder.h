@@ -46,9 +46,9 @@ public:
     // (rows, columns >= 1).
     CSqlBuilder& Rows(const char* slot, size_t rows, size_t columns);
     CSqlBuilder& Integer(const char* slot, long long value);
-    // The listed column at index; an index outside the list throws CORVException 771.
+    // The listed column at index; an index outside the list throws kErrInvalid.
     CSqlBuilder& Column(const char* slot, const CColumnList& columns, int index);
-    // The listed column spelt like name; a name not in the list throws CORVException 771.
+    // The listed column spelt like name; a name not in the list throws kErrInvalid.
     CSqlBuilder& Column(const char* slot, const CColumnList& columns, std::string_view name);
     // A fixed piece of SQL ("ASC", "DESC", a join chosen by a switch).
     CSqlBuilder& Text(const char* slot, SqlText text);
@@ -61,8 +61,8 @@ public:
     }
     int Timeout() const { return m_timeout; }
 
-    // sql with every "{slot}" replaced by its fill. A slot without a fill throws ODBCError_t 513
-    // naming it.
+    // sql with every "{slot}" replaced by its fill. A slot without a fill throws ODBCError_t
+    // kErrDbStatement naming it.
     std::string Complete(std::string_view sql) const;
     bool Empty() const { return m_fills.empty(); }
 

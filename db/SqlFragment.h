@@ -21,7 +21,7 @@
 class CSqlFragment {
 public:
     // A constant text whose placeholders take the values given, in order; a count of values
-    // that does not match the text's placeholders throws ODBCError_t 513.
+    // that does not match the text's placeholders throws ODBCError_t kErrDbStatement.
     template <class... Values>
     CSqlFragment& Add(SqlText text, const Values&... values) {
         Append(text, sizeof...(Values));
@@ -31,7 +31,7 @@ public:
     // Another fragment, text and values.
     CSqlFragment& Add(const CSqlFragment& other);
     CSqlFragment& Integer(long long value);
-    // The listed column at index; an index outside the list throws CORVException 771.
+    // The listed column at index; an index outside the list throws kErrInvalid.
     CSqlFragment& Column(const CColumnList& columns, int index);
     // separator, unless the fragment is still empty: for lists of conditions.
     CSqlFragment& Join(SqlText separator);

@@ -27,7 +27,7 @@ struct ArchivedMessage {
 };
 
 // Reads the inbound (or outbound) message messageId out of archive archiveId, its ticket into
-// ticket (which then holds the archived row); 1797 when the archive cannot be read.
+// ticket (which then holds the archived row); kErrArchive when the archive cannot be read.
 ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, int messageId,
                                     CTicket& ticket);
 

@@ -56,15 +56,16 @@ public:
     // The row, its file looked for in the folder of its kind (noteFolder: a note's attachment).
     CAttachment(const AttachmentsRow& row, bool noteFolder);
 
-    // The row with its file (771 without id or row). A quarantined file is looked for where it
-    // was, not in the quarantine folder.
+    // The row with its file (kErrInvalid without id or row). A quarantined file is looked for where
+    // it was, not in the quarantine folder.
     static CAttachment Read(CODBCConn& db, int attachmentId);
     // The owner's attachments, ordered by file name.
     static std::vector<CAttachment> OfInbound(CODBCConn& db, int inboundMessageId);
     static std::vector<CAttachment> OfOutbound(CODBCConn& db, int outboundMessageId);
     static std::vector<CAttachment> OfStdResponse(CODBCConn& db, int standardResponseId);
     static std::vector<CAttachment> OfNote(CODBCConn& db, int noteId, int noteTypeId);
-    // DeleteAttachment for an id the caller was given: 771 without one; no row, nothing done.
+    // DeleteAttachment for an id the caller was given: kErrInvalid without one; no row, nothing
+    // done.
     static void Remove(CODBCConn& db, int attachmentId, bool noteFolder);
 
     const AttachmentsRow& Row() const { return m_row; }

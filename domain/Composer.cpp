@@ -22,6 +22,7 @@
 #include "domain/OutboundMessage.h"
 #include "domain/PurgeFns.h"
 #include "domain/ServerParameterIds.h"
+#include "domain/TBVInfo.h"
 #include "domain/Ticket.h"
 #include "domain/TicketFieldFns.h"
 #include "domain/TicketHistoryFns.h"
@@ -117,21 +118,21 @@ bool CComposer::RefreshesView(const ComposedMessage& m, const ComposeSource& sou
         if (!row) return false;
         view = *row;
     }
-    const int type = view.type.value_or(6), agentBox = view.agentBox.value_or(0),
+    const int type = view.type.value_or(kViewTicketBox), agentBox = view.agentBox.value_or(0),
               box = view.box.value_or(0);
     const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
     const bool sameView = m.viewId == m.parentViewId && source.action != ComposeSource::kNew;
     auto listed = [&](int state) { return state != kTicketClosed || closed; };
     switch (type) {
-        case 4:
+        case kViewDrafts:  // a save adds a draft or sends one off
             return true;
-        case 2:
-        case 3:  // the agent's own inbox and outbox
+        case kViewOutbox:
+        case kViewSentItems:  // a sent message goes to its author's own
             return !m.Draft() && agentBox == m_actor.AgentId();
-        case 1:  // an agent's box
+        case kViewMyTickets:  // the tickets the box's agent owns
             return sameView || (m.ownerId == agentBox && listed(m.ticketState)) ||
                    (!newTicket && before.ownerId == agentBox && listed(before.stateId));
-        case 6:  // a ticket box
+        case kViewTicketBox:
             return sameView ||
                    (m.ticketBoxId == box && listed(m.ticketState) && (m.ownerId == 0 || owned)) ||
                    (!newTicket && before.boxId == box && listed(before.stateId) &&

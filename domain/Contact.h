@@ -68,7 +68,7 @@ public:
     // Stores the contact as given, live, with its rows; needs change. Answers the new id; Id()
     // is 0 again after a failure. An address used twice in the contact or owned by another live
     // contact is refused (kErrRequiredValue naming the field), as is a contact lock held
-    // elsewhere (1792).
+    // elsewhere (kErrContact).
     int Insert();
     // Saves the row and the rows as given over the stored contact in one transaction, which
     // brings a trashed contact back to life; needs change. Rows not given go, rows given under

@@ -53,7 +53,7 @@ void RemoveAgentContacts(CODBCConn& db, int agentID, std::span<const int32_t> en
 int AddTicketContact(CODBCConn& db, int contactID, int ticketID, bool updateText);
 // Makes the ticket's contact links those of its live messages and rebuilds Tickets.Contacts when
 // they changed; 0 done, -1 the ticket's contact mutex stayed busy (nothing changed). A link that
-// vanishes meanwhile throws CORVException 771.
+// vanishes meanwhile throws kErrInvalid.
 int SyncTicketContacts(CODBCConn& db, int ticketID);
 // Tickets.Contacts := the names (or default addresses) of the ticket's live contacts in link
 // order, joined by ", ", at most 255 characters; "[No Contacts]" when there are none.
@@ -63,8 +63,9 @@ void AppendContactName(std::string& text, const char* name);
 // Splits an address header into entries appended to list; text is modified (separators of
 // added entries become ';', brackets '<' and '>'). Returns the number added, or -1 for a
 // malformed header (unbalanced quotes, text between a quoted name and its address); entries
-// added before stay. With throwOnError a refused address throws CORVException (771 or 1539).
-// noValidate skips the length and shape checks; control characters are refused always.
+// added before stay. With throwOnError a refused address throws CORVException (kErrInvalid or
+// kErrTooLong). noValidate skips the length and shape checks; control characters are refused
+// always.
 int ParseAddressList(char* text, EmailAddressList_t& list, bool throwOnError, bool noValidate);
 // Trims the entry and appends it; false when the address is empty or refused.
 bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool throwOnError,

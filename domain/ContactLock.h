@@ -9,7 +9,7 @@ public:
     // Waits at most this long before giving up.
     static constexpr DWORD kWaitMs = 1000;
 
-    // Takes the mutex; throws CORVException 1792 "Unable to aquire contact lock" when another
+    // Takes the mutex; throws kErrContact "Unable to aquire contact lock" when another
     // holder keeps it past the wait.
     CContactLock();
     ~CContactLock() = default;

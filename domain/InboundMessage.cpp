@@ -13,6 +13,7 @@
 #include "domain/ContactFns.h"
 #include "domain/InboundMessage.sql.h"
 #include "domain/ReadMarks.h"
+#include "domain/ServerParameterIds.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
@@ -98,7 +99,8 @@ void CInboundMessage::Query() {
 }
 
 void CInboundMessage::CheckBodyVirus() {
-    if (m_actor.ServerParameter(12, "") == "0" || m_row.VirusScanStateID != 1) return;
+    if (m_actor.ServerParameter(SP_VIRUS_SCAN_ENABLED, "") == "0" || m_row.VirusScanStateID != 1)
+        return;
 
     std::string virus, repaired;
     const std::optional<int> result = m_actor.ScanMessageBody(m_row.Body, virus, repaired);

@@ -32,7 +32,7 @@ public:
     InboundMessagesRow& Row() { return m_row; }
     const InboundMessagesRow& Row() const { return m_row; }
 
-    // Reads the row (771 without id or row), without access checks.
+    // Reads the row (kErrInvalid without id or row), without access checks.
     void LoadRow();
     // Loads for display: row, read right, first virus scan, the shown addresses and body, the
     // latest answer, the read flag and the attachments.

@@ -38,8 +38,8 @@ public:
     OutboundMessagesRow& Row() { return m_row; }
     const OutboundMessagesRow& Row() const { return m_row; }
 
-    // Loads for display: row, read right, shown body, latest answer, attachments (771 without id
-    // or row).
+    // Loads for display: row, read right, shown body, latest answer, attachments (kErrInvalid
+    // without id or row).
     void Query();
 
     // From a ticket's context, with rights and the ticket lock; the ticket goes when this was
@@ -72,7 +72,7 @@ private:
         int agentId = 0;
     };
     CODBCConn& Db() const;
-    // The message's ticket, state (or type, withType) and author; 771 when it is gone.
+    // The message's ticket, state (or type, withType) and author; kErrInvalid when it is gone.
     Head ReadHead(bool withType, const char* missingFormat);
     void RequireApprover(int authorId);
     // The one rule of Delete and MayDelete: a draft not yet queued is its author's, and another
@@ -83,7 +83,7 @@ private:
     void DecideOrThrow(bool release, const std::string& note);
     void RemoveQueueRows();
     void AddDecisionNote(int ticketId, const std::string& note);
-    // Raises a caught failure again under an operation's text: the message's id for a 771
+    // Raises a caught failure again under an operation's text: the message's id for a kErrInvalid
     // failure, else its subject.
     [[noreturn]] void Rethrow(const CORVException& caught, const char* byIdFormat,
                               const char* bySubjectFormat);

@@ -20,7 +20,7 @@ bool HasReadMark(CODBCConn& db, ReadItem kind, int32_t item, int32_t agent);
 // every mark of the agent on the item, a second one left by two requests at once included.
 bool SetReadMark(CODBCConn& db, ReadItem kind, int32_t item, int32_t agent, bool read);
 
-// The read cut-off in force: when the switch (server parameter 41) is exactly "1" and the date
+// The read cut-off in force: when the switch (SP_USE_CUTOFF_READ_DATE) is exactly "1" and the date
 // (42) is a calendar date written month/day/year, the last second of that day. Anything else,
 // a malformed date included, sets none: no message or note is then taken as read by its date.
 std::optional<TIMESTAMP_STRUCT> ReadCutoff(const CActor& actor);

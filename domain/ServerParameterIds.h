@@ -75,5 +75,8 @@ enum ServerParameterID : int {
     SP_ENABLE_GET_OLDEST_SEARCH = 93,
     SP_CLOSE_TICKET_AFTER_SEND = 94,
     SP_AUTO_ROUTE_TO_INBOX = 95,
+    // The engine's own bookkeeping: when the daily maintenance runs next and the time setting that
+    // was computed from, "YYYY-MM-DD HH:MM|h:mm AM". Front ends claim a run by moving it on.
+    SP_MAINTENANCE_NEXT_RUN = 96,
     SP_SERVER_ID = 1000,  // pseudo row: this server's number from the configuration
 };

@@ -26,15 +26,15 @@ public:
     virtual ~CTBVInfo() = default;
 
     // Loads the row of m_TicketBoxViewID with whether its box hands out the oldest tickets
-    // first and, when the view uses them, viewerID's default columns; a missing row throws 771.
-    // No ownership check: the pages check access to what the view shows.
+    // first and, when the view uses them, viewerID's default columns; a missing row throws
+    // kErrInvalid. No ownership check: the pages check access to what the view shows.
     void Query(CODBCConn& db, int viewerID);
-    // Items of the view (tickets of one folder for type 1); other types than the countable
-    // ones throw 771.
+    // Items of the view (tickets of one folder for kViewMyTickets); other types than the countable
+    // ones throw kErrInvalid.
     int GetCount(CODBCConn& db, int folderID, const TicketReader& reader) const;
-    // Replaces the Show columns by the viewer's default column set (type 9) read by Query; a
-    // viewer who has saved none yet sees every column. Showing a list writes nothing: the set
-    // is stored when the agent saves his preferences.
+    // Replaces the Show columns by the viewer's default column set (kViewDefaultColumns) read by
+    // Query; a viewer who has saved none yet sees every column. Showing a list writes nothing: the
+    // set is stored when the agent saves his preferences.
     void ApplyDefaultColumns();
     // The view of a ticket box shown without a stored row (a negative view id).
     void SetUnstoredTicketBox(int ticketBoxID, int agentID);

@@ -26,8 +26,14 @@ constexpr size_t kActivityDataCharacters = 50;
 
 namespace domain {
 
-const int CTicket::kSwitchParameter[kSwitchCount] = {48, 50, 51, 52, 53, 54, 55,
-                                                     56, 57, 58, 59, 84, 85, 86};
+const ServerParameterID CTicket::kSwitchParameter[kSwitchCount] = {
+    SP_ENABLE_AGENT_ACTIVITY,         SP_ENABLE_TICKET_DELETE,
+    SP_ENABLE_TICKET_CREATE,          SP_ENABLE_TICKET_MOVE,
+    SP_ENABLE_TICKET_ESCALATE,        SP_ENABLE_TICKET_REASSIGN,
+    SP_ENABLE_TICKET_RESTORE,         SP_ENABLE_TICKET_OPEN,
+    SP_ENABLE_TICKET_CLOSE,           SP_ENABLE_TICKET_MESSAGE_ADD,
+    SP_ENABLE_TICKET_MESSAGE_DELETE,  SP_ENABLE_TICKET_MESSAGE_REVOKE,
+    SP_ENABLE_TICKET_MESSAGE_RELEASE, SP_ENABLE_TICKET_MESSAGE_RETURN};
 
 CTicket::CTicket(CActor& actor, int ticketId) : m_actor(actor), m_id(ticketId) {
     m_row.TicketStateID = kTicketOpen;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/rows/Rows.h"
+#include "domain/ServerParameterIds.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/ErrorCodes.h"
 
@@ -104,7 +105,7 @@ public:
         kSwitchMessageReturn,
         kSwitchCount
     };
-    static const int kSwitchParameter[kSwitchCount];
+    static const ServerParameterID kSwitchParameter[kSwitchCount];
 
     // ticketId 0 stands for a ticket still to be created (Insert): the row then holds the values
     // of a new ticket. Reads the switches. The actor outlives the ticket.
@@ -148,14 +149,14 @@ public:
     void LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
                           const char* data1 = "", const char* data2 = "");
 
-    // The ticket's name in failure texts: the id for a 771 failure, else its subject.
+    // The ticket's name in failure texts: the id for a kErrInvalid failure, else its subject.
     void GetTicketLabel(const CORVException& caught, std::string& out);
     // The stored subject, "[No Subject]" when empty; out unchanged when the row is gone.
     void GetSubject(std::string& out);
 
     // The edit lock, held per agent in the row. Lock nests within this object; a conflict
-    // throws 1795 naming the holder. Unlock(false) releases the outermost level only; with
-    // force it releases whatever the count, but never while unsaved messages exist.
+    // throws kErrTicketLocked naming the holder. Unlock(false) releases the outermost level only;
+    // with force it releases whatever the count, but never while unsaved messages exist.
     void Lock(bool requireEdit);
     void Unlock(bool force);
     // Frees the ticket whoever holds it: 0 released, 1 no row changed.

@@ -40,10 +40,12 @@ const char* GetSortColumnName(int index);
 // Exact, case-sensitive match; -1 when the name is not in the table.
 int GetSortColumnIndex(const std::string& name);
 
-// Item count of a view of type 2, 3, 4, 8, 10 or 11 of the box of agentID; other types throw
-// CORVException 771. The messages of tickets the reader may not read are left out.
+// Item count of a view of the box of agentID: kViewOutbox, kViewSentItems, kViewDrafts,
+// kViewAlerts, kViewApprovals or kViewNotes; other types throw kErrInvalid. The messages of
+// tickets the reader may not read are left out.
 int CountItemsInView(CODBCConn& db, int viewTypeID, int agentID, const TicketReader& reader = {});
-// Ticket count of a view of type 1 (the owner's tickets in one folder, any box) or 6 (a shared
-// box); other types throw CORVException 771. Only the tickets the reader may read count.
+// Ticket count of a view of kViewMyTickets (the owner's tickets in one folder, any box) or
+// kViewTicketBox (a shared box); other types throw kErrInvalid. Only the tickets the reader may
+// read count.
 int CountTicketsInView(CODBCConn& db, int viewTypeID, int ticketBoxID, int ownerID, bool showOwned,
                        bool includeClosed, int folderID, const TicketReader& reader = {});

@@ -23,9 +23,6 @@
 
 namespace {
 
-// The engine's own bookkeeping row: when the daily maintenance runs next and the time setting
-// that was computed from, "YYYY-MM-DD HH:MM|h:mm AM". Front ends claim a run by moving it on.
-constexpr int32_t kMaintenanceNextRun = 96;
 constexpr auto kRoundInterval = std::chrono::seconds(30);
 
 // "h:mm AM" as the maintenance page stores it.
@@ -64,7 +61,7 @@ bool ParseMinuteText(const std::string& text, time_t& out) {
 
 // The stored next run and the setting it belongs to; false when there is no row.
 bool ReadNextRun(CODBCQuery& q, std::string& value, time_t& when, std::string& setting) {
-    if (!QueryServerParameter(*q.GetConnection(), kMaintenanceNextRun, value)) return false;
+    if (!QueryServerParameter(*q.GetConnection(), SP_MAINTENANCE_NEXT_RUN, value)) return false;
     const size_t bar = value.find('|');
     setting = bar == std::string::npos ? "" : value.substr(bar + 1);
     if (!ParseMinuteText(value.substr(0, bar), when)) when = 0;
@@ -73,7 +70,7 @@ bool ReadNextRun(CODBCQuery& q, std::string& value, time_t& when, std::string& s
 
 // Moves the stored value from `from` to `to`; true when this call moved it.
 bool MoveNextRun(CODBCQuery& q, const std::string& from, const std::string& to) {
-    return kMoveParameter.Run(*q.GetConnection(), to, kMaintenanceNextRun, from) > 0;
+    return kMoveParameter.Run(*q.GetConnection(), to, SP_MAINTENANCE_NEXT_RUN, from) > 0;
 }
 
 }  // namespace
@@ -115,7 +112,7 @@ bool CEngineScheduler::ClaimMaintenance(CODBCQuery& q, time_t now) {
         const std::string first = MinuteText(NextDaily(since, hour, minute)) + "|" + setting;
         if (!exists) {
             try {
-                kAddParameter.Run(*q.GetConnection(), kMaintenanceNextRun, first);
+                kAddParameter.Run(*q.GetConnection(), SP_MAINTENANCE_NEXT_RUN, first);
             } catch (const ODBCError_t&) {
                 return false;  // another front end made the row at the same moment
             }

@@ -20,6 +20,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ServerParameters.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/LoginKnownClient.h"
@@ -338,7 +339,7 @@ void CWorkerThread::Authenticate(bool loginPost) {
 
     CSessionManager& sessions = m_app->sessions;
     std::string ipLock;
-    auth.GetServerParameter(23, ipLock, "");
+    auth.GetServerParameter(SP_SESSION_IP_LOCK, ipLock, "");
     if (std::atoi(ipLock.c_str()) > 0) {
         std::string recorded;
         sessions.GetAgentSessionIP(agentSession.AgentID, &recorded);

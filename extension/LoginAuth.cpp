@@ -22,6 +22,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/people/XLRIntegration.h"
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
@@ -215,8 +216,8 @@ int CAuthenticate::Finish(int code) {
     const std::string& address = m_request->m_browserSession->IP;
     if (code == kLoggedIn) {
         std::string activity, auth;
-        GetServerParameter(48, activity, "");
-        GetServerParameter(49, auth, "");
+        GetServerParameter(SP_ENABLE_AGENT_ACTIVITY, activity, "");
+        GetServerParameter(SP_ENABLE_AGENT_AUTH, auth, "");
         if (std::atoi(activity.c_str()) > 0 && std::atoi(auth.c_str()) > 0) {
             std::string userAgent;
             char buffer[1024] = {};
@@ -266,7 +267,7 @@ int CAuthenticate::Submit() {
     if (m_secondsToWait > 0) return kThrottled;
     login->agent = kLoginAgent.One(Db(), m_loginName);
     if (login->agent && login->agent->loginType == kMailServerAccount)
-        GetServerParameter(28, login->mailServer, "");
+        GetServerParameter(SP_XLR_CONNECTION, login->mailServer, "");
     // What the web server did not hand over with the request was read from the connection once;
     // the job that finishes the login parses the request again and needs it from here.
     EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();

@@ -33,7 +33,7 @@ public:
     ~CAuthenticate() override;
 
     // The argument is not used. Database errors propagate as ODBCError_t; a password or name
-    // over 200 bytes (50 characters of four bytes) throws the getter's 1539.
+    // over 200 bytes (50 characters of four bytes) throws the getter's kErrTooLong.
     int Run(PageEntry_t& entry) override;
 
     // The agent's row had logged in before this attempt.

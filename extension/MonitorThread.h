@@ -35,7 +35,7 @@ public:
     // Writes WebStatus and WebCheckIn of this server's row on a connection of its own; failures
     // go to the engine's log.
     void CheckIn(int serverId, bool up);
-    // Worker count from server parameter 29: from the cached parameters at each round, and
+    // Worker count from SP_WORKER_THREADS: from the cached parameters at each round, and
     // read from the database at start.
     void AdjustWorkerThreads();
     void AdjustWorkersFromDatabase();

@@ -226,7 +226,7 @@ std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::s
     GetClientOS(os);
     AddChild(doc, "useros", os);
     std::string serverId;
-    if (!LookupServerParameter(1000, serverId)) serverId.clear();
+    if (!LookupServerParameter(SP_SERVER_ID, serverId)) serverId.clear();
     AddChild(doc, "serverid", serverId);
 
     const char* path = ecb && ecb->lpszPathInfo ? ecb->lpszPathInfo : "";

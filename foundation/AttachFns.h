@@ -9,7 +9,7 @@
 // The file can be opened for reading (a folder is no file).
 bool FileExists(const char* path);
 
-// The configured folders with '/' separators and a trailing '/'. Throw CORVException 1033 when
+// The configured folders with '/' separators and a trailing '/'. Throw kErrNoFolder when
 // the configuration holds no such value.
 void GetInboundAttachFolder(std::string* out);
 void GetOutboundAttachFolder(std::string* out);

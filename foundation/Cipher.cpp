@@ -210,3 +210,7 @@ void CORVString::Decrypt() {
     if (str().empty()) return;
     str() = DecipherText(str(), ReadCipherKey());
 }
+
+bool SameSecretBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}

@@ -16,7 +16,7 @@ struct CipherKey {
 
 // Path of the key file: the value "KeyFile" under the product key; empty when not configured.
 std::string CipherKeyFilePath();
-// Reads the key file. Throws CORVException 771 when it is missing, unreadable or not 16 bytes:
+// Reads the key file. Throws kErrInvalid when it is missing, unreadable or not 16 bytes:
 // the system is not set up and must not fall back to any other key.
 CipherKey ReadCipherKey();
 // The same for a key file named by path (another installation's, brought for a restore).
@@ -30,6 +30,10 @@ std::array<unsigned char, 32> CipherSubkey(const CipherKey& key, std::string_vie
 // Creates a key file of 16 random bytes with mode 0600 (setup). 0 when it was created or
 // exists already, else the system error.
 int CreateCipherKeyFile(const std::string& path);
+
+// Whether two secrets (tokens, keys, signatures) are the same bytes, compared in a time that does
+// not tell where they differ; texts of different lengths differ at once.
+bool SameSecretBytes(std::string_view a, std::string_view b);
 
 // The enciphered form of text up to its first zero byte, and back ("" for an invalid form).
 std::string EncipherText(const std::string& text, const CipherKey& key);

@@ -18,7 +18,7 @@ public:
     CFileMap& operator=(CFileMap&& other) noexcept;
 
     // Discards the current section and maps a new one of exactly `size` bytes. `protection`
-    // takes the PROT_* bits (PAGE_READWRITE maps to read and write). Throws CORVException 773;
+    // takes the PROT_* bits (PAGE_READWRITE maps to read and write). Throws kErrFormat;
     // the buffer is empty afterwards.
     void Create(uint32_t size, int protection);
     // Releases the section; harmless when empty.

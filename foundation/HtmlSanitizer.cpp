@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "foundation/HexDigits.h"
 #include "foundation/Utf8.h"
 
 namespace {
@@ -434,12 +435,10 @@ std::string DecodeHtmlEntities(std::string_view text) {
             if (hex) ++p;
             size_t digits = p;
             uint32_t cp = 0;
-            while (p < n && (hex ? std::isxdigit(static_cast<unsigned char>(text[p]))
-                                 : (text[p] >= '0' && text[p] <= '9'))) {
-                char d = Lower(text[p]);
-                uint32_t v = d <= '9' ? uint32_t(d - '0') : uint32_t(d - 'a' + 10);
-                cp = cp > 0x10FFFF ? cp : cp * (hex ? 16 : 10) + v;
-                ++p;
+            for (; p < n; ++p) {
+                const int v = HexDigitValue(text[p]);
+                if (v < 0 || (!hex && v > 9)) break;
+                cp = cp > 0x10FFFF ? cp : cp * (hex ? 16 : 10) + uint32_t(v);
             }
             if (p > digits) {
                 AppendUtf8(out, cp == 0 ? 0xFFFD : cp);  // a NUL would cut the text short

@@ -19,7 +19,7 @@ public:
     CORVEvent& operator=(const CORVEvent&) = delete;
 
     // Creates the event (not signalled) or opens the existing one (names cut to 259 bytes);
-    // throws CORVException 769.
+    // throws kErrSystem.
     void Create(const CORVString& name);
     bool Set();
     bool Reset();

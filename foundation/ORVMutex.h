@@ -18,7 +18,7 @@ public:
     CORVMutex(const CORVMutex&) = delete;
     CORVMutex& operator=(const CORVMutex&) = delete;
 
-    // Creates or opens the mutex (names cut to 259 bytes); throws CORVException 769.
+    // Creates or opens the mutex (names cut to 259 bytes); throws kErrSystem.
     void Create(const CORVString& name);
     // Waits up to timeoutMs (0xFFFFFFFF: no limit); true when this object now holds the mutex,
     // also when its last holder ended without releasing it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
+#include "foundation/HexDigits.h"
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/Registry.h"
 #include "foundation/Utf8.h"
@@ -29,13 +30,6 @@ struct TextCatalogue {
 TextCatalogue& Catalogue() {
     static TextCatalogue catalogue;
     return catalogue;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::string UnescapeCatalogueText(const std::string& in) {
@@ -57,8 +51,8 @@ std::string UnescapeCatalogueText(const std::string& in) {
                 out += '\t';
                 break;
             case 'x':
-                if (i + 2 < in.size() && HexValue(in[i + 1]) >= 0 && HexValue(in[i + 2]) >= 0) {
-                    out += char(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2]));
+                if (const int byte = HexByte(std::string_view(in).substr(i + 1)); byte >= 0) {
+                    out += char(byte);
                     i += 2;
                 } else {
                     out += "\\x";

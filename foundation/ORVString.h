@@ -58,7 +58,7 @@ public:
     void ResetListPos() { m_listPos = 0; }
     int ListPos() const { return m_listPos; }
 
-    // Formatting; throw CORVException 773 when formatting fails.
+    // Formatting; throw kErrFormat when formatting fails.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void FormatV(const char* format, va_list args);
     // Numbered texts from the text catalogue named by the configuration value "ResourceDLL".
@@ -70,7 +70,7 @@ public:
     bool GetNextInt(int& out);
     bool GetNextString(std::string& out);
     bool GetNextItems(int count, std::string& out);
-    void GetDate(TIMESTAMP_STRUCT& out);  // "month,day,year"; throws 770
+    void GetDate(TIMESTAMP_STRUCT& out);  // "month,day,year"; throws kErrBadDate
 
     bool IsValidEmailAddress() const;
 

@@ -11,7 +11,7 @@
 // "%d.%d.%d.%d", highest byte first; out holds at least 16 bytes.
 void IPToString(DWORD address, char* out);
 // Dotted text of one to four decimal parts of 0-255 (missing trailing parts count as 0:
-// "10.1" is 10.1.0.0). Anything else throws CORVException 770 "Invalid IP Address".
+// "10.1" is 10.1.0.0). Anything else throws kErrBadDate "Invalid IP Address".
 DWORD StringToIP(const std::string& text);
 // The network an IPv4 or IPv6 address lies in, as a key: its first v4Bits or v6Bits (whole
 // bytes), so that every address of one network gives the same text; any other text stands as

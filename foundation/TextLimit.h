@@ -7,8 +7,9 @@
 // page keeps the text for the user to shorten. Where the system itself shortens a text (a tagged
 // subject, a preview, a text composed for a log) it cuts whole characters.
 //
-//   FitText(description, AtMost(125, "Description"), "RuleDescrip");  // throws 1539 when longer
-//   FitText(preview, CutTo(50), "");                                   // at most 50 characters
+//   FitText(description, AtMost(125, "Description"), "RuleDescrip");  // throws kErrTooLong when
+//   longer FitText(preview, CutTo(50), "");                                   // at most 50
+//   characters
 #pragma once
 
 #include <cstddef>
@@ -30,7 +31,7 @@ constexpr TextLimit AtMost(size_t characters, const char* label, const char* col
     return {characters, true, label, column};
 }
 
-// Throws CORVException 1539 (kErrTooLong) when text is longer than the limit, cut or not. The
+// Throws kErrTooLong when text is longer than the limit, cut or not. The
 // refusal's form field is `field`, so that the page marks the control.
 void RequireFits(std::string_view text, const TextLimit& limit, const char* field);
 // Holds text to limit: cuts it, or refuses a longer text as RequireFits does.

@@ -9,16 +9,11 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "foundation/HexDigits.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && strncasecmp(text.data() + text.size() - suffix.size(),
@@ -132,11 +127,10 @@ bool DecodeUrlPath(std::string_view in, std::string& out) {
     for (size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
         if (c == '%') {
-            if (i + 2 >= in.size()) return false;
-            int high = Hex(in[i + 1]), low = Hex(in[i + 2]);
-            if (high < 0 || low < 0) return false;
-            c = static_cast<char>(high * 16 + low);
-            i += 2;
+            const PercentEscape escape = ReadPercentEscape(in.substr(i));
+            if (escape.byte < 0) return false;
+            c = static_cast<char>(escape.byte);
+            i += escape.length - 1;
         }
         if (c == '\0') return false;
         out += c;

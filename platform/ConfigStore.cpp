@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/HexDigits.h"
 #include "foundation/Registry.h"
 #include "foundation/Utf8.h"
 
@@ -90,13 +91,6 @@ std::string NormalizeKey(const std::string& key) {
     }
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 void AppendHex(std::string& out, unsigned char c) {
@@ -441,10 +435,9 @@ bool UnescapeText(const std::string& escaped, std::string& out) {
                 out += '\t';
                 break;
             case 'x': {
-                int hi = i + 1 < escaped.size() ? HexDigit(escaped[i + 1]) : -1;
-                int lo = i + 2 < escaped.size() ? HexDigit(escaped[i + 2]) : -1;
-                if (hi < 0 || lo < 0) return false;
-                out += char(hi * 16 + lo);
+                const int byte = HexByte(std::string_view(escaped).substr(i + 1));
+                if (byte < 0) return false;
+                out += char(byte);
                 i += 2;
                 break;
             }

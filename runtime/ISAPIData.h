@@ -32,8 +32,8 @@ public:
     CISAPIData& operator=(const CISAPIData&) = delete;
 
     // Prepares the object for a request and parses it; throws what parsing throws
-    // (1538 body not read, 773 body buffer). keptBody: the body as an earlier job read it from
-    // the web server, for a request taken up again (it cannot be read twice).
+    // (kErrBadRequest: body not read, kErrFormat: body buffer). keptBody: the body as an earlier
+    // job read it from the web server, for a request taken up again (it cannot be read twice).
     void Init(EXTENSION_CONTROL_BLOCK* ecb, const std::string* keptBody = nullptr);
     void ParseRequest(bool& urlEncoded, const std::string* keptBody = nullptr);
     // 0 read (or stopped by a cancelled upload), -1 the read failed, -2 no data came.
@@ -47,7 +47,7 @@ public:
     static int GetHeaderValue(const char* from, const char* end, const char* key, std::string& out);
 
     // XML-form getters: names upper-cased whole, values used as they stand.
-    // Missing and not optional: CORVException 1537.
+    // Missing and not optional: kErrMissingField.
     bool GetXMLFormString(const char* name, std::string& out, bool optional) const;
     bool GetXMLFormBuffer(const char* name, char* buffer, int size, bool optional) const;
     // buffer is allocated with new[] and owned by the caller (delete[]).

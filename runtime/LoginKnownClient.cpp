@@ -54,9 +54,7 @@ std::string Check(const std::array<unsigned char, 32>& key, std::string_view val
     const std::string_view signature = value.substr(second + 1);
     if (id.size() != 2 * kIdBytes || issued.empty() || issued.size() > 19) return {};
     const std::string expected = Signature(key, id, issued, name);
-    if (signature.size() != expected.size() ||
-        sodium_memcmp(signature.data(), expected.data(), expected.size()) != 0)
-        return {};
+    if (!SameSecretBytes(signature, expected)) return {};
     const long long made = std::strtoll(std::string(issued).c_str(), nullptr, 10);
     if (made > now + 60 || now - made > CKnownClient::kLifetimeSeconds) return {};
     return std::string(id);

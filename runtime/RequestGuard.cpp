@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "foundation/Cipher.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 #include "runtime/URLDecoder.h"
@@ -71,11 +72,7 @@ bool CRequestGuard::FromHost(const std::string& host, const std::string& origin,
 }
 
 bool CRequestGuard::TokenMatches(const std::string& expected, const std::string& given) {
-    if (expected.empty() || expected.size() != given.size()) return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-        diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
-    return diff == 0;
+    return !expected.empty() && SameSecretBytes(expected, given);
 }
 
 std::string CRequestGuard::NewToken() {

@@ -13,6 +13,7 @@
 #include "db/Statement.h"
 #include "domain/AgentFns.h"
 #include "foundation/BaseUtils.h"
+#include "foundation/Cipher.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/AgentUser.h"
@@ -223,12 +224,8 @@ int CSessionManager::FindLostSession(const std::string& ip, int agentId,
     CCritSecLock guard(browserLock);
     for (const auto& [key, session] : browserSessions) {
         if (session.AgentID != agentId || session.IP != ip) continue;
-        if (session.RecoveryKey.size() != recoveryKey.size()) continue;
-        // Constant time, so the key cannot be found one letter at a time.
-        unsigned char diff = 0;
-        for (size_t i = 0; i < recoveryKey.size(); ++i)
-            diff |= static_cast<unsigned char>(session.RecoveryKey[i] ^ recoveryKey[i]);
-        if (diff != 0) continue;
+        // Compared so that the key cannot be found one letter at a time.
+        if (!SameSecretBytes(session.RecoveryKey, recoveryKey)) continue;
         *id = key;
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "foundation/AttachFns.h"
 #include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
+#include "foundation/HexDigits.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
 
@@ -65,13 +66,6 @@ std::string CURLDecoder::StripClientFolder(const std::string& name) {
     std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
     if (last == "." || last == "..") last.clear();
     return last;
-}
-
-int CURLDecoder::HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool CURLDecoder::IsCredentialName(const std::string& upperName) {
@@ -140,13 +134,10 @@ int CURLDecoder::NextParam(FieldRef_t& out) {
                 addNameChar(' ');
                 ++m_cursor;
             } else if (c == '%') {
-                if (m_scanEnd - m_cursor >= 3) {
-                    int high = HexValue(m_cursor[1]), low = HexValue(m_cursor[2]);
-                    if (high >= 0 && low >= 0) addNameChar(static_cast<char>(high * 16 + low));
-                    m_cursor += 3;
-                } else {
-                    ++m_cursor;
-                }
+                const PercentEscape escape =
+                    ReadPercentEscape({m_cursor, static_cast<size_t>(m_scanEnd - m_cursor)});
+                if (escape.byte >= 0) addNameChar(static_cast<char>(escape.byte));
+                m_cursor += escape.length;
             } else {
                 addNameChar(c);
                 ++m_cursor;
@@ -194,10 +185,10 @@ int CURLDecoder::DecodeValue(const FieldRef_t& in, char* destination, int size, 
         } else if (c == '+') {
             put(' ');
             ++p;
-        } else if (c == '%' && written < room && end - p >= 3) {
-            int high = HexValue(p[1]), low = HexValue(p[2]);
-            if (high >= 0 && low >= 0) destination[written++] = static_cast<char>(high * 16 + low);
-            p += 3;
+        } else if (c == '%' && written < room) {
+            const PercentEscape escape = ReadPercentEscape({p, static_cast<size_t>(end - p)});
+            if (escape.byte >= 0) destination[written++] = static_cast<char>(escape.byte);
+            p += escape.length;
         } else if (c == '%') {
             ++p;
         } else {

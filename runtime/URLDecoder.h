@@ -29,7 +29,7 @@ public:
     CURLDecoder() = default;
     virtual ~CURLDecoder();
 
-    // URL parameters: always decoded. Missing and not optional: CORVException 1536.
+    // URL parameters: always decoded. Missing and not optional: kErrMissingUrlParameter.
     int FindURLParam(const char* name, FieldRef_t& out) const;
     bool GetURLString(const char* name, std::string& out, bool optional) const;
     bool GetURLBuffer(const char* name, char* buffer, int size, bool optional) const;
@@ -37,7 +37,7 @@ public:
     bool GetURLBool(const char* name, bool& out, bool optional) const;
 
     // Form fields: decoded when the body was url-encoded, else taken byte for byte.
-    // Missing and not optional: CORVException 1537.
+    // Missing and not optional: kErrMissingField.
     int FindFormParam(const char* name, FieldRef_t& out) const;
     void HasFormField(const char* name, bool& out) const;
     bool GetFormString(const char* name, std::string& out, bool optional) const;
@@ -48,8 +48,8 @@ public:
     bool GetFormInt(const char* name, int& out, bool optional) const;
     bool GetFormByte(const char* name, unsigned char& out, bool optional) const;
 
-    // Uploaded files: 0 stored (or a url-encoded form, nothing stored), 1035 disk full,
-    // 1537 no such file field. Other failures throw CORVException 1032.
+    // Uploaded files: 0 stored (or a url-encoded form, nothing stored), kErrDiskFull when the disk
+    // is full, kErrMissingField when there is no such file field. Other failures throw kErrUpload.
     int GetFormFile(const char* name, std::string& fileName, std::string& path,
                     std::string& typeMajor, std::string& typeMinor, int& size, bool undated);
     int GetFormNoteFile(const char* name, std::string& fileName, std::string& path,
@@ -68,9 +68,8 @@ public:
     int NextParam(FieldRef_t& out);
     const char* ScannedName() const { return m_name; }
     // Writes the value NUL-terminated into destination (size >= 1); returns the characters
-    // written. Throws 1539 "Parameter Too Large" when it does not fit.
+    // written. Throws kErrTooLong "Parameter Too Large" when it does not fit.
     static int DecodeValue(const FieldRef_t& in, char* destination, int size, bool decode);
-    static int HexValue(char c);
     // The lookup key of a name: at most 127 characters, a-z upper-cased.
     static std::string Key(const char* name);
     // Reduces a client file name to its last path component; "." and ".." become empty.

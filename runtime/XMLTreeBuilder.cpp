@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/HexDigits.h"
 #include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 
@@ -58,16 +59,9 @@ bool DecodeReference(std::string_view text, size_t& at, std::string& out) {
     if (digits.empty()) return false;
     uint32_t value = 0;
     for (char c : digits) {
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        value = value * (hex ? 16 : 10) + digit;
+        const int digit = HexDigitValue(c);
+        if (digit < 0 || (!hex && digit > 9)) return false;
+        value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
         if (value > 0x10FFFF) return false;
     }
     const bool isChar = value == 0x9 || value == 0xA || value == 0xD ||

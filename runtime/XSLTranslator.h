@@ -16,7 +16,7 @@ public:
 
     // 0, or -1 when the translator cannot be used (then Translate answers -1 without output).
     int Create();
-    // xml is cleaned in place. 0 on success; every failure throws CORVException 796.
+    // xml is cleaned in place. 0 on success; every failure throws kErrTransform.
     int Translate(std::string& xml, const char* path, std::string& out);
     // The same for a text that must stay as it is: a copy is cleaned only when it needs it.
     int Translate(const std::string& xml, const char* path, std::string& out);

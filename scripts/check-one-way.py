@@ -8,8 +8,9 @@ that shares its name with a domain class, a Run that does nothing, SQL outside s
 a bare error number, a row of a table beside its generated row, a write to a ticket's table
 outside domain/, a hand read of a fixed-name form field, a form field's places picked one by one
 in code, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
-(maxlength), a page script that asks the agent a question itself, and a page that compares its
-own key instead of reading its row's variant.
+(maxlength), a page script that asks the agent a question itself, a server parameter or a view
+type named by a bare number, and a page that compares its own key instead of reading its row's
+variant.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -193,6 +194,22 @@ RULES = [
         "pattern": re.compile(r"\bmaxlength\s*=|\.maxLength\b|[\"']maxlength[\"']", re.I),
         "folders": ["web"],
         "files": re.compile(r"\.(orv|js|html|xsl|xml)$"),
+        "except": [],
+        "still": [],
+    },
+    {
+        # Server parameters are named in domain/ServerParameterIds.h and the types of ticket-box
+        # views in domain/TBVInfo.h. Caught: an integer literal as the id of a server-parameter
+        # read or write (also behind one argument such as the connection or the cache), and as
+        # the view type of a count, a type's name or a comparison of a view's type.
+        "what": "names a server parameter or a view type by a bare number",
+        "pattern": re.compile(
+            r"\b\w*ServerParameter\w*\s*\(\s*(?:[^,()]*(?:\([^()]*\))?[^,()]*,\s*)?\d"
+            r"|\b(?:CountItemsInView|CountTicketsInView)\s*\(\s*[^,()]*(?:\([^()]*\))?\s*,\s*\d"
+            r"|\bAddTicketBoxViewTypeAttrib\s*\(\s*[^,()]*,\s*\d"
+            r"|(?:\bViewType\w*|\w*TicketBoxViewTypeID|\bview\w*\.type)"
+            r"(?:\s*(?:==|!=)\s*|\.value_or\(\s*)\d"),
+        "folders": PRODUCT,
         "except": [],
         "still": [],
     },

@@ -59,7 +59,7 @@ public:
     void GenerateXML();
     void ReadForm();
     void Update();
-    // Throws 769 unless the folder exists and takes new files.
+    // Throws kErrSystem unless the folder exists and takes new files.
     static void CheckFolder(const std::string& folder);
     void ListBackups();
     void DeleteBackup();
@@ -74,8 +74,8 @@ public:
     void ImportArchive();
     void StartTask(std::unique_ptr<CMaintenanceTaskLock> lock, int kind,
                    const std::string& backupFile, int archiveID);
-    // The operations' lock for a start, taken before anything is written; refuses (1540) while
-    // another operation holds it.
+    // The operations' lock for a start, taken before anything is written; refuses (kErrConflict)
+    // while another operation holds it.
     static std::unique_ptr<CMaintenanceTaskLock> ReserveOperation();
     void Cancel();
     void ShowResults();

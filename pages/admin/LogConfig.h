@@ -27,7 +27,7 @@ public:
 
     void ShowOptions();
     void SaveOptions();
-    // Throws 769 unless the folder is usable.
+    // Throws kErrSystem unless the folder is usable.
     static void CheckFolder(const std::string& folder);
     // "LogPath", else the folder of this program's own file; always ends in '/'.
     static std::string GetLogFolder();

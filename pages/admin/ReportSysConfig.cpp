@@ -25,6 +25,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/ServerParameters.h"
 #include "platform/EngineService.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIData.h"
@@ -129,28 +130,38 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
 }
 
 bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::string& shown) {
-    if (InList(id, {{11, 12},
+    // Rows the report leaves out; the plain numbers are ids no installation fills.
+    if (InList(id, {{SP_VIRUS_ACTION, SP_VIRUS_SCAN_ENABLED},
                     {14, 19},
                     {22, 22},
-                    {26, 28},
+                    {SP_XLR_ENABLED, SP_XLR_CONNECTION},
                     {30, 31},
-                    {35, 36},
-                    {49, 65},
+                    {SP_UNSCANNABLE_ACTION, SP_SUSPICIOUS_ACTION},
+                    {SP_ENABLE_AGENT_AUTH, 65},
                     {76, 77},
-                    {84, 87}}))
+                    {SP_ENABLE_TICKET_MESSAGE_REVOKE, SP_PLUGIN_VERSION}}))
         return false;
-    if (InList(id, {{1, 4}, {23, 23}, {25, 25}, {41, 45}, {47, 48}, {68, 69}})) {
+    if (InList(id, {{SP_DAILY_MAINTENANCE, SP_PURGE_OPTIONS},
+                    {SP_SESSION_IP_LOCK, SP_SESSION_IP_LOCK},
+                    {SP_FORCE_HTTPS, SP_FORCE_HTTPS},
+                    {SP_USE_CUTOFF_READ_DATE, SP_ENABLE_AGENT_VIEWS},
+                    {SP_ENABLE_SCHEDULED_REPORTS, SP_ENABLE_AGENT_ACTIVITY},
+                    {SP_VOIP_INTEGRATION, SP_LOG_TO_DB}})) {
         shown = std::atoi(stored.c_str()) != 0 ? "Enabled" : "Disabled";
         return true;
     }
-    static const char* const k39[] = {"Nothing", "Messages", "Tickets and Messages"};
-    static const char* const k67[] = {"Latest Ticket Open Date",
-                                      "Latest Inbound/Outbound Message or Note Date",
-                                      "First Inbound Message Date"};
-    static const char* const k90[] = {"Place Ticket Tracking Data in Subject of Outbound Messages",
-                                      "Place Ticket Tracking Data in Body of Outbound Messages",
-                                      "Do not add Ticket Tracking Data to Outbound Messages"};
-    const char* const* choices = id == 39 ? k39 : id == 67 ? k67 : id == 90 ? k90 : nullptr;
+    static const char* const kArchiveRemove[] = {"Nothing", "Messages", "Tickets and Messages"};
+    static const char* const kListDate[] = {"Latest Ticket Open Date",
+                                            "Latest Inbound/Outbound Message or Note Date",
+                                            "First Inbound Message Date"};
+    static const char* const kTracking[] = {
+        "Place Ticket Tracking Data in Subject of Outbound Messages",
+        "Place Ticket Tracking Data in Body of Outbound Messages",
+        "Do not add Ticket Tracking Data to Outbound Messages"};
+    const char* const* choices = id == SP_ARCHIVE_REMOVE     ? kArchiveRemove
+                                 : id == SP_TICKET_LIST_DATE ? kListDate
+                                 : id == SP_TICKET_TRACKING  ? kTracking
+                                                             : nullptr;
     shown = stored;
     if (choices && (stored == "0" || stored == "1" || stored == "2"))
         shown = choices[stored[0] - '0'];
@@ -160,7 +171,7 @@ bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::s
 void CReportSysConfig::CollectParameters(Lines& lines) {
     for (const ParameterRow& row : kParameters.All(Db())) {
         std::string shown;
-        if (row.id == 10) {
+        if (row.id == SP_DEFAULT_DESTINATION) {
             IdTextRow_t destination;
             shown = m_request->m_cache->m_MessageDestinations.Find(std::atoi(row.value.c_str()),
                                                                    destination)

@@ -10,7 +10,7 @@
 
 class CReportSysConfig : public CXMLDataClass {
 public:
-    // Refuses non-administrators (1283) before anything else.
+    // Refuses non-administrators (kErrAccessDenied) before anything else.
     explicit CReportSysConfig(CISAPIData* request);
     ~CReportSysConfig() override;
 

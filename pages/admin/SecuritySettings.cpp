@@ -1,5 +1,6 @@
-// The security switches live in server parameters 25 (HTTPS only) and 23 (session address
-// lock); the request handling reads them from the cache, which a save reloads at once.
+// The security switches live in server parameters SP_FORCE_HTTPS (HTTPS only) and
+// SP_SESSION_IP_LOCK (session address lock); the request handling reads them from the cache, which
+// a save reloads at once.
 #include "pages/admin/SecuritySettings.h"
 
 #include <cstdlib>

@@ -34,7 +34,7 @@ public:
     void ListServers();
     void ShowServer();
     void ReadForm();
-    // Throws 769 unless the folder is usable.
+    // Throws kErrSystem unless the folder is usable.
     static void CheckFolder(const std::string& folder);
     void InsertServer();
     void UpdateServer();
@@ -52,8 +52,8 @@ public:
     std::string m_folders[5];  // inbound, outbound, note attachments, backups, archives
 
 private:
-    // Reads the stored server m_id; throws 771 when it is gone.
+    // Reads the stored server m_id; throws kErrInvalid when it is gone.
     void LoadServer();
-    // Another server (not m_id) with the description; throws 1540.
+    // Another server (not m_id) with the description; throws kErrConflict.
     void RefuseDuplicate();
 };

@@ -12,6 +12,6 @@ struct AdminTarget_t {
 };
 
 // The id from the URL "ID", else the XML-form "ID", else the first id of the comma list
-// "selectId" (ordinary form, else XML form; a damaged list throws 771), else 0; the action from
-// the ordinary form field "Action", else the XML-form field, else "list".
+// "selectId" (ordinary form, else XML form; a damaged list throws kErrInvalid), else 0; the action
+// from the ordinary form field "Action", else the XML-form field, else "list".
 AdminTarget_t ReadAdminTarget(const CISAPIData& request);

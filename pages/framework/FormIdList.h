@@ -11,7 +11,7 @@
 bool ParseFormId(std::string_view text, int& out);
 
 // The integers of "3, 5,12" in order; an empty text is an empty list. An item that is not a
-// decimal integer (also an empty item) throws CORVException 771 naming the field.
+// decimal integer (also an empty item) throws kErrInvalid naming the field.
 std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName);
 // The first integer of such a list, 0 for an empty one: the item a page opens from a selection.
 int FirstFormId(const std::string& text, const char* fieldName);

@@ -22,9 +22,9 @@
 // integer, true when not 0), std::string (text) and std::vector<int> (a strict id list,
 // pages/framework/FormIdList.h: a damaged list is refused whole); std::optional<int> and
 // std::optional<std::string> keep whether the value was given at all, for pages that answer
-// differently when it was not. A missing required field throws 1536 (URL) or 1537 (form); a
-// missing optional one leaves the member as it was; a text longer than a limit that refuses throws
-// 1539 naming the field.
+// differently when it was not. A missing required field throws kErrMissingUrlParameter (URL) or
+// kErrMissingField (form); a missing optional one leaves the member as it was; a text longer than a
+// limit that refuses throws kErrTooLong naming the field.
 #pragma once
 
 #include <cstddef>

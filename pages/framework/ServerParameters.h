@@ -16,7 +16,8 @@ struct ServerParameterInfo_t {
     int id;
     const char* name;  // element and form name in the pages
     // What a reader takes when the row is missing; null where a missing row has a rule of its
-    // own (12 scanning stays on, 25 no HTTPS check, 29 worker count unchanged, 1000).
+    // own (SP_VIRUS_SCAN_ENABLED: scanning stays on, SP_FORCE_HTTPS: no HTTPS check,
+    // SP_WORKER_THREADS: worker count unchanged, SP_SERVER_ID).
     const char* missing;
     // What the custom-settings page shows for a missing row; null when it does not show it.
     const char* settingsDefault;
@@ -41,21 +42,22 @@ bool QueryServerParameter(CODBCConn& db, int id, std::string& out);
 TextLimit ServerParameterLimit(const char* label);
 
 // Saves through the page base: the row updated, and the cached list marked stale for the next
-// job. A value longer than the column is refused (1539) rather than cut: pages read typed values
-// with ServerParameterLimit, which names their field. A missing row changes nothing and reports
-// nothing; database errors throw ODBCError_t.
+// job. A value longer than the column is refused (kErrTooLong) rather than cut: pages read typed
+// values with ServerParameterLimit, which names their field. A missing row changes nothing and
+// reports nothing; database errors throw ODBCError_t.
 void SetServerParameter(CODBCConn& db, CListCache& cache, int id, const std::string& value);
 // The direct save of the settings pages, held to the column alike; the cache is not marked (the
 // page asks for the immediate reload itself).
 void UpdateServerParameter(CODBCConn& db, int id, const std::string& value);
 
 // Rules of single parameters.
-// Scanning runs unless parameter 12 is exactly "0" (a missing row included).
+// Scanning runs unless SP_VIRUS_SCAN_ENABLED is exactly "0" (a missing row included).
 bool IsVirusScanEnabled(CListCache& cache);
-// Number of workers from parameter 29: 0 gives 1, above 32 gives 32; a missing row keeps
+// Number of workers from SP_WORKER_THREADS: 0 gives 1, above 32 gives 32; a missing row keeps
 // current.
 int WorkerThreadCount(CListCache& cache, int current);
-// 94 and 95: "0" gives 0, "1" gives 1, anything else (a missing row too) 2.
+// SP_CLOSE_TICKET_AFTER_SEND and SP_AUTO_ROUTE_TO_INBOX: "0" gives 0, "1" gives 1, anything else (a
+// missing row too) 2.
 int ThreeWaySetting(const std::string& value);
 // The values the custom-settings page stores: a query time-out below 60 seconds becomes 60; a
 // ticket lock time of 1 to 19 minutes becomes 60, 0 stays 0.

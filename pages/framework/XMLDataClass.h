@@ -30,7 +30,7 @@ public:
     // The page's work; it may change the row copy (type, path, file name, title). The result is
     // not used.
     virtual int Run(PageEntry_t& entry) = 0;
-    // How the worker calls a page: the row's access rule first (access denied, 1283), then Run.
+    // How the worker calls a page: the row's access rule first (kErrAccessDenied), then Run.
     int Serve(PageEntry_t& entry);
 
     // The logged-in agent as the domain takes him (domain/Actor.h), over the page's connection.
@@ -39,13 +39,13 @@ public:
     // Access checks (the actor's). Administrators hold level 4 on everything, without a database
     // look-up.
     unsigned char GetAccessLevel(int objectTypeId, int actualId);
-    // The agent's level; throws access denied (1283) when it is below the required one.
+    // The agent's level; throws kErrAccessDenied when it is below the required one.
     unsigned char RequireAccess(int objectTypeId, int actualId, unsigned char requiredLevel);
     // An agent's personal views (his tickets, folders, outbox, sent items, drafts): his own, an
     // administrator's and those of agents given change rights on him, since every agent views
-    // every other by default. The agent's level on agentId; throws access denied (1283).
+    // every other by default. The agent's level on agentId; throws kErrAccessDenied.
     unsigned char RequirePersonalViews(int agentId);
-    // Throws access denied (1283) for an agent who is not an administrator.
+    // Throws kErrAccessDenied for an agent who is not an administrator.
     void RequireAdmin();
     // Alert messages are an agent's own inbox: he may always delete his own, while another
     // agent's need the delete level on that agent.
@@ -156,12 +156,12 @@ public:
     void RaiseApprovalRequestAlert(int alertId, const char* text);
     void RaiseMessageApprovedAlert(int alertId, const char* text);
     void RaiseMessageReturnedAlert(int alertId, const char* text);
-    // Virus-scan state 1-8 of the file; throws 1031 when the scanner fails.
+    // Virus-scan state 1-8 of the file; throws kErrVirusScan when the scanner fails.
     int ScanFile(const char* path, std::string& virusName);
     // 0 clean or off, 1036 repaired, 1029 infected, 1039 suspicious, 1040 not scanned.
     int ScanMessageBody(const char* body, CORVString* virusName, std::string* cleanedBody);
     // Scans the attachment's file and saves a changed state; with reject set an infected file
-    // throws 1030 after the row is saved.
+    // throws kErrVirusFound after the row is saved.
     void ScanAttachment(const AttachmentsRow& attachment, int reject);
 
     // Cache invalidation after a change to a table behind cached lists. now: reload the lists

@@ -18,7 +18,8 @@ private:
     void SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder);
     int FindByContentID(const std::string& contentId, const int* messageId, bool inbound);
     int FindInboundByLocation(const std::string& location);
-    // Refuses (1283) an agent who can read none of the tickets the attachment belongs to.
+    // Refuses (kErrAccessDenied) an agent who can read none of the tickets the attachment belongs
+    // to.
     void RequireAttachmentRead(int attachmentId);
     void RequireArchiveRead(int archiveId);
     // Every "?" of sql is bound to id; no row: allowed when allowUnowned, else administrators.

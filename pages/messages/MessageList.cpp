@@ -184,33 +184,33 @@ void CMessageList::ForEachOutbound(
 
 const char* CMessageList::NormaliseSort(int& sortField, unsigned char& ascending) {
     switch (sortField) {
-        case 1:
-            sortField = 5;
+        case kSortContact:  // a message's contact is whom it went to
+            sortField = kSortTo;
             break;
-        case 0:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 8:
-        case 9:
-        case 13:
-        case 14:
+        case kSortSubject:
+        case kSortDate:
+        case kSortPriority:
+        case kSortState:
+        case kSortTo:
+        case kSortAttachCount:
+        case kSortTicketBox:
+        case kSortAgent:
+        case kSortFrom:
             break;
         default:
-            sortField = 2;
+            sortField = kSortDate;
             ascending = 0;
     }
     switch (sortField) {
-        case 0:
+        case kSortSubject:
             return "Subject";
-        case 3:
+        case kSortPriority:
             return "PriorityID";
-        case 4:
+        case kSortState:
             return "OutboundMessageStateID";
-        case 5:
+        case kSortTo:
             return "EmailPrimaryTo";
-        case 8:
+        case kSortAttachCount:
             return "AttachCount";
         default:
             return "EmailDateTime";

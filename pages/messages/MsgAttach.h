@@ -21,9 +21,10 @@ protected:
 
     // Reads the owner from the URL (page specific).
     virtual void ReadOwner() = 0;
-    // Throws 1283 (or 771 for an unknown owner) unless the agent has the level on the owner.
+    // Throws kErrAccessDenied (or kErrInvalid for an unknown owner) unless the agent has the level
+    // on the owner.
     virtual void CheckAccess(unsigned char level) = 0;
-    // Stores the posted file: 0, 1035 (disk full) or 1537 (no file field).
+    // Stores the posted file: 0, kErrDiskFull or kErrMissingField (no file field).
     virtual int StoreFile(std::string& fileName, std::string& path, std::string& major,
                           std::string& minor, int& size);
     virtual const char* Disposition();
@@ -34,7 +35,8 @@ protected:
     // Whether a delete whose link row was not found may still remove an unlinked attachment.
     virtual bool MayDeleteUnlinked() const { return false; }
 
-    // The ticket of an outbound or inbound message or of a ticket note; 771 when there is none.
+    // The ticket of an outbound or inbound message or of a ticket note; kErrInvalid when there is
+    // none.
     enum class TicketOf { Outbound, Inbound, Note };
     void RequireTicketLevel(TicketOf owner, int id, unsigned char level);
     [[noreturn]] void ThrowNoOwner();

@@ -17,7 +17,7 @@ class ISpellEngine;
 
 class CSpellCheck : public CXMLDataClass {
 public:
-    // Opens the engine session and loads the lexicons; throws 1796 on an engine failure.
+    // Opens the engine session and loads the lexicons; throws kErrSpellCheck on an engine failure.
     explicit CSpellCheck(CISAPIData* request);
     ~CSpellCheck() override;
 

@@ -22,8 +22,8 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
-    // Sets the agent's level and whether the draft rule grants the change; throws 1283 below
-    // the required level. fromForm: the category comes from the posted form.
+    // Sets the agent's level and whether the draft rule grants the change; throws kErrAccessDenied
+    // below the required level. fromForm: the category comes from the posted form.
     void CheckAccess(unsigned char required, bool fromForm = false);
     void GenerateXML(bool edit);
 

@@ -12,7 +12,6 @@
 #include "runtime/ISAPIData.h"
 
 namespace {
-constexpr int kSystemEmailParameter = 34;
 constexpr int kEngineConfigServerParameters = 2;
 }  // namespace
 
@@ -25,11 +24,11 @@ int CSystemEmailAddress::Run(PageEntry_t&) {
             message.Format("The email address specified [%s] is invalid", address.c_str());
             ORV_THROW(kErrRequiredValue, message, 0, "systememail");
         }
-        SetServerParameter(kSystemEmailParameter, address);
+        SetServerParameter(SP_SYSTEM_EMAIL, address);
         InvalidateServerParameters(true);
         m_request->m_engine.NotifyConfigChange(kEngineConfigServerParameters);
     } else {
-        GetServerParameter(kSystemEmailParameter, address, "");
+        GetServerParameter(SP_SYSTEM_EMAIL, address, "");
     }
     CXMLDocument& doc = PageDoc();
     doc.AddElement("SystemEmailAddress", nullptr, false, true);

@@ -1,5 +1,5 @@
 // CSystemEmailAddress: the administrators' page "systememailaddress" that shows and changes the
-// sender address of mail the system sends itself (server parameter 34).
+// sender address of mail the system sends itself (SP_SYSTEM_EMAIL).
 #pragma once
 
 #include "pages/framework/XMLDataClass.h"

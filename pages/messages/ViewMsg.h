@@ -42,7 +42,7 @@ private:
     bool m_done = false;  // answered by the action, nothing to show
 };
 
-// Loads an archived message, its ticket and its attachments into the objects; 1797 when the
+// Loads an archived message, its ticket and its attachments into the objects; kErrArchive when the
 // archive cannot be read.
 void LoadArchivedMessage(CODBCConn& db, int archiveId, bool inbound,
                          domain::CInboundMessage& inboundMessage,

@@ -16,7 +16,7 @@ public:
 
     void ShowContact(int contactId);
     void ShowNewContact(const std::string& email);
-    // Reads the posted contact form into the contact, which checks it (code 1541).
+    // Reads the posted contact form into the contact, which checks it (kErrRequiredValue).
     void ReadForm();
     void Insert();
     void Update(int contactId);

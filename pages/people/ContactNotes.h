@@ -44,7 +44,7 @@ public:
     void Delete();
 
     // "MM/DD/YYYY hh:mm:ss AM" into a timestamp; an empty text gives none (NULL).
-    // Anything else that does not fit the form throws 1541 naming the field.
+    // Anything else that does not fit the form throws kErrRequiredValue naming the field.
     static std::optional<TIMESTAMP_STRUCT> ParseNoteTime(const std::string& text,
                                                          const char* field);
     // "hh:mm:ss" of the distance between two times, "00:00:00" when either is missing.

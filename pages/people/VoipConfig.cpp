@@ -1,4 +1,4 @@
-// The telephony switch (server parameter 68): saved directly and reloaded at once so the next
+// The telephony switch (SP_VOIP_INTEGRATION): saved directly and reloaded at once so the next
 // page already sees "usevoip".
 #include "pages/people/VoipConfig.h"
 

@@ -31,7 +31,7 @@ struct VoipPageTexts {
     const char* listTitle;
     const char* editTitle;
     const char* newTitle;
-    const char* taken;  // the description is another row's (1540)
+    const char* taken;  // the description is another row's (kErrConflict)
 };
 
 // What the save rules of a VoIP table ask of it within a scope (a server, an agent, or the whole
@@ -44,7 +44,7 @@ struct VoipSaveRules {
 };
 
 // The list page deletes the posted row ("delete") and lists; the edit page saves ("insert",
-// "update") or shows the row of "ID" (0: a new one). Delete and update need an id (771).
+// "update") or shows the row of "ID" (0: a new one). Delete and update need an id (kErrInvalid).
 class CVoipTablePage : public CListEditPage {
 public:
     CVoipTablePage(CISAPIData* request, const VoipPageTexts& texts)

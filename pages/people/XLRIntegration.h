@@ -1,5 +1,5 @@
-// CXLRIntegration: the mail-server integration pages. "xlrconfig" keeps the switch (server
-// parameter 26) and the connection settings of the mail server's database (parameter 28);
+// CXLRIntegration: the mail-server integration pages. "xlrconfig" keeps the switch
+// (SP_XLR_ENABLED) and the connection settings of the mail server's database (SP_XLR_CONNECTION);
 // "xlragents" lists that database's users, from which an administrator makes agents who log in
 // with their mailbox. The mail server's database is read through a second connection and never
 // written.

@@ -18,7 +18,7 @@ public:
     // The name of a logged activity; "" for an unknown id.
     static const char* ActivityName(int activityId);
     // A comma list as the form sends it, by the one strict rule: a damaged list is refused
-    // whole (771 naming the field).
+    // whole (kErrInvalid naming the field).
     static std::vector<int> ParseCollection(const std::string& text, const char* fieldName);
 
 protected:

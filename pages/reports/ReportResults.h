@@ -17,8 +17,8 @@ const char* ResultName(int code);
 std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time = true);
 // A date of the schedule and result lists: a NULL date reads "Unknown".
 std::string ReportDateOrUnknown(const std::optional<TIMESTAMP_STRUCT>& when);
-// The report folder without trailing backslashes; throws 771 when it is not configured, so that
-// nothing is deleted while the result files could not be found.
+// The report folder without trailing backslashes; throws kErrInvalid when it is not configured, so
+// that nothing is deleted while the result files could not be found.
 std::string ReportFolder();
 // A report folder as a path of this host: folders may be configured with '\\' separators.
 std::string HostFolder(std::string folder);

@@ -125,11 +125,11 @@ public:
     const std::string& TempPath() const { return m_csv.Path(); }
 
     // Fills the period flags of a per-period statement for the summary period; an unknown period
-    // throws 771.
+    // throws kErrInvalid.
     void AddPeriodSlots(CSqlBuilder& slots) const;
     // The label of the period m_period.
     void GetPeriodLabel(CORVString& out) const;
-    // 1 Sunday ... 7 Saturday; any other number throws 771.
+    // 1 Sunday ... 7 Saturday; any other number throws kErrInvalid.
     static void GetWeekdayName(CORVString& out, int weekday);
 
     // Options-form fields: each adds one FORM_FIELD to the current ROW and leaves the document

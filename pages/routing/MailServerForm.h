@@ -22,7 +22,8 @@ const char* PasswordForDisplay(const char* stored);
 // The stored form of a posted clear password: the placeholder keeps stored (the value of the
 // row, "" for a new row; cut to bytes), anything else is enciphered with the cipher of stored
 // settings and kept as base64 text.
-// A password whose enciphered form is longer than bytes is refused with 1541 naming formField.
+// A password whose enciphered form is longer than bytes is refused with kErrRequiredValue naming
+// formField.
 std::string PasswordToStore(const std::string& posted, size_t bytes, const std::string& stored,
                             const char* formField);
 // The same for a char[size] field (a password of size - 1 bytes at most).

@@ -1,6 +1,7 @@
-// The message-destination pages. The default destination is server parameter 10: the first
-// destination becomes it, and deleting it hands the role to another. Passwords are handled as
-// on the message-source pages: enciphered in the row, a placeholder in the browser.
+// The message-destination pages. The default destination is server parameter
+// SP_DEFAULT_DESTINATION: the first destination becomes it, and deleting it hands the role to
+// another. Passwords are handled as on the message-source pages: enciphered in the row, a
+// placeholder in the browser.
 #include "pages/routing/MessageDestinations.h"
 
 #include <cstdlib>

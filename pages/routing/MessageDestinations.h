@@ -50,7 +50,7 @@ private:
     void RespoolOlderThan();
     // Refuses the read form when another destination has its address, port and user.
     void CheckUnique();
-    // Server parameter 10 := id, seen by this request at once.
+    // SP_DEFAULT_DESTINATION := id, seen by this request at once.
     void SetDefault(int id);
 
     Form m_form;

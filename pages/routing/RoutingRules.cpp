@@ -31,21 +31,23 @@ const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDele
 // The unmatched-mail settings: server parameter, form field and attribute, in the order the
 // options document shows them.
 struct OptionField {
-    int parameter;
+    ServerParameterID parameter;
     const char* field;
     const char* attribute;
 };
 const OptionField kOptionFields[] = {
-    {33, "AssignTicketBox", "AssignTicketBox"},
-    {32, "AssignOwnership", "AssignOwnership"},
-    {37, "AssignToAgentId", "AssignToAgentID"},
-    {38, "AssignToTicketBoxId", "AssignToTicketBoxID"},
-    {46, "AssignToTicketCategoryId", "AssignToTicketCategory"},
-    {91, "CreateNewTicket", "CreateNewTicket"},
-    {92, "MatchMethod", "MatchMethod"},
+    {SP_ASSIGN_TICKET_BOX, "AssignTicketBox", "AssignTicketBox"},
+    {SP_ASSIGN_OWNERSHIP, "AssignOwnership", "AssignOwnership"},
+    {SP_ASSIGN_TO_AGENT, "AssignToAgentId", "AssignToAgentID"},
+    {SP_ASSIGN_TO_TICKET_BOX, "AssignToTicketBoxId", "AssignToTicketBoxID"},
+    {SP_ASSIGN_TO_TICKET_CATEGORY, "AssignToTicketCategoryId", "AssignToTicketCategory"},
+    {SP_CREATE_NEW_TICKET, "CreateNewTicket", "CreateNewTicket"},
+    {SP_MATCH_METHOD, "MatchMethod", "MatchMethod"},
 };
 // The order the options are saved in.
-const int kOptionSaveOrder[] = {33, 32, 38, 37, 46, 91, 92};
+const ServerParameterID kOptionSaveOrder[] = {
+    SP_ASSIGN_TICKET_BOX,         SP_ASSIGN_OWNERSHIP,  SP_ASSIGN_TO_TICKET_BOX, SP_ASSIGN_TO_AGENT,
+    SP_ASSIGN_TO_TICKET_CATEGORY, SP_CREATE_NEW_TICKET, SP_MATCH_METHOD};
 
 void WriteAddresses(CXMLDocument& doc, const char* element,
                     const std::vector<CRoutingRules::Address>& rows) {
@@ -221,7 +223,7 @@ void CRoutingRules::Options() {
         std::map<int, std::string> values;
         for (const OptionField& option : kOptionFields) {
             int value = 0;
-            if (option.parameter == 91) {
+            if (option.parameter == SP_CREATE_NEW_TICKET) {
                 unsigned char byte = 0;
                 m_request->GetXMLFormByte(option.field, byte, false);
                 value = byte;

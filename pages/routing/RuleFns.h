@@ -63,7 +63,7 @@ void SaveMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
 // One "MatchText" child of the current element per row, its text as CDATA where possible.
 void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows);
 
-// The generic failure (771) of a rule that is missing or was not changed.
+// The generic failure (kErrInvalid) of a rule that is missing or was not changed.
 [[noreturn]] void FailGeneric();
 
 }  // namespace rules

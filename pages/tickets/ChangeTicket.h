@@ -31,7 +31,8 @@ public:
         m_destTicketId = ticketId;
         m_receiver = domain::CTicket::Receiver::OwnNewTicket;
     }
-    // The ticket the message is in, loaded into the source ticket (771 when the message is gone).
+    // The ticket the message is in, loaded into the source ticket (kErrInvalid when the message is
+    // gone).
     int FindSourceTicket();
     // The message first, then depth first every reply below it, each message once.
     void CollectThread();

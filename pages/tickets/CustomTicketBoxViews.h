@@ -13,7 +13,7 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
-    // The ids of a comma list, read strictly: a damaged list is refused with 771.
+    // The ids of a comma list, read strictly: a damaged list is refused with kErrInvalid.
     static std::vector<int> ParseFolderIds(const std::string& text);
 
 private:

@@ -21,8 +21,8 @@ public:
     auto Columns() { return std::tie(m_AgentID, m_LoginName, m_Name, m_Views, m_OpenItems); }
 };
 
-// The ids of an "IDCollection" list, read strictly (a damaged list is refused with 771); ids
-// below 1 are passed over.
+// The ids of an "IDCollection" list, read strictly (a damaged list is refused with kErrInvalid);
+// ids below 1 are passed over.
 std::vector<int> ParseSubscriptionIds(const std::string& text);
 
 // A page that lists the boxes an agent may watch and saves the posted set as the difference to

@@ -16,6 +16,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketBoxView.sql.h"
@@ -31,11 +32,11 @@ using AgentViewRow = CTicketBoxView::AgentViewRow;
 
 int CTicketBoxView::Run(PageEntry_t&) {
     std::string value;
-    GetServerParameter(43, value, "0");
+    GetServerParameter(SP_ENABLE_MY_TICKETS, value, "0");
     m_myTickets = std::atoi(value.c_str()) != 0;
-    GetServerParameter(44, value, "0");
+    GetServerParameter(SP_ENABLE_PUBLIC_TICKET_BOXES, value, "0");
     m_publicBoxes = std::atoi(value.c_str()) != 0;
-    GetServerParameter(45, value, "0");
+    GetServerParameter(SP_ENABLE_AGENT_VIEWS, value, "0");
     m_agentViews = std::atoi(value.c_str()) != 0;
     WriteTicketBoxList();
     return 0;

@@ -41,8 +41,8 @@ private:
     // Rows of the agent's views of agent boxes; other agents' approvals views are dropped.
     void QueryAgentViews(std::vector<AgentViewRow>& rows, bool& ownApprovals, bool& ownNotes);
 
-    bool m_myTickets = false;    // server parameter 43
-    bool m_publicBoxes = false;  // 44
-    bool m_agentViews = false;   // 45
+    bool m_myTickets = false;    // SP_ENABLE_MY_TICKETS
+    bool m_publicBoxes = false;  // SP_ENABLE_PUBLIC_TICKET_BOXES
+    bool m_agentViews = false;   // SP_ENABLE_AGENT_VIEWS
     CUnreadCutoff m_cutoff;
 };

@@ -19,6 +19,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/tickets/TicketHistory.sql.h"
@@ -34,7 +35,7 @@ constexpr int kOutboundDraft = 1;
 
 CTicketHistory::CTicketHistory(CISAPIData* request) : CXMLDataClass(request) {
     std::string mode;
-    GetServerParameter(67, mode, "");
+    GetServerParameter(SP_TICKET_LIST_DATE, mode, "");
     m_dateMode = std::atoi(mode.c_str());
 }
 

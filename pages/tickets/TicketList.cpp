@@ -25,6 +25,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/ListedTicket.h"
@@ -48,7 +49,8 @@ using Clock = std::chrono::steady_clock;
 // The view's switches of the URL, by their column.
 const CColumnList kShowColumns{"ShowOwnedItems", "ShowClosedItems"};
 
-// The view's order by sort field; 10 orders by the ticket id alone.
+// The view's order by sort field, kSortSubject to kSortCategory; kSortTicketId orders by the
+// ticket id alone.
 const CColumnList kOrderColumns{
     "Tickets.Subject",         "Contacts",      "OpenTimeStamp",    "Tickets.PriorityID",
     "TicketStateID",           "OpenTimeStamp", "OwnerID",          "MsgCount",
@@ -63,12 +65,12 @@ const CColumnList kKeyColumns{
 const CColumnList kOwnKeyColumns{"T.Subject",          "T.Contacts",     "T.PriorityID",
                                  "T.TicketStateID",    "T.OwnerID",      "T.TicketBoxID",
                                  "T.TicketCategoryID", "T.OpenTimeStamp"};
-constexpr int kSortKeys[] = {0, 1, 7, 2, 3, 7, 4, -1, 7, 5, -1, -1, 6};
+constexpr int kSortKeys[] = {0, 1, 7, 2, 3, 7, 4, -1, 7, 5, -1, -1, 6};  // by sort field
 int SortKey(int sortField) {
-    return sortField >= 0 && sortField <= 12 ? kSortKeys[sortField] : 7;
+    return sortField >= 0 && sortField <= kSortCategory ? kSortKeys[sortField] : 7;
 }
 
-// The date a ticket is listed with, by server parameter 67.
+// The date a ticket is listed with, by SP_TICKET_LIST_DATE.
 SqlText ListDateColumn(int mode) {
     return mode == 1 ? kReopenedDate : mode == 2 ? kReceivedDate : kOpenedDate;
 }
@@ -180,9 +182,9 @@ void CTicketList::ListTicketBox(int ticketBoxID) {
 
 const char* CTicketList::GetSortName() {
     int& field = m_tbv.m_SortField;
-    if (field == 5) field = 1;
-    if (field == 8 || field < 0 || field > 12) {
-        field = 2;
+    if (field == kSortTo) field = kSortContact;
+    if (field == kSortAttachCount || field < 0 || field > kSortCategory) {
+        field = kSortDate;
         m_tbv.m_SortAscending = 1;
     }
     return GetSortColumnName(field);
@@ -193,7 +195,7 @@ CSqlFragment CTicketList::BuildOrderBy() const {
     const int field = m_tbv.m_SortField;
     CSqlFragment order;
     if (field == kSortTicketId) return order.Add(ascending ? kByIdAscending : kByIdDescending);
-    return order.Column(kOrderColumns, field >= 0 && field <= 12 ? field : 2)
+    return order.Column(kOrderColumns, field >= 0 && field <= kSortCategory ? field : kSortDate)
         .Add(ascending ? kThenIdAscending : kThenIdDescending);
 }
 
@@ -416,7 +418,7 @@ void CTicketList::Query() {
 void CTicketList::GenTicketListXML(const CSqlFragment& filter) {
     auto start = Clock::now();
     std::string dateMode;
-    GetServerParameter(67, dateMode, "0");
+    GetServerParameter(SP_TICKET_LIST_DATE, dateMode, "0");
     // The database skips the rows before the page itself.
     const int agent = SessionAgentID();
     UnreadRule rule = m_cutoff.Rule(*this, agent, false);

@@ -54,7 +54,7 @@ public:
     // The notes of a ticket, newest first.
     static std::vector<ListedNote_t> NotesOf(CODBCConn& db, int ticketId);
     // A call time as posted ("MM/DD/YYYY hh:mm:ss AM"); an empty text is no time, any other
-    // text that does not fit throws 1541 naming the field.
+    // text that does not fit throws kErrRequiredValue naming the field.
     static std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text,
                                                          const char* field);
 

@@ -19,6 +19,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
@@ -34,7 +35,7 @@ const CColumnList kSortColumns{
     "T.Contacts", "T.DateCreated", "T.Subject", "TicketBoxes.Name", "TicketCategories.Description",
     "T.TicketID", "T.PriorityID",  "T.Contacts"};
 
-// The date a ticket is listed with, by server parameter 67.
+// The date a ticket is listed with, by SP_TICKET_LIST_DATE.
 SqlText ListDateColumn(int mode) {
     return mode == 1 ? kReopenedDate : mode == 2 ? kReceivedDate : kOpenedDate;
 }
@@ -108,7 +109,7 @@ void CTicketSearch::ReadCriteria() {
         // An agent who may only take the oldest tickets finds his own alone, unless the help
         // desk lets him search every owner's.
         std::string allowed;
-        GetServerParameter(93, allowed, "0");
+        GetServerParameter(SP_ENABLE_GET_OLDEST_SEARCH, allowed, "0");
         m_criteria.ownerID = std::atoi(allowed.c_str()) == 0 ? SessionAgentID() : -1;
     }
     m_maxLines = ReadMaxLines(true, m_maxLines);
@@ -124,7 +125,7 @@ void CTicketSearch::ReadCriteria() {
 
 int CTicketSearch::LoadTimeout() {
     std::string value;
-    GetServerParameter(40, value, "60");
+    GetServerParameter(SP_DB_TIMEOUT, value, "60");
     const int seconds = std::atoi(value.c_str());
     return seconds > 0 ? seconds : 60;
 }
@@ -141,7 +142,7 @@ void CTicketSearch::Search() {
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     std::string dateMode;
-    GetServerParameter(67, dateMode, "0");
+    GetServerParameter(SP_TICKET_LIST_DATE, dateMode, "0");
     const int sortBy =
         m_sortBy >= 0 && m_sortBy < static_cast<int>(kSortColumns.Size()) ? m_sortBy : 1;
     // The WHERE clause of the criteria with the read rule, and the first top tickets it finds.
@@ -281,7 +282,7 @@ void CTicketSearch::RestoreTickets() {
 void CTicketSearch::ShowForm() {
     CXMLDocument& doc = PageDoc();
     std::string timeout;
-    GetServerParameter(40, timeout, "60");
+    GetServerParameter(SP_DB_TIMEOUT, timeout, "60");
     CXMLChild(doc, "Parameters")
         .Attr("MaxRecs", SessionRowsPerPage())
         .Attr("ODBC_TIMEOUT", timeout);

@@ -74,6 +74,14 @@ public:
         while (read(m_out, &c, 1) == 1 && c != '\n') line += c;
         return line;
     }
+    // False once the process has ended (it is then reaped).
+    bool Running() {
+        if (m_pid <= 0) return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
+        m_pid = -1;
+        return false;
+    }
     int Wait() {
         int status = 0;
         waitpid(m_pid, &status, 0);
@@ -480,15 +488,26 @@ protected:
         ASSERT_NE(line.find("listening on"), std::string::npos) << line;
         m_site = "http://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/";
 
-        const int port = FreePort();
-        m_driverProcess = std::make_unique<Child>(
-            std::vector<std::string>{"/usr/bin/chromedriver", "--port=" + std::to_string(port)});
-        m_driver = std::make_unique<WebDriver>(port);
-        for (int i = 0; i < 100 && !m_driver->Ready(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        StartDriver();
         m_driver->Start((m_run / "profile").string());
         // The size the pages are made for; a test of narrow windows sets its own.
         m_driver->SetWindowSize(1366, 768);
+    }
+
+    // chromedriver on a free port. Tests start in parallel, so another process may take the port
+    // between the look-up and chromedriver's bind: chromedriver then exits, and it is started
+    // again on another port (a driver that answers while ours has ended is another test's).
+    void StartDriver() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int port = FreePort();
+            m_driverProcess = std::make_unique<Child>(std::vector<std::string>{
+                "/usr/bin/chromedriver", "--port=" + std::to_string(port)});
+            m_driver = std::make_unique<WebDriver>(port);
+            for (int i = 0; i < 100 && m_driverProcess->Running() && !m_driver->Ready(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (m_driverProcess->Running()) return;
+        }
+        throw std::runtime_error("chromedriver did not start on any of five free ports");
     }
 
     void TearDown() override {

@@ -1,6 +1,7 @@
 // CORVString: formatting, numbered texts, list readers, checks and escapes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,26 @@ TEST(ORVString, NumberedTexts) {
     EXPECT_EQ(s.str(), "Unable to load string");
     EXPECT_EQ(CodeOf([&] { s.FormatResource(60000, 1); }), 522);
     EXPECT_EQ(s.str(), "Unable to format string");
+    UnloadResourceDLL();
+}
+
+// The catalogue's escapes: a malformed one stands as it is written.
+TEST(ORVString, NumberedTextEscapes) {
+    TempConfig config;
+    UnloadResourceDLL();
+    const std::string path = config.Dir() + "/texts.txt";
+    std::ofstream(path) << "1\ta\\x41b\\x7e\n"
+                           "2\ta\\xzzb\n"
+                           "3\ta\\x4\n"
+                           "4\tend\\x\n"
+                           "5\t\\n\\t\\q\\\\\n"
+                           "6\tlast\\\n";
+    TempConfig::SetString("ResourceDLL", path);
+    ASSERT_EQ(LoadResourceDLL(), 0);
+    const std::pair<unsigned, const char*> cases[] = {
+        {1, "aAb~"}, {2, "a\\xzzb"}, {3, "a\\x4"}, {4, "end\\x"}, {5, "\n\tq\\"}, {6, "last\\"},
+    };
+    for (const auto& [id, text] : cases) EXPECT_EQ(CORVString(id).str(), text) << id;
     UnloadResourceDLL();
 }
 

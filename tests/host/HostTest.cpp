@@ -243,6 +243,9 @@ TEST_F(HostTest, RefusesOversizedAndMalformedRequests) {
         {"GET /a.orv HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(5000, 'b') + "\r\n\r\n", 431},
         {"POST /a.orv HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\n", 413},
         {"GET /a%zz.orv HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /a%4.orv HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /a.orv% HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /%61.orv HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         {"GET /a%00.orv HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"BLAH\r\n\r\n", 400},
     };

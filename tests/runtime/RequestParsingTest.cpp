@@ -67,15 +67,25 @@ TEST(QueryString, ScannerAndDecoderCases) {
         const char* expected;  // decoded value, or "<absent>"
     };
     const Case cases[] = {
-        {"a=1&a=2", "a", "2"},                                        // last one wins
-        {"Name=x", "name", "x"},                                      // names are case-insensitive
-        {"NAME=x", "nAmE", "x"},       {"flag", "flag", "<absent>"},  // no '=' gives no parameter
-        {"flag&b=1", "flagb", "1"},  // ... and runs on into the next name
-        {"flag&b=1", "b", "<absent>"}, {"x=a=b", "x", "a=b"},         {"x=", "x", ""},
+        {"a=1&a=2", "a", "2"},    // last one wins
+        {"Name=x", "name", "x"},  // names are case-insensitive
+        {"NAME=x", "nAmE", "x"},
+        {"flag", "flag", "<absent>"},  // no '=' gives no parameter
+        {"flag&b=1", "flagb", "1"},    // ... and runs on into the next name
+        {"flag&b=1", "b", "<absent>"},
+        {"x=a=b", "x", "a=b"},
+        {"x=", "x", ""},
         {"v=%41%2g%", "v", "A"},  // bad escape and lone '%' dropped
-        {"v=a+b%20c", "v", "a b c"},   {"v=%e4%C3", "v", "\xE4\xC3"},  // bytes above 127 kept
-        {"%41b=1", "AB", "1"},                                         // escapes in names
-        {"a+b=1", "A B", "1"},         {"a=1\r\nb=2", "b", "2"},       // CR and LF separate pairs
+        // A bad escape takes three characters, '=' too; a short one drops its '%' alone.
+        {"v=a%zzb", "v", "ab"},
+        {"v=a%4", "v", "a4"},
+        {"%zzb=1", "B", "1"},
+        {"b%4=1&c=2", "b", "<absent>"},
+        {"v=a+b%20c", "v", "a b c"},
+        {"v=%e4%C3", "v", "\xE4\xC3"},  // bytes above 127 kept
+        {"%41b=1", "AB", "1"},          // escapes in names
+        {"a+b=1", "A B", "1"},
+        {"a=1\r\nb=2", "b", "2"},  // CR and LF separate pairs
         {"", "a", "<absent>"},
     };
     for (const Case& c : cases) {
@@ -118,6 +128,17 @@ TEST(Getters, MissingAndOversizedValuesRaiseTheirCodes) {
     EXPECT_EQ(byte, 44);
     char small[4];
     EXPECT_EQ(ErrorCode([&] { d.GetFormBuffer("text", small, sizeof small, false); }), 1539);
+    // At a full buffer a '%' is dropped and what follows it must fit.
+    FakeRequest escapes("GET", "/page.orv", "bad=abc%zz&good=abc%41");
+    Parsed escaped(escapes);
+    char three[4];
+    EXPECT_EQ(ErrorCode([&] { escaped.data.GetURLBuffer("bad", three, sizeof three, false); }),
+              1539);
+    EXPECT_EQ(ErrorCode([&] { escaped.data.GetURLBuffer("good", three, sizeof three, false); }),
+              1539);
+    char four[5];
+    EXPECT_TRUE(escaped.data.GetURLBuffer("bad", four, sizeof four, false));
+    EXPECT_STREQ(four, "abc");
     char fits[7];
     EXPECT_TRUE(d.GetFormBuffer("text", fits, sizeof fits, false));
     EXPECT_STREQ(fits, "abcdef");

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Three rules of the one-way check on small trees: a second row of a table beside its generated
-row, a form that reads one name from several places one field at a time, and a page that
-compares its own key."""
+"""Rules of the one-way check on small trees: a second row of a table beside its generated row, a
+form that reads one name from several places one field at a time, a server parameter or a view
+type named by a bare number, and a page that compares its own key."""
 import os
 import runpy
 import tempfile
@@ -83,6 +83,30 @@ class PageKeyCompares(unittest.TestCase):
                              "extension/Worker.cpp": 'strcasecmp(r.PageName().c_str(), "x");\n'})
                 found = CHECK["offenders"](root, self.RULE)
                 self.assertEqual(found == {"pages/a/Page.cpp"}, caught)
+
+
+class BareNumbers(unittest.TestCase):
+    def test_server_parameters_and_view_types_go_by_name(self):
+        rule = next(r for r in CHECK["RULES"] if "bare number" in r["what"] and "view" in r["what"])
+        cases = [
+            ('GetServerParameter(67, mode, "");', True),
+            ('QueryServerParameter(Db(), 40, value);', True),
+            ('std::string on = m_actor.ServerParameter(12, "");', True),
+            ('FindServerParameter(m_app->cache, 1000, out);', True),
+            ("count = CountItemsInView(Db(), 2, agent);", True),
+            ('AddTicketBoxViewTypeAttrib("Name", 8);', True),
+            ("if (m_tbv.m_TicketBoxViewTypeID == 6) return;", True),
+            ("const int type = view.type.value_or(6);", True),
+            ('GetServerParameter(SP_TICKET_LIST_DATE, mode, "0");', False),
+            ('UpdateServerParameter(Db(), SP_LOG_TO_DB, "1");', False),
+            ('SetServerParameter(parameter, values[parameter]);', False),
+            ("count = CountItemsInView(Db(), kViewOutbox, agent);", False),
+            ("int32_t TicketBoxViewTypeID = 0;", False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                root = tree({"pages/a/Page.cpp": "void F() {\n    " + text + "\n}\n"})
+                self.assertEqual(CHECK["offenders"](root, rule) == {"pages/a/Page.cpp"}, caught)
 
 
 if __name__ == "__main__":
