@@ -52,32 +52,37 @@ void CPageMap::RegisterClasses(PageArea area, std::span<const PageClass> classes
 
 void CPageMap::Build(std::span<const PageRow> rows) {
     std::set<std::pair<PageArea, std::string>> served;
-    for (const PageRow& row : rows) {
+    for (const auto& [id, details] : rows) {
         PageFactory factory = nullptr;
-        if (row.pageClass) {
-            auto it = m_classes.find({row.area, row.pageClass});
+        if (id.pageClass) {
+            auto it = m_classes.find({id.area, id.pageClass});
             if (it == m_classes.end())
                 ORV_THROW(kErrInvalid,
-                          "The page table's row \"" + std::string(row.key) + "\" names class " +
-                              row.pageClass + " of area " + PageAreaName(row.area) +
+                          "The page table's row \"" + std::string(id.key) + "\" names class " +
+                              id.pageClass + " of area " + PageAreaName(id.area) +
                               ", which that area does not register",
                           1, "");
             factory = it->second;
             served.insert(it->first);
-        } else if (row.area != PageArea::None) {
+        } else if (id.area != PageArea::None) {
             ORV_THROW(kErrInvalid,
-                      "The page table's row \"" + std::string(row.key) +
-                          "\" names no class but area " + PageAreaName(row.area),
+                      "The page table's row \"" + std::string(id.key) +
+                          "\" names no class but area " + PageAreaName(id.area),
                       1, "");
         }
+        if (id.output < kOutputXSL || id.output > kOutputTempFile)
+            ORV_THROW(kErrInvalid,
+                      "The page table's row \"" + std::string(id.key) + "\" has output type " +
+                          std::to_string(id.output) + ", not 1 to 4",
+                      1, "");
         PageEntry_t entry;
-        entry.Set(row.title, row.stylesheet, factory, row.allowXML);
-        entry.type = row.output;
-        entry.lastPage = row.lastPage;
-        entry.access = row.access;
-        entry.get = row.get;
-        entry.variant = row.variant;
-        m_pages[KeyOf(row.key)] = {entry, row.key, row.otherCase};
+        entry.Set(details.title, id.stylesheet, factory, details.allowXML);
+        entry.type = id.output;
+        entry.lastPage = details.lastPage;
+        entry.access = details.access;
+        entry.get = details.get;
+        entry.variant = details.variant;
+        m_pages[KeyOf(id.key)] = {entry, id.key, details.otherCase};
     }
     for (const auto& [page, factory] : m_classes)
         if (!served.contains(page))

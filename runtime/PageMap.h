@@ -121,24 +121,39 @@ inline constexpr GetChanges kOnAction = GetChanges::On("Action");
 // written: the links and buttons that open one carry the token.
 inline constexpr GetChanges kComposer = GetChanges::Always();
 
-// One row of the page table, written with designated initializers: a field left out takes the
-// default here, but for get, which every row must give.
-struct PageRow {
+// Which page a row is, written positionally at the head of every row:
+// {"key", "CClass" or nullptr, area, output type, "stylesheet"}.
+struct PageIdentity {
     const char* key;
-    const char* pageClass = nullptr;  // none for a page that is only its stylesheet
-    PageArea area = PageArea::None;   // the area that registers pageClass; None without a class
-    PageVariant variant = {};         // which of its class's pages the row is
+    const char* pageClass;  // nullptr for a page that is only its stylesheet
+    PageArea area;          // the area that registers pageClass; None without a class
+    // 1 rendered page (kOutputXSL), 2 redirect (kOutputRedirect), 3 file download (kOutputFile),
+    // 4 the same, then the file is deleted (kOutputTempFile). A digit rather than the name
+    // because the shared page checker, which lists rows that cannot render, reads rows in this
+    // shape; CPageMap::Build refuses any other number.
+    int output;
+    const char* stylesheet;  // the path of the entry
+};
+
+// How a row's page is answered, written with designated initializers: a field left out takes the
+// default here, but for get, which every row must give.
+struct PageDetails {
+    PageVariant variant = {};  // which of its class's pages the row is
     // The page a URL gets that spells the key in other letters' case than the row does, where a
     // class has always served such a spelling as another of its pages (the registry itself
     // matches keys in any case); unset: the row's own variant.
     std::optional<PageVariant> otherCase = {};
-    int output = kOutputXSL;
-    const char* stylesheet = nullptr;  // the path of the entry
     const char* title = nullptr;
     bool allowXML = false;  // "OutputXML" may turn the rendered page into its raw XML
     bool lastPage = false;  // a rendered answer becomes the browser session's last page
     GetChanges get;         // no default: each page says what its GET may change
     PageAccess access = PageAccess::Agent;
+};
+
+// One row of the page table: {{identity}, {.details = ...}}.
+struct PageRow {
+    PageIdentity id;
+    PageDetails details;
 };
 
 // One registry row. A value type: each call hands the page's Run a copy it may change.

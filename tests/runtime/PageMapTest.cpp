@@ -21,12 +21,7 @@ const PageClass kTicketClasses[] = {{"CAlpha", MakeAlpha}};
 const PageClass kReportClasses[] = {{"CBeta", MakeBeta}};
 
 PageRow Row(const char* key, const char* pageClass, PageArea area) {
-    return {.key = key,
-            .pageClass = pageClass,
-            .area = area,
-            .stylesheet = "x.orv",
-            .title = "Title",
-            .get = kReads};
+    return {{key, pageClass, area, kOutputXSL, "x.orv"}, {.title = "Title", .get = kReads}};
 }
 
 TEST(PageMap, RowsTakeTheFactoryOfTheClassTheirAreaRegisters) {
@@ -57,11 +52,11 @@ TEST(PageMap, RowsGiveTheirVariantByHowTheKeyIsSpelled) {
     pages.RegisterClasses(PageArea::Tickets, kTicketClasses);
     pages.RegisterClasses(PageArea::Reports, kReportClasses);
     PageRow one = Row("alphaOne", "CAlpha", PageArea::Tickets);
-    one.variant = Kind::Edit;
-    one.otherCase = Kind::Overview;
+    one.details.variant = Kind::Edit;
+    one.details.otherCase = Kind::Overview;
     PageRow list = Row("alpha", "CAlpha", PageArea::Tickets);
     PageRow edit = Row("beta", "CBeta", PageArea::Reports);
-    edit.variant = Kind::Edit;
+    edit.details.variant = Kind::Edit;
     pages.Build(std::vector<PageRow>{one, list, edit});
 
     const struct {
@@ -103,6 +98,9 @@ TEST(PageMap, RefusesATableThatDisagreesWithTheRegisteredClasses) {
         {"an area without a class",
          Row("frame", nullptr, PageArea::Reports),
          {"\"frame\"", "Reports"}},
+        {"an output type that is none of the four",
+         {{"epsilon", "CAlpha", PageArea::Tickets, kOutputNothing, "x.orv"}, {.get = kReads}},
+         {"\"epsilon\"", "output type 5"}},
         // The row is good; CBeta is then served by no row.
         {"a registered class that serves no row",
          Row("alpha2", "CAlpha", PageArea::Tickets),
