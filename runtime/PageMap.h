@@ -150,7 +150,7 @@ struct PageDetails {
     PageAccess access = PageAccess::Agent;
 };
 
-// One row of the page table: {{identity}, {.details = ...}}.
+// One row of the page table: {{"key", ..., "stylesheet"}, {.title = ..., .get = ...}}.
 struct PageRow {
     PageIdentity id;
     PageDetails details;
