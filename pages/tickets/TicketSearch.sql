@@ -33,16 +33,16 @@ SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID,
 -- How many tickets the search finds, once it finds more than it lists: the rows {found} gives
 -- (SearchConditions.cpp), which hold the tickets in the order the count reads them best, stop at
 -- {limit}; a ticket reached twice counts once. Rows and tickets are answered, so that the caller
--- knows whether the rows ran out before the tickets reached its bound.
+-- knows whether the rows ran out before the tickets reached its bound. The tickets are not
+-- joined to their boxes and categories as the list's are: a box or category is deleted only once
+-- no ticket names it, and the joins led PostgreSQL to read the found tickets once per box.
 -- row FoundRow(int32_t rows = 0, int32_t tickets = 0)
 -- kSearchCount "TicketSearch.SearchCount": FoundRow(SqlValues)
 -- fill limit: 1001
 -- fill found: Tickets as T
 -- fill where: " AND T.IsDeleted = 0 AND T.OwnerID = ?"
 SELECT COUNT(*), COUNT(DISTINCT TicketID) FROM (SELECT TOP {limit} T.TicketID FROM {found}
-    CROSS JOIN TicketBoxes CROSS JOIN TicketCategories CROSS JOIN Objects WHERE
-    T.TicketBoxID = TicketBoxes.TicketBoxID AND T.TicketCategoryID =
-    TicketCategories.TicketCategoryID AND TicketBoxes.ObjectID = Objects.ObjectID{where}) Counted;
+    WHERE 1 = 1{where}) Counted;
 
 -- The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 -- piece kOpenedDate: "T.OpenTimeStamp"
