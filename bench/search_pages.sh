@@ -82,6 +82,10 @@ figure() {
   [[ $page == *'id="searchResults"'* && $page != *"Exception</title>"* ]] ||
     { echo "$url fails: $page" | head -c 2000; exit 1; }
   found=$(printf '%s\n' "$page" | grep -o 'Tickets found ([^)]*)' | head -n 1 | sed 's/.*(\(.*\))/\1/')
+  # Every worker runs the search before it is timed: a worker's first reads of a SQLite file
+  # larger than the 2 GB it maps fill its own page cache, once in the life of the process.
+  wrk_checked -t2 -c8 -d2s --timeout 30s -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" \
+    "$url" >/dev/null
   out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --latency --timeout 30s -H "User-Agent: $UA" \
     -H "Cookie: ORVSessionID=$cookie" "$url")
   p50=$(ms "$(percentile 50% <<<"$out")")

@@ -330,6 +330,10 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
             break;
     }
     if (m_translator.Dialect() == SqlDialect::SQLite) ApplySqliteSettings(m_dbc.Get());
+    // PostgreSQL compiles a statement whose estimated cost is high before running it. A search
+    // bounded by its page is estimated as if it read every row it might, and the compiling took
+    // 0.65 s where running took 0.1 s; no statement of the help desk runs long enough to gain.
+    if (m_translator.Dialect() == SqlDialect::PostgreSQL) RunSessionText(*this, "SET jit = off");
     // LIKE patterns are escaped for the help desk's own database; other connections (the mail
     // server's user table) leave the process-wide form alone.
     if (m_databaseType != DBTYPE_UNKNOWN)

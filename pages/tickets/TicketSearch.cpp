@@ -156,6 +156,8 @@ void CTicketSearch::Search() {
     auto find = [&](const CSqlFragment& clause, int top) {
         CSqlBuilder slots;
         slots.Integer("top", top)
+            .Text("tickets",
+                  Db().GetDialect() == SqlDialect::PostgreSQL ? kTicketsAlone : kTicketsJoined)
             .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
             .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
             .Fragment("where", clause)

@@ -13,9 +13,10 @@ SELECT TOP 1 (SELECT DataValue FROM PersonalData
 
 -- The search: criteria from the URL become the conditions of {where} (SearchConditions.cpp),
 -- with every value bound; {date} is one of the listed dates, {live} leaves out deleted
--- messages, {sort} and {dir} the order.
+-- messages, {sort} and {dir} the order; {tickets} is where the tickets are read from.
 -- kSearch "TicketSearch.Search": SearchRow(SqlValues)
 -- fill top: 26
+-- fill tickets: Tickets as T
 -- fill date: T.OpenTimeStamp
 -- fill live:
 -- fill where: WHERE T.IsDeleted = 0 AND T.OwnerID = ?
@@ -26,23 +27,33 @@ SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID,
     T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID{live})+
     (SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID{live}),
     (SELECT COUNT(*) FROM TicketNotes WHERE TicketID=T.TicketID)
-    FROM Tickets as T INNER JOIN TicketBoxes ON T.TicketBoxID = TicketBoxes.TicketBoxID
+    FROM {tickets} {where} Order By {sort}{dir};
+
+-- The tickets with their boxes and categories, as SQLite reads them best: joined, it walks a
+-- box's tickets newest first through the box's date index, where alone it sorted all of them.
+-- PostgreSQL reads the tickets alone: it planned the joins as if a search found one ticket and
+-- read each table again for every ticket a search gathers. Neither leaves a ticket out: a box or
+-- category is deleted only once no ticket names it.
+-- piece kTicketsJoined
+Tickets as T INNER JOIN TicketBoxes ON T.TicketBoxID = TicketBoxes.TicketBoxID
     INNER JOIN TicketCategories ON T.TicketCategoryID = TicketCategories.TicketCategoryID
-    INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir};
+    INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID
+
+-- piece kTicketsAlone: "Tickets as T"
 
 -- How many tickets the search finds, once it finds more than it lists: the rows {found} gives
 -- (SearchConditions.cpp), which hold the tickets in the order the count reads them best, stop at
 -- {limit}; a ticket reached twice counts once. Rows and tickets are answered, so that the caller
--- knows whether the rows ran out before the tickets reached its bound.
+-- knows whether the rows ran out before the tickets reached its bound. The tickets are read
+-- alone on both databases (see kTicketsAlone): joined, PostgreSQL read the found tickets once per
+-- box.
 -- row FoundRow(int32_t rows = 0, int32_t tickets = 0)
 -- kSearchCount "TicketSearch.SearchCount": FoundRow(SqlValues)
 -- fill limit: 1001
 -- fill found: Tickets as T
 -- fill where: " AND T.IsDeleted = 0 AND T.OwnerID = ?"
 SELECT COUNT(*), COUNT(DISTINCT TicketID) FROM (SELECT TOP {limit} T.TicketID FROM {found}
-    CROSS JOIN TicketBoxes CROSS JOIN TicketCategories CROSS JOIN Objects WHERE
-    T.TicketBoxID = TicketBoxes.TicketBoxID AND T.TicketCategoryID =
-    TicketCategories.TicketCategoryID AND TicketBoxes.ObjectID = Objects.ObjectID{where}) Counted;
+    WHERE 1 = 1{where}) Counted;
 
 -- The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 -- piece kOpenedDate: "T.OpenTimeStamp"

@@ -92,7 +92,7 @@ CREATE TABLE IF NOT EXISTS TicketContacts (
   ContactID INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS IX_TicketContacts_TicketID ON TicketContacts (TicketID);
-CREATE INDEX IF NOT EXISTS IX_TicketContacts_ContactID ON TicketContacts (ContactID);
+CREATE INDEX IF NOT EXISTS IX_TicketContacts_ContactID_TicketID ON TicketContacts (ContactID,TicketID);
 CREATE TABLE IF NOT EXISTS TicketCategories (
   TicketCategoryID INTEGER PRIMARY KEY AUTOINCREMENT,
   Description VARCHAR(255) COLLATE UNOCASE DEFAULT '',

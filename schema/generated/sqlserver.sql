@@ -92,7 +92,7 @@ IF OBJECT_ID(N'TicketContacts', N'U') IS NULL CREATE TABLE TicketContacts (
   ContactID int NOT NULL DEFAULT 0
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketContacts_TicketID') CREATE INDEX IX_TicketContacts_TicketID ON TicketContacts (TicketID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketContacts_ContactID') CREATE INDEX IX_TicketContacts_ContactID ON TicketContacts (ContactID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketContacts_ContactID_TicketID') CREATE INDEX IX_TicketContacts_ContactID_TicketID ON TicketContacts (ContactID,TicketID);
 IF OBJECT_ID(N'TicketCategories', N'U') IS NULL CREATE TABLE TicketCategories (
   TicketCategoryID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   Description varchar(255) NULL DEFAULT '',
