@@ -82,9 +82,11 @@ figure() {
   [[ $page == *'id="searchResults"'* && $page != *"Exception</title>"* ]] ||
     { echo "$url fails: $page" | head -c 2000; exit 1; }
   found=$(printf '%s\n' "$page" | grep -o 'Tickets found ([^)]*)' | head -n 1 | sed 's/.*(\(.*\))/\1/')
-  # Every worker runs the search before it is timed: a worker's first reads of a SQLite file
-  # larger than the 2 GB it maps fill its own page cache, once in the life of the process.
-  wrk_checked -t2 -c8 -d2s --timeout 30s -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" \
+  # Every worker runs the search before it is timed (more connections than workers keep them all
+  # busy): each SQLite connection maps the file for itself, and reads the part beyond the 2 GB it
+  # maps into a page cache of its own, so a worker's first search costs 0.2-0.4 s once in the
+  # life of the process.
+  wrk_checked -t4 -c16 -d3s --timeout 30s -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" \
     "$url" >/dev/null
   out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --latency --timeout 30s -H "User-Agent: $UA" \
     -H "Cookie: ORVSessionID=$cookie" "$url")
