@@ -82,7 +82,7 @@ void CPageMap::Build(std::span<const PageRow> rows) {
         entry.access = details.access;
         entry.get = details.get;
         entry.variant = details.variant;
-        m_pages[KeyOf(id.key)] = {entry, id.key, details.otherCase};
+        Insert(id.key, entry, details.otherCase);
     }
     for (const auto& [page, factory] : m_classes)
         if (!served.contains(page))
@@ -103,9 +103,10 @@ std::string_view SpelledKey(std::string_view pageName) {
 
 }  // namespace
 
-void CPageMap::Insert(const char* key, const PageEntry_t& row) {
+void CPageMap::Insert(const char* key, const PageEntry_t& row,
+                      std::optional<PageVariant> otherCase) {
     const char* spelled = key ? key : "";
-    m_pages[KeyOf(spelled)] = {row, spelled, std::nullopt};
+    m_pages[KeyOf(spelled)] = {row, spelled, otherCase};
 }
 
 std::string CPageMap::KeyOf(const std::string& pageName) {

@@ -183,7 +183,9 @@ public:
     virtual ~CPageMap() = default;
 
     // The key is upper-cased and cut to 31 characters; a row stored under it is replaced.
-    void Insert(const char* key, const PageEntry_t& row);
+    // otherCase: the variant of a URL that spells the key otherwise (PageDetails::otherCase).
+    void Insert(const char* key, const PageEntry_t& row,
+                std::optional<PageVariant> otherCase = std::nullopt);
     // Records the classes an area serves; Build gives them to the rows that name them.
     void RegisterClasses(PageArea area, std::span<const PageClass> classes);
     // Inserts each row of the table with the factory of its class. Throws, naming the key and the

@@ -6,8 +6,9 @@
 
 namespace variants {
 
-// CListEditPage: the list page and the edit page. A class with more pages numbers them on from
-// kListEditMore and answers them in RunOtherPage.
+// A list page and its edit page: CListEditPage's, and those of the classes that keep such a pair
+// without it (signatures, ticket boxes, their headers and footers). A CListEditPage with more
+// pages numbers them on from kListEditMore and answers them in RunOtherPage.
 enum class ListEdit : unsigned char { List, Edit };
 inline constexpr unsigned char kListEditMore = 2;
 
@@ -39,13 +40,9 @@ enum class NewTicket : unsigned char { NewTicket, SelectContact };
 enum class ReportSysConfig : unsigned char { Nothing, Configuration, EffectiveRights };
 // The agent's own schedules, everyone's, or one schedule's form.
 enum class ScheduleReport : unsigned char { Own, All, Schedule };
-enum class Signatures : unsigned char { List, Edit };
 enum class StdRespCategories : unsigned char { List, Responses, Edit };
 enum class StdResponse : unsigned char { Show, Edit, List };
 enum class TestLogin : unsigned char { Results, Start };
-// CTicketBoxHeaders and CTicketBoxFooters.
-enum class TicketBoxText : unsigned char { List, Edit };
-enum class TicketBox : unsigned char { List, Edit };
 enum class TicketList : unsigned char { List, MarkRead };
 // UpdateRead: without an action, the note's read marks are saved.
 enum class TicketNotes : unsigned char { Notes, UpdateRead };

@@ -45,7 +45,7 @@ int CSignatures::Run(PageEntry_t& entry) {
     }
     const std::string action = kActionForm.Read(*m_request).action;
 
-    if (entry.variant.As<variants::Signatures>() != variants::Signatures::Edit) {
+    if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
         if (action == "delete")
             Delete();
         else

@@ -78,7 +78,7 @@ CTicketBox::~CTicketBox() = default;
 int CTicketBox::Run(PageEntry_t& entry) {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_box->id = target.id;
-    if (entry.variant.As<variants::TicketBox>() != variants::TicketBox::Edit) {
+    if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
         kListActions.Run(*this, target.action);
         List();
         return 0;

@@ -64,7 +64,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     }
     const std::string action = kActionForm.Read(*m_request).action;
 
-    if (entry.variant.As<variants::TicketBoxText>() != variants::TicketBoxText::Edit) {
+    if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
         if (action == "delete")
             Retire(id);
         else
