@@ -96,3 +96,82 @@ percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
 verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
 # The 1-minute load average, printed beside each figure: other work on the machine moves them.
 load1() { cut -d' ' -f1 /proc/loadavg; }
+
+# A help desk's working day beside a benchmark: one agent's session that saves, through the
+# product's own pages as the ticket page's scripts send them, one note and one ticket change (a
+# new priority) a second, each to a live ticket picked at random, while writes are on.
+#   start_writer site password [login]   logs the writer in and starts it, writes off
+#   writes on|off                        starts or pauses the saves
+#   stop_writer                          ends it and prints what it saved and how often the two
+#                                        saves took longer than their second; fails when a
+#                                        save failed
+# The tickets come from the installation's database (sql), so RUN must be set.
+start_writer() {
+  local site=$1 cookie token
+  cookie=$(admin_session "$site" "$2" "${3:-admin}")
+  [ -n "$cookie" ] || { echo "the writer's login failed"; return 1; }
+  token=$(session_token "$site" "$cookie")
+  WRITER_DIR=$(mktemp -d)
+  # Every 997th live ticket: spread over the whole database, a few hundred at 1,000,000.
+  sql "SELECT TicketID FROM Tickets WHERE IsDeleted = 0 AND TicketID % 997 = 1" \
+    >"$WRITER_DIR/tickets"
+  [ -s "$WRITER_DIR/tickets" ] || { echo "the writer found no live ticket"; return 1; }
+  (
+    mapfile -t tickets <"$WRITER_DIR/tickets"
+    notes=0 changes=0 failed=0 seconds=0 late=0
+    post() {  # url, form fields: 0 when the page answers a completed save
+      curl -s -m 30 -A "$UA" -b "ORVSessionID=$cookie" -H "X-ORV-Token: $token" \
+        -H "Content-Type: text/xml; charset=utf-8" --data-binary \
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>$2</Form></root>" \
+        "$site/$1&POSTXML=1" | grep -q '<complete>true</complete>'
+    }
+    pick() { echo "${tickets[RANDOM % ${#tickets[@]}]}"; }
+    trap 'echo "$notes $changes $failed $seconds $late" >"$WRITER_DIR/result"; exit 0' TERM
+    while :; do
+      if [ ! -e "$WRITER_DIR/on" ]; then
+        sleep 0.1
+        continue
+      fi
+      started=$(date +%s%N)
+      if post "ticketnotes.orv?TICKETID=$(pick)" "<action>insert</action><NOTE>Called back at \
+$(date +%T): the customer confirms the «refund» — перезвонил, всё в порядке €</NOTE><IsVoipNote>0</IsVoipNote>"; then
+        notes=$((notes + 1))
+      else
+        failed=$((failed + 1))
+      fi
+      if post "ticketproperties.orv?Method=props&TicketID=$(pick)" "<TICKETBOXID>-1</TICKETBOXID>\
+<TICKETCATEGORYID>-1</TICKETCATEGORYID><OWNERID>-1</OWNERID><STATEID>-1</STATEID>\
+<PRIORITYID>$((RANDOM % 3 + 1))</PRIORITYID><FOLDERID>-1</FOLDERID><chkUseTickler>0</chkUseTickler>"; then
+        changes=$((changes + 1))
+      else
+        failed=$((failed + 1))
+      fi
+      seconds=$((seconds + 1))
+      # The rest of the second, if the two saves left any.
+      rest=$((1000000000 - ($(date +%s%N) - started)))
+      if [ "$rest" -le 0 ]; then
+        late=$((late + 1))
+      else
+        sleep "$(awk -v n="$rest" 'BEGIN {printf "%.3f", n / 1e9}')"
+      fi
+    done
+  ) &
+  WRITER_PID=$!
+}
+
+writes() {
+  if [ "$1" = on ]; then touch "$WRITER_DIR/on"; else rm -f "$WRITER_DIR/on"; fi
+}
+
+stop_writer() {
+  [ -n "${WRITER_PID:-}" ] || return 0
+  kill -TERM "$WRITER_PID" 2>/dev/null || true
+  wait "$WRITER_PID" 2>/dev/null || true
+  WRITER_PID=
+  local notes changes failed seconds late
+  read -r notes changes failed seconds late <"$WRITER_DIR/result"
+  rm -rf "$WRITER_DIR"
+  echo "writer: $notes notes and $changes ticket changes saved in $seconds rounds, $failed" \
+    "failed; $late rounds took longer than their second"
+  [ "$failed" -eq 0 ]
+}

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Time of the two heaviest report pages over the 1,000,000-ticket demo database: the open tickets
-# report and the ticket box details, over every ticket box, for the last 30 days and for all
-# dates, rendered by the host as a browser would get them. Target: each under 1 s, the slowest
-# request counting. Fails when a page misses it or when nothing was measured.
+# Time of the report pages over the 1,000,000-ticket demo database, rendered by the host as a
+# browser would get them: the open tickets report and the ticket box details over every ticket
+# box for the last 30 days and for all dates, then every report of the menu by each of its kinds
+# over all dates, run as an administrator runs it (its options form as it comes, "All Dates"
+# chosen, every box, agent or category). Target: each under 1 s, the slowest request counting.
+# Fails when a page misses it or when nothing was measured; ORV_BENCH_ONLY=TEXT measures only the
+# pages whose name holds TEXT.
 # Usage: bench/report_pages.sh [build-dir] [seconds per page]
 #   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
 #   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD
@@ -36,10 +39,12 @@ seconds() {  # a wrk time ("850.12ms", "1.20s") in seconds
                          else if (v ~ /m$/) print v * 60; else print v + 0 }'
 }
 measure() {  # name, page and query
+  [[ $1 == *"${ORV_BENCH_ONLY:-}"* ]] || return 0
   local name=$1 url="$SITE/$2" mean worst
   local page
   page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
-  [[ $page == *'<table class="grid">'* ]] || { echo "$name: no result table"; failed=1; return; }
+  [[ $page == *'<table class="grid">'* || $page == *'id="reportResults"'* ]] ||
+    { echo "$name: no results"; failed=1; return; }
   local out
   # A page slower than the run finishes no request: no figure, and a failure.
   if ! out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" \
@@ -64,4 +69,58 @@ measure "ticket box details, all boxes, last 30 days" \
   "reportticketboxdetails.orv?type=1&TBIDCollection=-1&MAX_LINES=250&DATE_RANGE_SEL=0&$LAST30"
 measure "ticket box details, all boxes, all dates" \
   "reportticketboxdetails.orv?type=1&TBIDCollection=-1&MAX_LINES=250&DATE_RANGE_SEL=13&$ALL"
+
+# page?type: the query its options form sends with "All Dates" chosen and every item of a list
+# that offers them (an empty choice of several reads as all, as the form's "-- ALL --" does).
+all_dates() {
+  curl -s -A "$UA" -b "ORVSessionID=$cookie" "$SITE/$1" | python3 -c '
+import html.parser, sys, urllib.parse
+class Form(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.inside, self.fields, self.select, self.action = False, [], None, ""
+    def handle_starttag(self, tag, a):
+        a = dict(a)
+        if tag == "form" and a.get("id") == "tabularForm":
+            self.inside, self.action = True, a.get("action", "")
+        if not self.inside:
+            return
+        if tag == "input" and a.get("name") and a.get("type") not in ("submit", "button", "reset"):
+            if a.get("type") not in ("checkbox", "radio") or "checked" in a:
+                self.fields.append([a["name"], a.get("value", "")])
+        elif tag == "select" and a.get("name"):
+            self.select = [a["name"], None]
+            self.fields.append(self.select)
+        elif tag == "option" and self.select and (self.select[1] is None or "selected" in a):
+            self.select[1] = a.get("value", "")
+    def handle_endtag(self, tag):
+        if tag == "select":
+            self.select = None
+        elif tag == "form":
+            self.inside = False
+form = Form()
+form.feed(sys.stdin.read())
+chosen = {"DATE_RANGE_SEL": "13", "START_DATE": "1,1,1900", "END_DATE": "12,31,9999"}
+query = [(n, chosen.pop(n, v or ("-1" if n.endswith("Collection") else ""))) for n, v in form.fields]
+print(form.action + "?" + urllib.parse.urlencode(query + list(chosen.items())))'
+}
+for page in "reportinboundmsgs.orv?type=0" "reportinboundmsgs.orv?type=1" \
+  "reportinboundmsgs.orv?type=4" "reportinboundmsgs.orv?type=2" "reportinboundmsgs.orv?type=3" \
+  "reportoutboundmsgs.orv?type=ticketbox" "reportoutboundmsgs.orv?type=agent" \
+  "reportoutboundmsgs.orv?type=ticketcategory" "reportbusy.orv?type=day" "reportbusy.orv?type=hour" \
+  "reportcompare.orv?type=agent" "reportcompare.orv?type=ticketbox" \
+  "reportresptime.orv?type=ticketbox" "reportresptime.orv?type=agent" \
+  "reportresptime.orv?type=ticketcategory" "reportresolvetime.orv?type=ticketbox" \
+  "reportresolvetime.orv?type=agent" "reportresolvetime.orv?type=ticketcategory" \
+  "reportticketsopen.orv?type=ticketbox" "reportticketsopen.orv?type=ticketcategory" \
+  "reportticketsopen.orv?type=agent" "reportopenticketage.orv?type=ticketbox" \
+  "reportopenticketage.orv?type=ticketcategory" "reportopenticketage.orv?type=agent" \
+  "reportticketcountsum.orv?type=ticketbox" "reportticketcountsum.orv?type=ticketcategory" \
+  "reportticketcountsum.orv?type=agent" "reportticketboxdetails.orv?type=1" \
+  "reportticketdisp.orv?type=ticketbox" "reportticketdist.orv?type=ticketbox" \
+  "reportticketdist.orv?type=ticketcategory" "reportticketdist.orv?type=agent" \
+  "reporthistory.orv?type=0" "reporthistory.orv?type=1" "reporthistory.orv?type=3" \
+  "reportstdresp.orv?type=category" "reportstdresp.orv?type=author" "reportstdusage.orv"; do
+  measure "all dates: $page" "$(all_dates "$page")"
+done
 exit $failed

@@ -102,7 +102,7 @@ endif()
 add_library(orv_external INTERFACE)
 target_include_directories(orv_external INTERFACE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orv_external INTERFACE
-  PkgConfig::ODBC PkgConfig::XML2 PkgConfig::XSLT PkgConfig::SODIUM PkgConfig::CURL
+  PkgConfig::ODBC PkgConfig::SQLITE3 PkgConfig::XML2 PkgConfig::XSLT PkgConfig::SODIUM PkgConfig::CURL
   PkgConfig::HUNSPELL PkgConfig::LDAP PkgConfig::ICU ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 
 # The links follow the headers at every build, so that a header that starts to include another

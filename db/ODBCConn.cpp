@@ -18,6 +18,7 @@
 #include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/SqliteSharedMap.h"
 #include "platform/ConfigStore.h"
 #include "platform/WinTypes.h"
 
@@ -127,11 +128,13 @@ std::string SqliteExtensionPath() {
     return {};
 }
 
-// A SQLite connection serves one worker for the life of the process: give it a page cache and
-// map the database file, both sized by the configuration (megabytes; 0 turns mapping off). The
-// journal stays WAL, set by the connection string.
+// A SQLite connection serves one worker for the life of the process: give it a page cache, and
+// let it read the database file through the process's one map of it (db/SqliteSharedMap.h), both
+// sized by the configuration (megabytes; 0 turns mapping off). The map is address space, not
+// memory: its default holds the file of any installation SQLite suits. The journal stays WAL,
+// set by the connection string.
 constexpr DWORD kDefaultSqliteCacheMB = 32;
-constexpr DWORD kDefaultSqliteMmapMB = 2048;
+constexpr DWORD kDefaultSqliteMmapMB = 65536;
 
 DWORD ConfiguredMegabytes(const char* name, DWORD fallback) {
     DWORD value = fallback;
@@ -160,20 +163,16 @@ void ApplySqliteSettings(SQLHDBC dbc) {
     }
 }
 
-// SQLite keeps process-wide memory statistics behind one mutex that every allocation of every
-// connection takes; the workers' connections then queue on it. Nothing here reads those
-// statistics. The switch only takes effect before the library's first connection in the
-// process, so it is made once, before any connection of ours; the driver loads the same
-// library by the same name.
-void TurnOffSqliteMemoryStatistics() {
+// Before the library's first connection in the process, the only time it takes them: SQLite
+// keeps process-wide memory statistics behind one mutex that every allocation of every connection
+// takes, so the workers' connections queued on it, and nothing here reads them; and the file
+// layer with the shared map becomes the default. The driver links the same library.
+void PrepareSqliteLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
-        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        using ConfigFn = int (*)(int, ...);
-        if (auto config = reinterpret_cast<ConfigFn>(dlsym(library, "sqlite3_config")))
-            config(SQLITE_CONFIG_MEMSTATUS, 0);
-        // The library stays loaded for the life of the process.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (!InstallSqliteSharedMap())
+            WriteNote("CODBCConn::Connect - SQLite maps the database for each connection");
     });
 }
 
@@ -305,7 +304,8 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
     if (!SQL_SUCCEEDED(m_dbc.Allocate(env))) Fail(kErrDbHandle, SQL_HANDLE_ENV, env);
     // The read-only access-mode hint is left alone: writes share this connection.
 
-    if (m_databaseType == DBTYPE_SQLITE) TurnOffSqliteMemoryStatistics();
+    // Also before a connection string of unknown type, which may name a SQLite database.
+    PrepareSqliteLibrary();
     SQLCHAR out[1024] = {};
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnect(

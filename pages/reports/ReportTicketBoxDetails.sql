@@ -26,4 +26,38 @@ SELECT tb.TicketBoxID, tb.Name, a.Name, DENSE_RANK() OVER (ORDER BY tb.Name),
     LEFT OUTER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID
     LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID ORDER BY tb.Name, a.Name;
 
+-- The same sums from the counts the database keeps per box, owner, folder and state
+-- (TicketCounts) less the tickets created outside the range, three ranges of the date index: over
+-- most of the tickets' dates this reads the few tickets outside, where the statement above groups
+-- every ticket inside (all dates at a million tickets: a million rows, seconds on SQLite). The
+-- kept counts know no category, so only for a reader of every category ({readable} names boxes
+-- alone).
+-- kKeptSums "ReportTicketBoxDetails.KeptSums": BoxOwnerSums(IdSpan, IdSpan, TIMESTAMP_STRUCT, IdSpan, TIMESTAMP_STRUCT, IdSpan)
+-- fill filter: AND t.TicketBoxID IN (
+-- fill list: ?,?
+-- fill close: )
+-- fill readable: AND t.TicketBoxID IN (1,2)
+SELECT tb.TicketBoxID, tb.Name, a.Name, DENSE_RANK() OVER (ORDER BY tb.Name),
+    DENSE_RANK() OVER (ORDER BY tb.Name, a.Name), x.OpenCount, x.ClosedCount, x.AllCount
+    FROM (SELECT c.TicketBoxID, c.OwnerID,
+        SUM(CASE WHEN c.TicketStateID > 1 THEN c.n ELSE 0 END) AS OpenCount,
+        SUM(CASE WHEN c.TicketStateID = 1 THEN c.n ELSE 0 END) AS ClosedCount, SUM(c.n) AS AllCount
+        FROM (SELECT t.TicketBoxID, t.OwnerID, t.TicketStateID, t.ItemCount AS n
+                FROM TicketCounts t WHERE t.ItemCount <> 0 {filter}{list}{close} {readable}
+            UNION ALL SELECT t.TicketBoxID, t.OwnerID, t.TicketStateID, -1 FROM Tickets t
+                WHERE t.IsDeleted = 0 AND t.DateCreated IS NULL {filter}{list}{close} {readable}
+            UNION ALL SELECT t.TicketBoxID, t.OwnerID, t.TicketStateID, -1 FROM Tickets t
+                WHERE t.IsDeleted = 0 AND t.DateCreated < ? {filter}{list}{close} {readable}
+            UNION ALL SELECT t.TicketBoxID, t.OwnerID, t.TicketStateID, -1 FROM Tickets t
+                WHERE t.IsDeleted = 0 AND t.DateCreated > ? {filter}{list}{close} {readable}) c
+        GROUP BY c.TicketBoxID, c.OwnerID HAVING SUM(c.n) > 0) x
+    LEFT OUTER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID
+    LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID ORDER BY tb.Name, a.Name;
+
+-- The dates the live tickets were created over, each end from the date index.
+-- row DateSpan(std::optional<TIMESTAMP_STRUCT> first, std::optional<TIMESTAMP_STRUCT> last)
+-- kDateSpan "ReportTicketBoxDetails.DateSpan": DateSpan()
+SELECT (SELECT MIN(DateCreated) FROM Tickets WHERE IsDeleted = 0 AND DateCreated IS NOT NULL),
+    (SELECT MAX(DateCreated) FROM Tickets WHERE IsDeleted = 0);
+
 -- form kBoxIdsField: BoxIdsField(std::vector<int> ids @url:TBIDCollection)

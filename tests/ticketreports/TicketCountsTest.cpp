@@ -1,6 +1,10 @@
 // The ticket box details and ticket count summary reports on both databases: counts per box and
 // owner or per group, totals, truncated percentages, the line limit, rights and the CSV forms.
+#include <regex>
+
+#include "db/SqlDialect.h"
 #include "pages/reports/ReportTicketBoxDetails.h"
+#include "pages/reports/ReportTicketBoxDetails.sql.h"
 #include "pages/reports/ReportTicketCountSum.h"
 #include "tests/ticketreports/TicketReportsFixture.h"
 
@@ -93,6 +97,70 @@ TEST_P(TicketCounts, BoxDetailsRightsAndRequiredType) {
     ASSERT_EQ(Run<CReportTicketBoxDetails>("type=1"), "");
     EXPECT_EQ(Texts("Title"), Strings{"TicketBox Details"});
     EXPECT_EQ(Texts("Results"), Strings{});
+}
+
+// A range over most of the tickets' dates is summed from the kept counts less the tickets
+// outside it (before, after, or of no date), a narrow one from the tickets inside: both count the
+// same. The live tickets run from 3/5 to 4/2; 110 has no date and counts in no range.
+TEST_P(TicketCounts, BoxDetailsCountTheSameWhereverTheRangeLies) {
+    w->Exec({"UPDATE Tickets SET DateCreated = NULL WHERE TicketID = 110"});
+    const struct {
+        const char* range;
+        const char* grandTotal;
+    } cases[] = {
+        {"START_DATE=1,1,1900&END_DATE=12,31,9999", "Grand Total||6|2|8|25|2"},
+        {"START_DATE=3,1,2013&END_DATE=3,31,2013", "Grand Total||5|2|7|28|2"},
+        {"START_DATE=3,6,2013&END_DATE=3,9,2013", "Grand Total||2|2|4|50|2"},
+        {"START_DATE=3,12,2013&END_DATE=12,31,9999", "Grand Total||1|0|1|0|2"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run<CReportTicketBoxDetails>(
+                      std::string("type=1&TBIDCollection=-1&MAX_LINES=250&") + c.range),
+                  "")
+            << c.range;
+        const Strings rows = DetailRows();
+        ASSERT_FALSE(rows.empty()) << c.range;
+        EXPECT_EQ(rows.back(), c.grandTotal) << c.range;
+    }
+}
+
+// The kept counts less the tickets outside the range: each of the three ranges outside is a
+// search of the date index, never a walk of every ticket.
+TEST_P(TicketCounts, BoxDetailsOverMostDatesSearchTheDateIndex) {
+    const bool sqlite = GetParam() == CTestDb::Kind::SQLite;
+    const TranslatedSql sql = CSqlTranslator::TranslateText(
+        sqlite ? SqlDialect::SQLite : SqlDialect::PostgreSQL, kKeptSums.Info().sample.c_str());
+    ASSERT_TRUE(sql.error.empty()) << sql.error;
+    // The listed boxes and the range's two ends, in the order of the placeholders.
+    const char* values[] = {"7", "8", "7", "8", "'2013-03-01'", "7", "8", "'2013-03-31'", "7", "8"};
+    std::string text = sql.main;
+    for (const char* value : values) text.replace(text.find('?'), 1, value);
+    ASSERT_EQ(text.find('?'), std::string::npos);
+    // A few rows make any plan cheap: price out the walk of a whole table.
+    if (!sqlite) w->db.ExecRaw("SET enable_seqscan = off");
+    CODBCQuery& q = w->db.Query();
+    int32_t number = 0;  // SQLite's plan rows: three numbers before the text
+    char line[1024] = {};
+    SQLLEN length = 0;
+    q.Initialize(0, 1);
+    if (sqlite)
+        for (int i = 0; i < 3; ++i) q.BindCol(number);
+    q.BindCol(line, sizeof line, &length);
+    q.Execute(((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + text).c_str());
+    std::string plan;
+    while (q.Fetch() == 0) plan += std::string(line) + "\n";
+    q.Initialize();
+    if (!sqlite) w->db.ExecRaw("RESET enable_seqscan");
+    // Either date index serves: both begin with the state of deletion and the date.
+    const std::regex searches(
+        sqlite ? "SEARCH t USING (COVERING )?INDEX IX_Tickets_\\w+ \\(IsDeleted=\\? AND "
+                 "DateCreated[<>=]\\?( AND \\w+=\\?)*\\)"
+               : "Index Cond: \\(\\(isdeleted = 0\\) AND \\(datecreated (<|>|IS NULL)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(plan.begin(), plan.end(), searches),
+                            std::sregex_iterator()),
+              3)
+        << plan;
+    EXPECT_EQ(plan.find("Seq Scan on tickets"), std::string::npos) << plan;
 }
 
 TEST_P(TicketCounts, CountSummary) {
