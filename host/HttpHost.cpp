@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "OrvVersion.h"
+#include "host/BusyAnswer.h"
 #include "host/WebFiles.h"
 #include "platform/ProtectiveHeaders.h"
 
@@ -176,7 +177,8 @@ struct HttpHost::Impl {
 
     // Requests the extension's queue had no room for, oldest first. They are handed over again
     // as earlier requests end (and on a short timer, since the worker that ended one takes its
-    // next request from the queue a moment later); only the host's time-out answers them 503.
+    // next request from the queue a moment later); one that waited longer than the host lets a
+    // request wait for a worker is answered that the help desk is busy.
     std::mutex waitLock;
     std::deque<std::pair<std::shared_ptr<Connection>, WaitClock::time_point>> waiting;
     std::atomic<size_t> waitingCount{0};
@@ -569,9 +571,10 @@ public:
         EndExchange(false);
     }
 
+    // The request waited for a worker as long as it may: it is told the help desk is busy.
     void GiveUp() {
         m_exchange->connection.reset();
-        Refuse(503, "Service Unavailable");
+        Answer(BusyAnswer(WantsXmlAnswer(m_exchange->query), m_exchange->method == "GET"));
     }
 
     net::any_io_executor Executor() { return Tcp().get_executor(); }
@@ -926,7 +929,7 @@ void HttpHost::Impl::Wait(std::shared_ptr<Connection> connection, WaitClock::tim
 }
 
 void HttpHost::Impl::HandOverWaiting() {
-    const auto expired = WaitClock::now() - std::chrono::seconds(config.timeoutSeconds);
+    const auto expired = WaitClock::now() - std::chrono::seconds(config.WorkerWaitSeconds());
     std::lock_guard guard(waitLock);
     while (!waiting.empty()) {
         auto [connection, since] = std::move(waiting.front());
