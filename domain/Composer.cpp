@@ -306,8 +306,8 @@ void CComposer::CSave::RequireFromAddress(const std::string& from) {
     ORV_THROW(kErrRequiredValue, "The from email address is invalid", 0, "from");
 }
 
-// Every address of To, Cc and Bcc; a draft may hold unfinished ones, a message sent needs at
-// least one and no damaged one.
+// Every address of To, Cc and Bcc; a draft may hold unfinished lists, a message sent needs at
+// least one address and no damaged one.
 EmailAddressList_t CComposer::CSave::ReadRecipients() {
     const ComposedMessage& m = m_message;
     EmailAddressList_t recipients;
@@ -318,6 +318,9 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         try {
             added = ParseAddressList(copy.data(), recipients, true, false);
         } catch (const CORVException& e) {
+            // A keep stores what was typed as it stands, an address half written included: it
+            // becomes a contact once it is whole.
+            if (m_message.Keep()) continue;
             ORV_THROW(kErrRequiredValue, e.m_message, 0, name);
         }
         if (added < 0 && !m_draft) {

@@ -1,7 +1,8 @@
-// The host's answer to a request that waited for a worker as long as it may: the help desk is
-// busy, nothing was done, try again. It has the shape of every refusal of the system: a page in
-// the help desk's look for the browser (a frame shows it as any page), and for the pages' scripts
-// the <error> document with "complete" false that they read every refusal from.
+// The host's answer to a request that waited for a worker as long as it may, or came while the
+// host stops: the help desk is busy, nothing was done, try again. It has the shape of every refusal
+// of the system: a page in the help desk's look for the browser (a frame shows it as any page), and
+// for the pages' scripts the <error> document with "complete" false that they read every refusal
+// from.
 #pragma once
 
 #include <string>

@@ -420,17 +420,18 @@ private:
         if (ec == http::error::body_limit) return Refuse(413, "Payload Too Large");
         if (ec == beast::error::timeout) return Refuse(408, "Request Timeout");
         if (ec) return Refuse(400, "Bad Request");
-        if (m_host.stopping) return Refuse(503, "Service Unavailable");
-
         auto& request = m_parser->get();
-        if (request[http::field::host].size() > kMaxHostHeader) return Refuse(400, "Bad Request");
         const std::string_view target(request.target().data(), request.target().size());
         const size_t mark = target.find('?');
+        const std::string query(mark == std::string_view::npos ? std::string_view{}
+                                                               : target.substr(mark + 1));
+        // A request that comes while the host stops is no more taken than one no worker takes.
+        if (m_host.stopping)
+            return Answer(BusyAnswer(WantsXmlAnswer(query), request.method() == http::verb::get));
+        if (request[http::field::host].size() > kMaxHostHeader) return Refuse(400, "Bad Request");
         std::string path;
         if (!DecodeUrlPath(target.substr(0, mark), path) || path.empty() || path[0] != '/')
             return Refuse(400, "Bad Request");
-        const std::string query(mark == std::string_view::npos ? std::string_view{}
-                                                               : target.substr(mark + 1));
         if (IsExtensionPath(path)) return BeginExchange(std::move(path), query);
         ServeStatic(path);
     }

@@ -454,8 +454,8 @@ TEST_P(Composer, AKeepSavesOnlyTheWindowsMessageAsADraft) {
     ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
     const int id = NewestMessage();
     const std::string q = "MSG=12&TYPE=inbound";
-    const auto keep = [&](int message, const char* body) {
-        const std::string form = Form(40, message, "ann@example.com");
+    const auto keep = [&](int message, const char* body, const char* to = "ann@example.com") {
+        const std::string form = Form(40, message, to);
         return Run(
             "replytomessage", q,
             form.substr(0, form.find("<BODY>")) + "<BODY>" + body + "</BODY><ACTION>keep</ACTION>");
@@ -465,9 +465,18 @@ TEST_P(Composer, AKeepSavesOnlyTheWindowsMessageAsADraft) {
     EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages" + where), 0);
     EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 1);
     EXPECT_EQ(Column(40, "LockedBy"), 0);
-    // Left again after more was written (a page the browser brought back): the same draft.
-    ASSERT_EQ(keep(id, "first and more"), "");
+    // Left again after more was written (a page the browser brought back), with an address
+    // half typed, which a save by the window's button is refused for: the same draft, holding
+    // the address as typed.
+    const std::string save = Form(40, id, "ann@example.com; not an address");
+    EXPECT_EQ(
+        Run("replytomessage", q, save.substr(0, save.find("<ACTION>")) + "<ACTION>save</ACTION>")
+            .substr(0, 4),
+        "1541");
+    ASSERT_EQ(keep(id, "first and more", "ann@example.com; not an address"), "");
     EXPECT_EQ(Text("SELECT Body FROM OutboundMessages" + where), "first and more");
+    EXPECT_EQ(Text("SELECT EmailTo FROM OutboundMessages" + where),
+              "ann@example.com; not an address");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=40 AND "
                     "OutboundMessageStateID=1"),
               1);
