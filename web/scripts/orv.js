@@ -5,7 +5,8 @@
 // - posts forms as XML forms ("POSTXML") and says what happened beside the form: "Saved."
 //   after success, the server's reason after a refusal (the form keeps what was typed). A save
 //   that moves on to another page carries "Saved." over to that page's message line;
-// - counts a field's length limit in characters, as the server does.
+// - counts a field's length limit in characters, as the server does, and says beside the field
+//   when a text is longer.
 (function () {
   "use strict";
   var cached = null;
