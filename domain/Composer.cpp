@@ -142,6 +142,13 @@ bool CComposer::RefreshesView(const ComposedMessage& m, const ComposeSource& sou
     }
 }
 
+bool CComposer::OpenInWindow(const ComposedMessage& message) {
+    const std::optional<SavedMessageRow> row = kSavedMessage.One(m_actor.Db(), message.messageId);
+    return row && row->ticket == message.ticketId &&
+           ((row->deleted == kTicketUnsaved && row->agent == m_actor.AgentId()) ||
+            (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
+}
+
 void CComposer::Close(int ticketId, int messageId, int noteId) {
     CODBCConn& db = m_actor.Db();
     auto requireOwner = [&](int owner, const char* what) {
@@ -278,11 +285,7 @@ std::string CComposer::CSave::AgentName(int agentId) {
 // agent's window, an id that does not exist) would be overwritten or pulled into this ticket.
 void CComposer::CSave::RequireOwnMessage() {
     const int id = m_message.messageId;
-    const std::optional<SavedMessageRow> row = kSavedMessage.One(Db(), id);
-    const bool own = row && row->ticket == m_message.ticketId &&
-                     ((row->deleted == kTicketUnsaved && row->agent == m_actor.AgentId()) ||
-                      (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
-    if (own) return;
+    if (CComposer(m_actor).OpenInWindow(m_message)) return;
     CORVString text;
     text.Format(
         "Message %d is not open in this window: close the window and open the composer again.", id);
@@ -303,8 +306,8 @@ void CComposer::CSave::RequireFromAddress(const std::string& from) {
     ORV_THROW(kErrRequiredValue, "The from email address is invalid", 0, "from");
 }
 
-// Every address of To, Cc and Bcc; a draft may hold unfinished ones, a message sent needs at
-// least one and no damaged one.
+// Every address of To, Cc and Bcc; a draft may hold unfinished lists, a message sent needs at
+// least one address and no damaged one.
 EmailAddressList_t CComposer::CSave::ReadRecipients() {
     const ComposedMessage& m = m_message;
     EmailAddressList_t recipients;
@@ -315,6 +318,9 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         try {
             added = ParseAddressList(copy.data(), recipients, true, false);
         } catch (const CORVException& e) {
+            // A keep stores what was typed as it stands, an address half written included: it
+            // becomes a contact once it is whole.
+            if (m_message.Keep()) continue;
             ORV_THROW(kErrRequiredValue, e.m_message, 0, name);
         }
         if (added < 0 && !m_draft) {

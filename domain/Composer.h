@@ -14,7 +14,9 @@ class CActor;
 // What an agent composed in the composer window and asks to save as a draft or send: the
 // message, the ticket it belongs to and the changes to that ticket that go with it.
 struct ComposedMessage {
-    std::string action;  // "save" keeps a draft; anything else sends
+    // "save" keeps a draft; "keep" too, for a window left by the browser's own ways (back, a
+    // reload, another page, closing it); anything else sends.
+    std::string action;
     int ticketId = 0;
     int folderId = 0;
     int messageId = 0;
@@ -39,7 +41,8 @@ struct ComposedMessage {
     // Some browsers post the lines of a plain-text body with bare line feeds.
     bool bareLineFeeds = false;
 
-    bool Draft() const { return action == "save"; }
+    bool Draft() const { return action == "save" || Keep(); }
+    bool Keep() const { return action == "keep"; }
 };
 
 // Where the composed message came from.
@@ -73,6 +76,12 @@ public:
     // the changes to its stored ticket, in one transaction. The message must be the unsaved one
     // the agent's composer opened for the ticket, or a draft of the ticket not yet queued.
     Saved Save(const ComposedMessage& message, const ComposeSource& source, bool newTicket);
+
+    // Whether the message is still the window's to write: the unsaved one the agent's composer
+    // opened for the ticket, or a draft of the ticket not yet queued. A keep, which arrives as
+    // the window goes and whose answer nobody reads, is saved only then: a message sent or
+    // closed meanwhile (the window's Send or Leave went first) stays as it is.
+    bool OpenInWindow(const ComposedMessage& message);
 
     // The ticket as stored before a save.
     struct StoredTicket {

@@ -28,16 +28,19 @@ std::string QuoteBody(const std::string& from, const std::string& sent, const st
                       const std::string& cc, const std::string& subject, const std::string& body,
                       bool html, bool withHeader) {
     CORVString out;
+    // The quote opens with a blank line of its own, so that one blank line parts it from
+    // whatever stands above it in the reply (the agent's text, or a signature placed above the
+    // quote), in the composer and in the mail sent alike.
     if (withHeader) {
         if (!html) {
             if (cc.empty())
                 out.Format(
-                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nSubject: "
+                    "\r\n-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nSubject: "
                     "%s\r\n\r\n",
                     from.c_str(), "Sent", sent.c_str(), to.c_str(), subject.c_str());
             else
                 out.Format(
-                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nCc: "
+                    "\r\n-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nCc: "
                     "%s\r\nSubject: %s\r\n\r\n",
                     from.c_str(), "Sent", sent.c_str(), to.c_str(), cc.c_str(), subject.c_str());
         } else {
@@ -48,12 +51,12 @@ std::string QuoteBody(const std::string& from, const std::string& sent, const st
             };
             if (cc.empty())
                 out.Format(
-                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
+                    "<br/>-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
                     "%s<br/>Subject: %s<br/><br/>",
                     esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(subject).c_str());
             else
                 out.Format(
-                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
+                    "<br/>-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
                     "%s<br/>Cc: %s<br/>Subject: %s<br/><br/>",
                     esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(cc).c_str(),
                     esc(subject).c_str());

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The source's header and body in the form the composer edits (always HTML).
+// The source's header and body in the form the composer edits (always HTML); with the header,
+// the quote begins with a blank line that parts it from the reply above it.
 std::string QuoteBody(const std::string& from, const std::string& sent, const std::string& to,
                       const std::string& cc, const std::string& subject, const std::string& body,
                       bool html, bool withHeader);

@@ -14,7 +14,10 @@ struct HostConfig {
     std::string urlPrefix = "/";          // URL folder the web root is served under
     std::string startPage = "login.orv";  // where the bare site address leads
     int ioThreads = 4;
-    int timeoutSeconds = 30;          // every read and write of a connection
+    int timeoutSeconds = 30;  // every read and write of a connection
+    // How long a request may wait for a worker before it is answered that the help desk is
+    // busy; -1: as long as timeoutSeconds, 0: not at all once every worker is taken.
+    int workerWaitSeconds = -1;
     uint32_t maxHeaderBytes = 16384;  // request line and headers
     uint64_t maxBodyBytes = 64ull << 20;
     uint32_t preReadBytes = 48 * 1024;  // body bytes handed over with the request
@@ -29,6 +32,9 @@ struct HostConfig {
     std::string trustedProxy;
 
     bool Https() const { return !certificateFile.empty(); }
+    int WorkerWaitSeconds() const {
+        return workerWaitSeconds < 0 ? timeoutSeconds : workerWaitSeconds;
+    }
 
     // Fills the settings from argv; false (with a message) on a bad option.
     bool Parse(int argc, char** argv, std::string& error);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "OrvVersion.h"
+#include "host/BusyAnswer.h"
 #include "host/WebFiles.h"
 #include "platform/ProtectiveHeaders.h"
 
@@ -176,7 +177,8 @@ struct HttpHost::Impl {
 
     // Requests the extension's queue had no room for, oldest first. They are handed over again
     // as earlier requests end (and on a short timer, since the worker that ended one takes its
-    // next request from the queue a moment later); only the host's time-out answers them 503.
+    // next request from the queue a moment later); one that waited longer than the host lets a
+    // request wait for a worker is answered that the help desk is busy.
     std::mutex waitLock;
     std::deque<std::pair<std::shared_ptr<Connection>, WaitClock::time_point>> waiting;
     std::atomic<size_t> waitingCount{0};
@@ -418,17 +420,18 @@ private:
         if (ec == http::error::body_limit) return Refuse(413, "Payload Too Large");
         if (ec == beast::error::timeout) return Refuse(408, "Request Timeout");
         if (ec) return Refuse(400, "Bad Request");
-        if (m_host.stopping) return Refuse(503, "Service Unavailable");
-
         auto& request = m_parser->get();
-        if (request[http::field::host].size() > kMaxHostHeader) return Refuse(400, "Bad Request");
         const std::string_view target(request.target().data(), request.target().size());
         const size_t mark = target.find('?');
+        const std::string query(mark == std::string_view::npos ? std::string_view{}
+                                                               : target.substr(mark + 1));
+        // A request that comes while the host stops is no more taken than one no worker takes.
+        if (m_host.stopping)
+            return Answer(BusyAnswer(WantsXmlAnswer(query), request.method() == http::verb::get));
+        if (request[http::field::host].size() > kMaxHostHeader) return Refuse(400, "Bad Request");
         std::string path;
         if (!DecodeUrlPath(target.substr(0, mark), path) || path.empty() || path[0] != '/')
             return Refuse(400, "Bad Request");
-        const std::string query(mark == std::string_view::npos ? std::string_view{}
-                                                               : target.substr(mark + 1));
         if (IsExtensionPath(path)) return BeginExchange(std::move(path), query);
         ServeStatic(path);
     }
@@ -569,9 +572,10 @@ public:
         EndExchange(false);
     }
 
+    // The request waited for a worker as long as it may: it is told the help desk is busy.
     void GiveUp() {
         m_exchange->connection.reset();
-        Refuse(503, "Service Unavailable");
+        Answer(BusyAnswer(WantsXmlAnswer(m_exchange->query), m_exchange->method == "GET"));
     }
 
     net::any_io_executor Executor() { return Tcp().get_executor(); }
@@ -926,7 +930,7 @@ void HttpHost::Impl::Wait(std::shared_ptr<Connection> connection, WaitClock::tim
 }
 
 void HttpHost::Impl::HandOverWaiting() {
-    const auto expired = WaitClock::now() - std::chrono::seconds(config.timeoutSeconds);
+    const auto expired = WaitClock::now() - std::chrono::seconds(config.WorkerWaitSeconds());
     std::lock_guard guard(waitLock);
     while (!waiting.empty()) {
         auto [connection, since] = std::move(waiting.front());

@@ -20,8 +20,8 @@ namespace {
 
 const char kUsage[] =
     "usage: orvhost [--address A] [--port P] [--extension FILE] [--web DIR] [--url-prefix /P/]\n"
-    "               [--threads N] [--timeout SECONDS] [--max-header BYTES] [--max-body BYTES]\n"
-    "               [--pre-read BYTES]\n";
+    "               [--threads N] [--timeout SECONDS] [--worker-wait SECONDS]\n"
+    "               [--max-header BYTES] [--max-body BYTES] [--pre-read BYTES]\n";
 
 std::string BinaryFolder() {
     char path[PATH_MAX] = {};
@@ -69,6 +69,8 @@ bool HostConfig::Parse(int argc, char** argv, std::string& error) {
             ok = ToNumber(value, 256, number) && number > 0 && ((ioThreads = number), true);
         else if (option == "--timeout")
             ok = ToNumber(value, 86400, number) && number > 0 && ((timeoutSeconds = number), true);
+        else if (option == "--worker-wait")
+            ok = ToNumber(value, 86400, number) && ((workerWaitSeconds = number), true);
         else if (option == "--max-header")
             ok = ToNumber(value, 1 << 20, number) && number >= 256 &&
                  ((maxHeaderBytes = number), true);

@@ -718,7 +718,7 @@ const PageRow kPages[] = {
       "scheduledadminreports.orv"},
      {.variant = variants::ScheduleReport::All,
       .otherCase = variants::ScheduleReport::Own,
-      .title = "Scheduled Reports",
+      .title = "All Scheduled Reports",
       .lastPage = true,
       .get = kOnAction,
       .access = PageAccess::Admin}},

@@ -101,6 +101,9 @@ int CMsgComp::Run(PageEntry_t& entry) {
     }
 
     ReadForm();
+    // A keep comes as the window goes: one that lost the race with the window's own Send or
+    // Leave finds nothing left to keep, and nobody reads its answer.
+    if (m_form.Keep() && !CComposer(Actor()).OpenInWindow(m_form)) return 0;
     m_ticket.SetId(m_form.ticketId);
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.

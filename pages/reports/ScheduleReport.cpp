@@ -104,7 +104,8 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         DeleteSchedule(id);
     }
-    entry.title = "Scheduled Reports";
+    // The two lists sit side by side in the menu: each is named for what it holds.
+    entry.title = all ? "All Scheduled Reports" : "My Scheduled Reports";
     if (all)
         ListAllSchedules();
     else

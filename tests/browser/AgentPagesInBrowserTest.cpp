@@ -1,11 +1,11 @@
 // Smaller pages of an agent's day, by clicks in headless Chromium on a demo installation:
 // - My contacts names each contact, in whatever script and punctuation its name has, and by its
-//   address when it has none;
+//   address when it has none; the Contacts screen has one first-level heading, its page's;
 // - the agent form says where a group is made an escalation target while none is; a new agent
 //   whose My Tickets is empty is pointed at the first of his boxes that holds tickets, whose
 //   "Take oldest" number box has a label in sight;
 // - the search box finds the ticket of a number first, before the tickets whose texts hold it;
-// - in the composer a blank line parts the signature from the quoted message and a long
+// - in the composer one blank line parts the signature from the quoted message and a long
 //   response name wraps instead of scrolling the side panel; the signature list says which box
 //   a signature is the default for.
 // The pages on the way have no serious or critical axe-core finding.
@@ -98,6 +98,49 @@ TEST_F(AgentPagesInBrowser, MyContactsNamesEveryContact) {
     ExpectAccessible("my contacts");
 }
 
+// The Contacts screen shows one first-level heading, that of the page its menu opened: the
+// frame page and its menu are no pages of their own.
+TEST_F(AgentPagesInBrowser, TheContactsScreenHasOneHeadingThePages) {
+    WebDriver& b = *m_driver;
+    LogInAsAdministrator();
+    ASSERT_TRUE(ClickMenu(b, "menuContacts"));
+    // The first-level headings in sight on the screen, of every document in it.
+    const std::string screen =
+        "document.getElementById('mainFrame').contentDocument.getElementById('rightPane')";
+    const std::string headings =
+        "(function(){var found=[];(function walk(d){Array.prototype.forEach.call("
+        "d.querySelectorAll('h1'),function(h){if(h.getClientRects().length)"
+        "found.push(h.textContent.trim());});Array.prototype.forEach.call("
+        "d.querySelectorAll('iframe'),function(f){if(f.contentDocument)walk(f.contentDocument);});"
+        "})(" +
+        screen + ".contentDocument);return found.join('|');})()";
+    const std::string main = screen + ".contentDocument.getElementById('contactmain')";
+    const struct {
+        const char* entry;  // the page the contact menu's entry opens; "" for the screen at first
+        const char* heading;
+    } pages[] = {
+        {"", "My Contacts"},
+        {"contactsearch.orv", "Contact Search"},
+        {"contact.orv", "New Contact"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.heading);
+        if (*page.entry) {
+            b.TopFrame();
+            ASSERT_TRUE(b.EnterFrame("#mainFrame") && b.EnterFrame("#rightPane") &&
+                        b.EnterFrame("iframe[name=contactmenu]"));
+            b.Click("a[href='" + std::string(page.entry) + "']");
+            b.TopFrame();
+        }
+        EXPECT_TRUE(b.WaitFor("(function(){var d=" + main +
+                              ".contentDocument;return d.readyState==='complete'&&d.title==='" +
+                              page.heading + "';})()"))
+            << PaneText(b);
+        EXPECT_TRUE(b.WaitFor(headings + "==='" + page.heading + "'"))
+            << b.Script("return " + headings + ";");
+    }
+}
+
 TEST_F(AgentPagesInBrowser, NewAgentIsPointedAtHisBoxesTickets) {
     WebDriver& b = *m_driver;
     LogInAsAdministrator();
@@ -188,13 +231,21 @@ TEST_F(AgentPagesInBrowser, SignatureAndResponsesInTheComposer) {
     const std::string body = "document.getElementById('BODYFRAME').contentDocument.body.innerText";
     ASSERT_TRUE(b.WaitFor(body + ".indexOf('Ada, the Support desk')>=0"))
         << b.Script("return " + body + ";");
-    // A blank line, as shown: the quote starts a line's height below the signature's line.
-    EXPECT_EQ(b.Script("var d=document.getElementById('BODYFRAME').contentDocument;"
-                       "var r=d.createRange();r.selectNodeContents(d.getElementById("
-                       "'lumsignature').firstChild);var line=r.getBoundingClientRect();"
-                       "var gap=d.getElementById('quoted').getBoundingClientRect().top-line.bottom;"
-                       "return String(gap>=line.height*0.9);"),
-              "true")
+    // One blank line, as shown: "-----Original Message-----" starts a line's height below the
+    // signature's line, not two.
+    EXPECT_EQ(
+        b.Script("var d=document.getElementById('BODYFRAME').contentDocument;"
+                 "var r=d.createRange();r.selectNodeContents(d.getElementById("
+                 "'lumsignature').firstChild);var line=r.getBoundingClientRect();"
+                 "var w=d.createTreeWalker(d.getElementById('quoted'),NodeFilter.SHOW_TEXT);"
+                 "var t=w.nextNode();while(t&&t.data.indexOf('-----Original')<0)t=w.nextNode();"
+                 "var q=d.createRange();q.selectNodeContents(t);"
+                 "var gap=q.getBoundingClientRect().top-line.bottom;"
+                 "return String(gap>=line.height*0.9&&gap<line.height*1.9);"),
+        "true")
+        << b.Script("return " + body + ";");
+    EXPECT_NE(b.Script("return " + body + ";").find("Support desk\n\n-----Original Message-----"),
+              std::string::npos)
         << b.Script("return " + body + ";");
     // The long response name wraps inside the side panel.
     EXPECT_NE(b.Script("return document.getElementById('srAll').innerText;").find("Replacement_"),

@@ -223,6 +223,15 @@ public:
     void Go(const std::string& url) {
         Session("POST", "/url", "{\"url\":" + JsonString(url) + "}");
     }
+    // The browser's Back and Reload buttons.
+    void Back() { Session("POST", "/back", "{}"); }
+    void Reload() { Session("POST", "/refresh", "{}"); }
+    // Opens a new tab and answers its handle (commands still go to the current window).
+    std::string NewTab() {
+        return ValueString(Session("POST", "/window/new", "{\"type\":\"tab\"}"), "\"handle\"");
+    }
+    // Closes the current window or tab, as its close button does.
+    void CloseWindow() { Session("DELETE", "/window", ""); }
     // Runs a script in the page; its result as text.
     std::string Script(const std::string& script) {
         return ValueString(Session("POST", "/execute/sync",
@@ -479,11 +488,15 @@ protected:
         Prepare();
         if (HasFatalFailure()) return;
 
-        m_host = std::make_unique<Child>(
-            std::vector<std::string>{kBin + "/host/orvhost", "--port", "0", "--extension",
-                                     kBin + "/liborvisapi.so", "--web",
-                                     std::string(ORV_SOURCE_DIR) + "/web"},
-            true, m_run.string());
+        std::vector<std::string> hostArgs{kBin + "/host/orvhost",
+                                          "--port",
+                                          "0",
+                                          "--extension",
+                                          kBin + "/liborvisapi.so",
+                                          "--web",
+                                          std::string(ORV_SOURCE_DIR) + "/web"};
+        hostArgs.insert(hostArgs.end(), m_hostOptions.begin(), m_hostOptions.end());
+        m_host = std::make_unique<Child>(hostArgs, true, m_run.string());
         const std::string line = m_host->ReadLine();
         ASSERT_NE(line.find("listening on"), std::string::npos) << line;
         m_site = "http://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/";
@@ -630,7 +643,8 @@ protected:
 
     std::string m_name;
     std::string m_adminPassword;
-    int m_demoTickets = 0;  // demo tickets the setup adds
+    int m_demoTickets = 0;                   // demo tickets the setup adds
+    std::vector<std::string> m_hostOptions;  // the host's options beyond port, extension and web
     fs::path m_run;
     std::string m_oldConfig;
     std::string m_site;

@@ -1,6 +1,12 @@
 // The composer as an agent uses it, by clicks in headless Chromium:
-// - leaving it with something written asks (keep as draft, discard, go on writing), and so does
-//   the browser's own way out; its button is no "Close", and leaving never closes the ticket;
+// - leaving it by its own button with something written asks (keep as draft, discard, go on
+//   writing); its button is no "Close", and leaving never closes the ticket;
+// - leaving it by the browser's ways (Back, a click in the menu, a reload, closing the tab) keeps
+//   what was typed as a draft, once, which the agent finds in Drafts and opens again; only what
+//   could not be kept has the browser ask;
+// - one blank line parts the reply from the quoted message, in the composer and as sent;
+// - a field typed past its limit says so at once, and Send says it again in words, as it says
+//   the server's refusals, without an error number;
 // - prices, dashes, typographic quotes and "…" are no spelling findings, typed or brought in by a
 //   standard response, while a word typed wrong still is;
 // - a slow spelling check overtaken by the one that follows typing never leaves the toolbar
@@ -10,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -77,6 +84,7 @@ protected:
     void OpenTheTicket() {
         WebDriver& b = *m_driver;
         b.TopFrame();
+        b.Script("document.getElementById('quickSearch').value='';");
         b.Type("#quickSearch", kSubject);
         b.Click("#quickSearchButton");
         const std::string row = "#resultRows tr[data-id='" + m_ticket + "']";
@@ -130,6 +138,20 @@ protected:
                         " AND OutboundMessageStateID=3 AND Body LIKE '%" + text + "%'");
     }
 
+    // Opens Drafts from the tree of boxes beside the menu.
+    void OpenDrafts() {
+        WebDriver& b = *m_driver;
+        const std::string view = QueryText(
+            "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=4 AND AgentID=1");
+        ASSERT_TRUE(EnterLeftPane(b));
+        b.ClickWhenReady("#view" + view);
+        WaitInPane("document.getElementById('messageList')!==null", "Drafts");
+    }
+
+    // Whether the page asks the browser to ask before it goes (the browser's "Leave site?").
+    static constexpr const char* kAsksOnLeaving =
+        "(function(){var e=new Event('beforeunload',{cancelable:true});dispatchEvent(e);"
+        "return e.defaultPrevented;})()";
     static constexpr const char* kBodyLaidOut =
         "document.getElementById('BODYFRAME').contentDocument.getElementById('answer')!==null";
     static constexpr const char* kBodyText =
@@ -178,20 +200,110 @@ TEST_F(ComposerInBrowser, LeavingAsksBeforeWhatWasWrittenIsLostAndNeverClosesThe
     WaitInPane("document.getElementById('ticketPage')!==null", "the ticket after leaving at once");
     ASSERT_FALSE(HasFatalFailure());
 
-    // The browser's own ways out (another page, a reload, closing the window) ask as well: the
-    // page asks the browser to, as it does for a real leave (the driver answers the browser's
-    // own question itself, so the page's request is what is looked at).
-    const std::string asksOnLeaving =
-        "(function(){var e=new Event('beforeunload',{cancelable:true});dispatchEvent(e);"
-        "return e.defaultPrevented;})()";
+    // The browser's own ways out (another page, a reload, closing the window) keep what was
+    // written without asking; they ask only for what cannot be kept, a subject over its limit
+    // (the page asks the browser to, as it does for a real leave; the driver answers the
+    // browser's own question itself, so the page's request is what is looked at).
     Reply("");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(b.Script("return String(" + asksOnLeaving + ");"), "false");
+    EXPECT_EQ(b.Script("return String(" + std::string(kAsksOnLeaving) + ");"), "false");
     b.EnterFrame("#BODYFRAME");
     b.Type("body", "A second thought about the refund.");
     ASSERT_TRUE(EnterPane(b));
-    EXPECT_EQ(b.Script("return String(" + asksOnLeaving + ");"), "true");
+    EXPECT_EQ(b.Script("return String(" + std::string(kAsksOnLeaving) + ");"), "false");
+    b.Type("#SUBJECT", std::string(255, 'x'));
+    EXPECT_EQ(b.Script("return String(" + std::string(kAsksOnLeaving) + ");"), "true");
     EXPECT_EQ(QueryInt("SELECT TicketStateID FROM Tickets WHERE TicketID=" + m_ticket), 2);
+}
+
+// Back, a click on Drafts in the menu (the page that lists the draft loads as the composer
+// goes), a reload and closing the tab: each keeps the typed reply as one draft, which the agent
+// finds in Drafts and opens with the text in it.
+TEST_F(ComposerInBrowser, EveryWayOutOfTheComposerKeepsTheReplyInDrafts) {
+    WebDriver& b = *m_driver;
+    LogInAsAdministrator();
+    const std::string home = b.WindowHandle();
+    const struct {
+        const char* way;
+        bool ownTab;  // the composer is opened in a tab of its own, which the way closes
+        std::function<void()> leave;
+    } ways[] = {
+        {"Back", false, [&] { b.Back(); }},
+        {"a click on Drafts in the menu", false, [&] { OpenDrafts(); }},
+        {"a reload", false, [&] { b.Reload(); }},
+        {"closing the tab", true,
+         [&] {
+             b.CloseWindow();
+             b.SwitchToWindow(home);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        const std::string typed = std::string("Kept after leaving by ") + w.way + ".";
+        if (w.ownTab) {
+            b.SwitchToWindow(b.NewTab());
+            b.Go(m_site + "tidewell.orv");
+        }
+        OpenTheTicket();
+        ASSERT_FALSE(HasFatalFailure());
+        Reply(typed);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(b.Script("return String(" + std::string(kAsksOnLeaving) + ");"), "false");
+        w.leave();
+        EXPECT_EQ(b.AlertText(), "");
+
+        OpenDrafts();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string kept = "IsDeleted=0 AND OutboundMessageStateID=1 AND Body LIKE '%" +
+                                 typed + "%' AND TicketID=" + m_ticket;
+        ASSERT_EQ(QueryInt("SELECT COUNT(*) FROM OutboundMessages WHERE " + kept), 1);
+        const std::string draft =
+            "#messageList a[href^='senddraft.orv?MSG=" +
+            QueryText("SELECT OutboundMessageID FROM OutboundMessages WHERE " + kept) + "&']";
+        ASSERT_EQ(b.Script("return String(document.querySelector(\"" + draft + "\")!==null);"),
+                  "true")
+            << b.Script("return document.body.innerText;");
+        b.Click(draft);
+        WaitInPane("document.getElementById('composer')!==null", "the draft");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(b.WaitFor(std::string(kBodyText) + ".indexOf(" + JsonString(typed) + ")>=0"))
+            << b.Script("return " + std::string(kBodyText) + ";");
+        EXPECT_EQ(b.Script("return document.getElementById('BODYFRAME').contentDocument."
+                           "designMode;"),
+                  "on");
+        // Nothing more written: leaving the draft leaves it as it was.
+        b.Click("#leaveButton");
+        WaitInPane("document.getElementById('ticketPage')!==null", "the ticket after the draft");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM OutboundMessages WHERE " + kept), 1);
+        EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Tickets WHERE LockedBy<>0"), 0);
+    }
+}
+
+// The reply typed above the quote, without a signature, is parted from "-----Original
+// Message-----" by one blank line: in the composer and in the message as sent.
+TEST_F(ComposerInBrowser, OneBlankLinePartsTheReplyFromTheQuote) {
+    WebDriver& b = *m_driver;
+    LogInAsAdministrator();
+    OpenTheTicket();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string typed = "The refund left our bank today.";
+    Reply(typed);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string parted = typed + "\n\n-----Original Message-----";
+    EXPECT_NE(b.Script("return " + std::string(kBodyText) + ";").find(parted), std::string::npos)
+        << b.Script("return " + std::string(kBodyText) + ";");
+    ASSERT_TRUE(SendGoesOut());
+    const std::string id = QueryText(
+        "SELECT OutboundMessageID FROM OutboundMessages WHERE OutboundMessageStateID=3 AND Body "
+        "LIKE '%left our bank today%'");
+    ASSERT_NE(id, "");
+    const std::string sent = "document.querySelector('#message-outbound-" + id +
+                             " iframe.message-body').contentDocument.body.innerText";
+    ASSERT_TRUE(b.WaitFor(sent + ".indexOf('Original Message')>=0"))
+        << b.Script("return document.body.innerText;");
+    EXPECT_NE(b.Script("return " + sent + ";").find(parted), std::string::npos)
+        << b.Script("return " + sent + ";");
 }
 
 TEST_F(ComposerInBrowser, PunctuationAndSymbolsAreNoSpellingFindings) {
@@ -280,12 +392,34 @@ TEST_F(ComposerInBrowser, ASubjectOf255CharactersWithEmojiIsTypedWhole) {
     EXPECT_EQ(b.Script("return document.getElementById('SUBJECT').value;"), subject);
     EXPECT_EQ(b.Script("return String(document.getElementById('SUBJECT').validity.valid);"),
               "true");
-    // One more is marked, and the text is kept as typed.
+    // One more is marked, said beside the field as it is typed, and the text is kept as typed.
+    const std::string note = "document.querySelector('#SUBJECT + .field-limit')";
+    EXPECT_EQ(b.Script("return String(" + note + "===null||" + note + ".hidden);"), "true");
     b.Type("#SUBJECT", "y");
     EXPECT_EQ(b.Script("return document.getElementById('SUBJECT').value;"), subject + "y");
-    EXPECT_NE(b.Script("return document.getElementById('SUBJECT').validationMessage;")
-                  .find("At most 255 characters"),
-              std::string::npos);
+    const std::string said = "At most 255 characters fit here; 256 were entered.";
+    EXPECT_EQ(b.Script("return document.getElementById('SUBJECT').validationMessage;"), said);
+    EXPECT_EQ(b.Script("var n=" + std::string(note) +
+                       ";return n&&n.getClientRects().length?n.textContent:'';"),
+              said);
+
+    // Send says it again in words, and nothing goes out; so do the server's refusals.
+    const std::string status = "return document.getElementById('status').textContent;";
+    b.Click("#sendButton");
+    EXPECT_TRUE(b.WaitFor("document.getElementById('status').textContent.length>0"));
+    EXPECT_EQ(b.Script(status), "Not sent: Subject: " + said);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3"), 0);
+    b.Script(
+        "document.getElementById('SUBJECT').value='Refund';"
+        "document.getElementById('SUBJECT').dispatchEvent(new Event('input',{bubbles:true}));"
+        "document.getElementById('TO').value='';");
+    EXPECT_EQ(b.Script("return String(" + note + ".hidden);"), "true");
+    b.Click("#sendButton");
+    EXPECT_TRUE(b.WaitFor("document.getElementById('status').textContent.indexOf('address')>=0"))
+        << b.Script(status);
+    EXPECT_EQ(b.Script(status),
+              "Not sent: The To, CC or BCC field must contain at least one valid email address");
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3"), 0);
 }
 
 }  // namespace

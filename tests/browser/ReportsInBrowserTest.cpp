@@ -1,17 +1,20 @@
 // The reports in headless Chromium: an administrator runs each ticket report from its form (the
 // boxes chosen in a picker of several, the date range from a preset, "All Dates" named so), the
-// standard-response distribution runs from its form, and a scheduled report made through the
-// schedule form is listed as not run yet and then shows its stored result.
+// standard-response distribution runs from its form, a scheduled report made through the
+// schedule form is listed as not run yet and then shows its stored result, and a schedule saved
+// returns to the list (mine or all) it was made from.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "BrowserSupport.h"
+#include "RoadSupport.h"
 #include "db/ODBCQuery.h"
 
 namespace {
 
 using namespace browser_support;
+using namespace road_support;
 constexpr const char* kPassword = "Reports-Test-3";
 
 class ReportsInBrowser : public InstalledSystemInBrowser {
@@ -102,6 +105,55 @@ TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
     text = RunReport("reportstdresp.orv?type=category",
                      "document.querySelector(\"input[name='include_zero']\").checked = true;");
     EXPECT_NE(text.find("Greetings|1|100.00|"), std::string::npos) << text;
+}
+
+// The two lists of schedules are titled apart, and a schedule made or changed from "All
+// scheduled reports" returns there after its save, as one from "My scheduled reports" returns to
+// that list.
+TEST_F(ReportsInBrowser, AScheduleSavedFromAListReturnsToThatList) {
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+    WebDriver& b = *m_driver;
+    const struct {
+        const char* menu;
+        const char* page;
+        const char* title;
+    } lists[] = {
+        {"menuAllScheduledReports", "scheduledadminreports.orv", "All Scheduled Reports"},
+        {"menuScheduledReports", "scheduledreports.orv", "My Scheduled Reports"},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.title);
+        const std::string description = std::string("Made from ") + list.page;
+        const std::string shown = std::string("location.pathname.indexOf('") + list.page +
+                                  "')>=0&&document.getElementById('pageTitle').textContent==='" +
+                                  list.title + "'";
+        // Saves the form shown under the description; true once the list it came from shows it.
+        const auto save = [&](const std::string& text) {
+            EXPECT_TRUE(b.WaitFor("document.getElementById('scheduleForm')!==null"))
+                << b.Script("return document.body.innerText;");
+            b.Script("document.getElementById('Description').value='';");
+            b.Type("#Description", text);
+            b.Click("#scheduleForm button[type='submit']");
+            return b.WaitFor(shown +
+                             "&&document.getElementById('scheduleList').innerText.indexOf('" +
+                             text + "')>=0");
+        };
+        ASSERT_TRUE(ClickMenu(b, list.menu));
+        ASSERT_TRUE(EnterPane(b));
+        ASSERT_TRUE(b.WaitFor(shown)) << b.Script("return document.body.innerText;");
+        b.Click("a.new");
+        ASSERT_TRUE(save(description))
+            << b.Script("return location.href+' '+document.body.innerText;");
+
+        // Changed from the list, it returns there as well.
+        const std::string edit = b.Script(
+            "return Array.prototype.find.call(document.querySelectorAll('#scheduleList a'),"
+            "function(a){return a.textContent==='" +
+            description + "';}).getAttribute('href');");
+        b.Click("#scheduleList a[href='" + edit + "']");
+        EXPECT_TRUE(save(description + ", changed"))
+            << b.Script("return location.href+' '+document.body.innerText;");
+    }
 }
 
 TEST_F(ReportsInBrowser, ScheduledReportAndItsStoredResult) {

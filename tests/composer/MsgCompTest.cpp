@@ -11,14 +11,19 @@ namespace {
 TEST(MsgCompText, QuotedBodyIsHtml) {
     const std::string body = QuoteBody("ann@example.com", "3/5/2024 9:00 AM", "desk@example.com",
                                        "", "Help", "a<b\rline", false, true);
-    EXPECT_EQ(body.rfind("-----Original Message-----<br/>", 0), 0u) << body;
+    // One blank line parts the quote from the reply typed above it.
+    EXPECT_EQ(body.rfind("<br/>\n-----Original Message-----<br/>", 0), 0u) << body;
     EXPECT_NE(body.find("Subject: Help<br/>"), std::string::npos) << body;
     EXPECT_EQ(body.find("Cc:"), std::string::npos);
     EXPECT_NE(body.find("a&lt;b<br/>line"), std::string::npos) << body;
     // An HTML source keeps its body and escapes the header's addresses.
     const std::string html = QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com", "c@e.com", "S",
                                        "<p>hi</p>", true, true);
-    EXPECT_NE(html.find("From: \"Ann\" &lt;ann@example.com&gt;<br/>"), std::string::npos) << html;
+    EXPECT_EQ(
+        html.rfind("<br/>-----Original Message-----<br/>From: \"Ann\" &lt;ann@example.com&gt;<br/>",
+                   0),
+        0u)
+        << html;
     EXPECT_NE(html.find("Cc: c@e.com<br/>"), std::string::npos);
     EXPECT_NE(html.find("<br/><br/><p>hi</p>"), std::string::npos);
     EXPECT_EQ(QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");
@@ -439,6 +444,50 @@ TEST_P(Composer, SaveWritesOnlyTheWindowsOwnMessage) {
     ASSERT_EQ(Run("replytomessage", q), "");
     EXPECT_GT(NewestMessage(), forOtherTicket);
     EXPECT_LE(NewestMessage(), purged + 1);
+}
+
+// A window left by the browser's ways keeps what it holds as a draft of its own message, as often
+// as it is left; a keep that comes after the window's Send, or for a message that is not the
+// window's, changes nothing and answers no failure (nobody reads its answer).
+TEST_P(Composer, AKeepSavesOnlyTheWindowsMessageAsADraft) {
+    AddOutbound(30, 40, 3, 2);  // sent
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int id = NewestMessage();
+    const std::string q = "MSG=12&TYPE=inbound";
+    const auto keep = [&](int message, const char* body, const char* to = "ann@example.com") {
+        const std::string form = Form(40, message, to);
+        return Run(
+            "replytomessage", q,
+            form.substr(0, form.find("<BODY>")) + "<BODY>" + body + "</BODY><ACTION>keep</ACTION>");
+    };
+    const std::string where = " WHERE OutboundMessageID=" + std::to_string(id);
+    ASSERT_EQ(keep(id, "first"), "");
+    EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages" + where), 0);
+    EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 1);
+    EXPECT_EQ(Column(40, "LockedBy"), 0);
+    // Left again after more was written (a page the browser brought back), with an address
+    // half typed, which a save by the window's button is refused for: the same draft, holding
+    // the address as typed.
+    const std::string save = Form(40, id, "ann@example.com; not an address");
+    EXPECT_EQ(
+        Run("replytomessage", q, save.substr(0, save.find("<ACTION>")) + "<ACTION>save</ACTION>")
+            .substr(0, 4),
+        "1541");
+    ASSERT_EQ(keep(id, "first and more", "ann@example.com; not an address"), "");
+    EXPECT_EQ(Text("SELECT Body FROM OutboundMessages" + where), "first and more");
+    EXPECT_EQ(Text("SELECT EmailTo FROM OutboundMessages" + where),
+              "ann@example.com; not an address");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=40 AND "
+                    "OutboundMessageStateID=1"),
+              1);
+
+    ASSERT_EQ(Run("replytomessage", q, Form(40, id, "ann@example.com")), "");
+    for (int message : {id, 30, 2147483647}) {
+        EXPECT_EQ(keep(message, "late"), "") << message;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE Body='late'"), 0) << message;
+    }
+    EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 1);
 }
 
 TEST_P(Composer, NewTicketIsSavedOrRemovedWhenTheWindowCloses) {

@@ -1,6 +1,6 @@
 // The host over loopback: static files, extension requests with every kind of form, bodies
-// beyond the first read, de-chunking, refusals, slow and vanishing clients, a full queue and
-// shutdown with requests still queued.
+// beyond the first read, de-chunking, refusals, slow and vanishing clients, a full queue, a
+// request no worker takes in time, and shutdown with requests still queued.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -316,6 +316,45 @@ TEST_F(HostTest, FullQueueIsRefusedAndShutdownAnswersQueuedRequests) {
     }
     EXPECT_EQ(rejected, 32);
     EXPECT_EQ(stopped.get(), 0);
+}
+
+// A request that no worker takes waits as long as the host lets it, then is told that the help
+// desk is busy and that nothing was done: as a page in the help desk's look for the browser, and
+// as the refusal every script reads for a script; both say when to try again.
+TEST_F(HostTest, ARequestNoWorkerTakesIsToldTheHelpDeskIsBusy) {
+    auto host = Start({"--worker-wait", "1"});
+    const auto start = std::chrono::steady_clock::now();
+    const std::string page =
+        RawRequest(host->Port(), "GET /mytickets.orv?busy HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(StatusOf(page), 503);
+    for (const char* header :
+         {"\r\nRetry-After: 5\r\n", "\r\nContent-Type: text/html", "\r\nContent-Security-Policy: "})
+        EXPECT_NE(page.find(header), std::string::npos) << header << page;
+    const std::string body = BodyOf(page);
+    for (const char* part :
+         {"<link rel=\"stylesheet\" href=\"./stylesheets/standard.css\">",
+          "<h1 id=\"pageTitle\">The help desk is busy</h1>", "<section class=\"error-panel\"",
+          "nothing was done", "<a href=\"\">Try again</a>"})
+        EXPECT_NE(body.find(part), std::string::npos) << part << body;
+
+    long status = 0;
+    const std::string form = "<root><Form><Subject>x</Subject></Form></root>";
+    const std::string xml = Curl(Base(*host) + "/save.orv?busy&POSTXML=1", &form, nullptr, &status);
+    EXPECT_EQ(status, 503);
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
+    for (const char* part : {"<error><title>The help desk is busy</title>",
+                             "<message>The help desk is busy", "<complete>false</complete>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << xml;
+    // A form posted again is no page to ask for again.
+    EXPECT_EQ(
+        BodyOf(RawRequest(host->Port(),
+                          "POST /save.orv?busy HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"))
+            .find("Try again"),
+        std::string::npos);
+
+    Curl(Base(*host) + "/next.orv", nullptr, nullptr, &status);
+    EXPECT_EQ(status, 200);
 }
 
 TEST_F(HostTest, TransmitsFilesAndFileSlicesThenReportsToTheCompletionRoutine) {

@@ -326,7 +326,7 @@ TEST_P(SchedulePages, DeleteRemovesResultsRowsAndFiles) {
     EXPECT_FALSE(std::filesystem::exists(m_dir / "r50.csv"));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "r51.csv"));
     EXPECT_TRUE(std::filesystem::exists(m_dir / "r60.csv"));
-    EXPECT_EQ(m_title, "Scheduled Reports");
+    EXPECT_EQ(m_title, "My Scheduled Reports");
     EXPECT_NE(w->Xml().find("Description=\"Other\""), std::string::npos);
 
     EXPECT_NE(Run("/scheduledreports.orv", "POSTXML=1", "<Action>delete</Action>").find("771"),
@@ -342,6 +342,7 @@ TEST_P(SchedulePages, ListsAndForm) {
 
     w->As(1, true, "Administrator");
     ASSERT_EQ(Run("/scheduledadminreports.orv", ""), "");
+    EXPECT_EQ(m_title, "All Scheduled Reports");
     ExpectGolden(w->Xml(), "sched/scheduledadminreports-all", {"DateCreated"});
 
     w->As(2, false, "dana");

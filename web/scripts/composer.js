@@ -3,8 +3,9 @@
 // its side panel on narrow windows, inserts standard responses from its lists or its search,
 // checks the spelling of the agent's own text and shows the findings beside it, shows the
 // custom fields of the chosen ticket box, posts the composition as an XML form for send or save,
-// and on leaving asks before anything written is lost, then releases the ticket lock and the
-// unsaved rows.
+// and on leaving by its own button asks whether to keep what was written; leaving by the
+// browser's ways keeps it as a draft, or releases the ticket lock and the unsaved rows when
+// nothing was written.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -113,11 +114,11 @@
       var atTop = composer().dataset.signatureTop === "1" || !quoted || !quoted.textContent.trim();
       doc.body.insertBefore(block, atTop ? quoted : null);
     }
-    // Above a quoted message a blank line parts the signature from "-----Original Message-----".
+    // Above a quoted message the quote's own first line parts the two: breaks that end the
+    // signature would add blank lines to it.
     var quotedBelow = block.nextElementSibling && block.nextElementSibling.id === "quoted" &&
         block.nextElementSibling.textContent.trim();
-    block.innerHTML = html && quotedBelow
-        ? html.replace(/(<br\s*\/?>\s*)+$/i, "") + "<br><br>" : html;
+    block.innerHTML = html && quotedBelow ? html.replace(/(<br\s*\/?>\s*)+$/i, "") : html;
   }
 
   // Runs once the editing frame holds the prepared document (its "quoted" block): the frame's
@@ -542,12 +543,31 @@
     return fields;
   }
 
+  // The first field whose text is longer than its limit (scripts/orv.js marks it as typed).
+  function tooLong() {
+    return Array.prototype.filter.call(document.querySelectorAll("#composer [data-maxchars]"),
+      function (field) { return field.validity.customError; })[0] || null;
+  }
+
+  function fieldName(field) {
+    return field.labels && field.labels.length ? field.labels[0].textContent
+                                               : field.getAttribute("aria-label") || field.name;
+  }
+
   // Sends or saves the composition ("send", "save"); resolves true once the server took it.
   function post(action) {
     var missing = Array.prototype.filter.call(document.querySelectorAll("input.ticket-field"),
       function (i) { return i.required && !i.value.trim(); });
     if (action === "send" && missing.length) {
       T.say("Fill in " + missing.map(function (i) { return i.labels[0].textContent; }).join(", ") + ".", true);
+      return Promise.resolve(false);
+    }
+    // Said here in words, before the server would refuse it.
+    var long = tooLong();
+    if (long) {
+      T.say("Not " + (action === "save" ? "saved" : "sent") + ": " + fieldName(long) + ": " +
+            long.validationMessage, true);
+      long.focus();
       return Promise.resolve(false);
     }
     return whileBusy(function () {
@@ -569,7 +589,9 @@
     return new Promise(function (resolve) {
       T.postXML(location.pathname + location.search, compositionFields(action), function (error, answer) {
         if (error) {
-          T.say("Not " + (action === "save" ? "saved" : "sent") + ": " + error, true);
+          // The server's words without its error code: the agent is writing, not reading a log.
+          var words = (answer && window.orv.answerError(0, answer, true)) || error;
+          T.say("Not " + (action === "save" ? "saved" : "sent") + ": " + words, true);
           resolve(false);
           return;
         }
@@ -710,18 +732,51 @@
       format("foreColor", event.data.color);
   });
 
-  // The browser's own ways out (another page, a reload, closing the window) ask first while
-  // something written is neither sent nor saved.
+  // The browser's own ways out (back, a reload, a click in the menu, closing the window) keep
+  // what was written as a draft, which the agent finds in Drafts: the page posts it as it goes,
+  // in a request that outlives the page and needs no answer. Such a request carries at most
+  // 64 KiB, and the server keeps only what it could save: a composition that cannot go that way
+  // (a long quoted mail, a field over its limit, no From address) has the browser ask first.
+  var kKeepLimit = 60000;
+  function keepRequest() {
+    if (!byId("FROM").value || tooLong()) return null;
+    var xml = '<?xml version="1.0" encoding="UTF-8"?><root><Form>' + compositionFields("keep") +
+        "</Form></root>";
+    return new Blob([xml]).size <= kKeepLimit ? xml : null;
+  }
+
+  // The request goes out through the application's frame when the composer is shown in it: that
+  // frame stays as the composer goes, and its counts (Drafts) are shown again once the draft is
+  // kept. A save or send on its way already carries the text, and a window closed without
+  // anything written gives back the ticket lock and the unsaved rows.
+  function keepOrRelease() {
+    var xml = changed() && keepRequest();
+    if (!xml) {
+      if (navigator.sendBeacon) navigator.sendBeacon(orvToken.withToken(releaseQuery()));
+      return;
+    }
+    var owner = window;
+    try {
+      if (window.top.orvFrame) owner = window.top;
+    } catch (e) { /* a window of its own */ }
+    var url = orvToken.withToken(location.pathname + location.search +
+                                 (location.search ? "&" : "?") + "POSTXML=1");
+    owner.fetch(url, { method: "POST", keepalive: true, credentials: "same-origin",
+                       headers: { "Content-Type": "text/xml; charset=utf-8" }, body: xml })
+      .then(owner.orvFrame ? owner.orvFrame.refreshCounts : null, function () {});
+    // A page the browser brings back from its cache goes on from the kept draft.
+    written = writing();
+  }
+
   window.addEventListener("beforeunload", function (event) {
-    if (!changed()) return;
+    if (!changed() || pending || keepRequest()) return;
     event.preventDefault();
     event.returnValue = "";
   });
 
-  // Leaving the composer any other way still gives back the ticket lock and the unsaved rows.
   window.addEventListener("pagehide", function () {
-    if (finished || !composer()) return;
-    if (navigator.sendBeacon) navigator.sendBeacon(orvToken.withToken(releaseQuery()));
+    if (finished || !composer() || pending) return;
+    keepOrRelease();
   });
 
   // A response list opened beside the composer inserts a response it shows.

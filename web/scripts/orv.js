@@ -5,7 +5,8 @@
 // - posts forms as XML forms ("POSTXML") and says what happened beside the form: "Saved."
 //   after success, the server's reason after a refusal (the form keeps what was typed). A save
 //   that moves on to another page carries "Saved." over to that page's message line;
-// - counts a field's length limit in characters, as the server does.
+// - counts a field's length limit in characters, as the server does, and says beside the field
+//   when a text is longer.
 (function () {
   "use strict";
   var cached = null;
@@ -123,8 +124,10 @@
   // <error><code/><message/></error> and "complete" false; an answer without one but with a
   // failing status (from anything in front of the server) is a refusal too. answer: the
   // answer's XML document, a rendered page parsed as HTML (whose error panel says why), or null
-  // when it was none.
-  function answerError(status, answer) {
+  // when it was none. The error's code follows the words unless wordsOnly: a page that speaks to
+  // someone in the middle of writing (the composer) gives the words alone, while the error page
+  // keeps the code.
+  function answerError(status, answer, wordsOnly) {
     var panel = answer && answer.querySelector(".error-panel .error-message");
     if (panel) return panel.textContent || "The server refused it.";
     var root = answer && answer.documentElement;
@@ -132,7 +135,7 @@
     var complete = root && root.querySelector("postresults > complete");
     if (error && error.textContent || complete && complete.textContent === "false") {
       var message = error && error.querySelector("message");
-      var code = error && error.querySelector("code");
+      var code = wordsOnly ? null : error && error.querySelector("code");
       var text = message ? message.textContent : error ? error.textContent : "";
       return (text || "The server refused it.") +
           (code && code.textContent ? " (error " + code.textContent + ")" : "");
@@ -276,13 +279,33 @@
   // A field's limit counts characters, as the server's does: the pages give it as data-maxchars,
   // never as maxlength, which the browser counts in UTF-16 units (an emoji as two) and enforces
   // by cutting what is typed or pasted without a word. A longer text is marked invalid with the
-  // reason, and the server refuses it as well: nothing typed is ever cut.
+  // reason, which shows beside the field as it is typed (a form's own check would show it only
+  // once the form is sent, and a script that posts shows nothing), and the server refuses it as
+  // well: nothing typed is ever cut.
+  var limitNotes = 0;
   function checkLength(control) {
     if (!control || !control.dataset || !control.dataset.maxchars) return;
     var limit = Number(control.dataset.maxchars);
     var count = Array.from(control.value).length;
-    control.setCustomValidity(count <= limit ? "" :
-        "At most " + limit + " characters fit here; " + count + " were entered.");
+    var reason = count <= limit ? "" :
+        "At most " + limit + " characters fit here; " + count + " were entered.";
+    control.setCustomValidity(reason);
+    var note = control.orvLimitNote;
+    if (!note && !reason) return;
+    if (!note) {
+      note = control.orvLimitNote = document.createElement("span");
+      note.className = "field-limit";
+      note.id = "orvLimit" + ++limitNotes;
+      note.setAttribute("aria-live", "polite");
+      control.insertAdjacentElement("afterend", note);
+      var described = control.getAttribute("aria-describedby");
+      control.setAttribute("aria-describedby", (described ? described + " " : "") + note.id);
+    }
+    note.textContent = reason;
+    note.hidden = !reason;
+    if (reason) control.setAttribute("aria-invalid", "true");
+    else control.removeAttribute("aria-invalid");
+    fitFrame();
   }
 
   // ---- questions before an action ------------------------------------------------------------

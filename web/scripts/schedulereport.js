@@ -95,7 +95,7 @@
         xml += field(input.name, value);
       });
       post("schedulereport.orv", xml, status, function () {
-        orv.reloadWith("Saved.", "scheduledreports.orv");
+        orv.reloadWith("Saved.", form.dataset.next);
       });
     });
   }

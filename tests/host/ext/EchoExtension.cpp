@@ -1,6 +1,7 @@
 // A small extension for exercising the host: it queues requests like the real one, parses
 // them with the real request object on its worker threads and answers with what it parsed.
-// "?sleep=ms" holds the worker; "?hello" answers a fixed keep-alive text (for load tests);
+// "?sleep=ms" holds the worker; "?busy" is never taken, as if the queue were always full;
+// "?hello" answers a fixed keep-alive text (for load tests);
 // "?transmit=url&offset=&length=" sends a file with the host's transmit-file call and
 // "?lasttransfer" tells how the last one ended. ORV_ECHO_WORKERS sets the number of workers.
 #include <fcntl.h>
@@ -204,6 +205,8 @@ ECHO_EXPORT BOOL GetExtensionVersion(HSE_VERSION_INFO* version) {
 }
 
 ECHO_EXPORT DWORD HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
+    // "busy" finds the queue full every time it is handed over, however long it waits.
+    if (ecb->lpszQueryString && std::strstr(ecb->lpszQueryString, "busy")) return HSE_STATUS_ERROR;
     return g_echo->queue.Push(ecb) == 0 ? HSE_STATUS_PENDING : HSE_STATUS_ERROR;
 }
 
