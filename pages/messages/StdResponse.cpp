@@ -330,6 +330,7 @@ void CStdResponse::GenerateXML(bool edit) {
 
 void CStdResponse::ReadForm() {
     const ResponseForm form = kResponseForm.Read(*m_request);
+    m_request->RequireFileNamesFit();
     const bool useKeywords = kKeywordsSwitch.Read(*m_request).useKeywords.has_value();
     m_row.category = form.category;
     m_row.subject = form.subject;
