@@ -408,12 +408,11 @@ void CISAPIData::AddURLParametersXML(CXMLDocument& document) const {
         // A name that is no element name would make the whole page unreadable; credentials
         // are never written back into a page.
         if (!IsXMLName(name) || IsCredentialName(name)) continue;
+        // The value as typed; the document escapes it as every text.
         std::string value(field.length + 1, '\0');
         value.resize(DecodeValue(field, value.data(), field.length + 1, true));
-        std::string escaped;
-        for (char c : value) escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
         document.AddElement(name.c_str(), nullptr, false, true);
-        document.SetElementData(document.GetChild(), escaped, true);
+        document.SetElementData(document.GetChild(), value, true);
     }
     document.LeaveElement();
 }

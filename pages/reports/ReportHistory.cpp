@@ -194,8 +194,6 @@ void CReportHistory::WriteRows() {
                          CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
             WriteFile(line);
         } else {
-            CORVString escaped(subjectText);
-            escaped.EscapeAngleBrackets();
             std::string normal = to;
             if (!normal.empty()) {
                 char* buffer = static_cast<char*>(std::calloc(normal.size() + 1, 1));
@@ -218,7 +216,7 @@ void CReportHistory::WriteRows() {
             if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
             AddTextElement("Date", dateText.str());
             AddTextElement("Time", timeText.str());
-            AddTextElement("Subject", escaped.str());
+            AddTextElement("Subject", subjectText);
             AddTextElement("From", from);
             AddTextElement("To", normal);
             doc.LeaveElement();
