@@ -13,6 +13,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ArchivedMessage.h"
 #include "domain/Attachment.h"
 #include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
@@ -132,7 +133,8 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
 }
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
-    RequireArchiveRead(archiveId);
+    // Before the archive is opened: a refusal tells nothing of it.
+    domain::RequireArchiveRead(Actor(), archiveId, std::nullopt);
     const LinkForm link = kLinkForm.Read(*m_request);
     int attachmentId = 0;
     const int inbound = link.inbound.value_or(0);
@@ -161,35 +163,14 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
     entry.title = contentType;
 }
 
-void CDownload::RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool allowUnowned) {
-    if (tickets.empty()) {
-        if (!allowUnowned) RequireAdmin();
-        return;
-    }
-    for (int t : tickets)
-        if (t <= 0) return;  // a message of no ticket is readable by every agent
-    for (size_t i = 0; i < tickets.size(); ++i) {
-        try {
-            domain::CTicket(Actor(), tickets[i]).RequireRead(true);
-            return;
-        } catch (const CORVException&) {
-            if (i + 1 == tickets.size()) throw;
-        }
-    }
-}
-
 void CDownload::RequireAttachmentRead(int attachmentId) {
     if (SessionIsAdmin()) return;
     // Contact notes and standard responses are open to every agent, as their own pages are.
     if (kSharedUses.One(Db(), attachmentId, attachmentId).value_or(0) > 0) return;
     // Uploads that belong to nothing (signature images) are allowed.
-    RequireAnyTicketRead(kAttachmentTickets.All(Db(), attachmentId, attachmentId, attachmentId),
-                         true);
-}
-
-void CDownload::RequireArchiveRead(int archiveId) {
-    if (SessionIsAdmin()) return;
-    RequireAnyTicketRead(kArchiveTickets.All(Db(), archiveId, archiveId), false);
+    const std::vector<int32_t> tickets =
+        kAttachmentTickets.All(Db(), attachmentId, attachmentId, attachmentId);
+    if (!tickets.empty()) domain::RequireAnyTicketRead(Actor(), tickets);
 }
 
 int CDownloadPlugin::Run(PageEntry_t& entry) {
