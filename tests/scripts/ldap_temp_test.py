@@ -20,8 +20,14 @@ class LdapTemp(unittest.TestCase):
         return subprocess.run(
             ["bash", "-c", "set -euo pipefail; source \"$0\"; echo \"went on: ${ORV_TEST_LDAP_URI:-}\"",
              SCRIPT],
-            env=dict(os.environ, ORV_LDAP_PORT=str(port)), capture_output=True, text=True,
-            timeout=120)
+            env=self.environment(port), capture_output=True, text=True, timeout=120)
+
+    @staticmethod
+    def environment(port):
+        """This process's environment without a directory the test command may have started."""
+        env = {k: v for k, v in os.environ.items() if not k.startswith("ORV_TEST_LDAP_")}
+        env["ORV_LDAP_PORT"] = str(port)
+        return env
 
     def test_a_slapd_that_cannot_start_says_why_and_the_caller_goes_on(self):
         # A port that is taken but not listening: the script sees it free, slapd cannot bind it.
