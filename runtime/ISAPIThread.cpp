@@ -93,14 +93,13 @@ struct TransmitContext {
     std::string head;
 };
 
-// Text after `marker` up to the first of `stops` or the end, from the first 260 bytes only.
+// Text after `marker` up to the first of `stops` or the end.
 std::string VersionAfter(const std::string& ua, const char* marker, char stop) {
-    std::string head = ua.substr(0, 260);
-    size_t at = head.find(marker);
+    size_t at = ua.find(marker);
     if (at == std::string::npos) return {};
     at += std::strlen(marker);
-    size_t end = head.find(stop, at);
-    return head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t end = ua.find(stop, at);
+    return ua.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 std::string MobileClass(const std::string& ua, const char* device) {

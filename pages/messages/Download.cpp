@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr size_t kMaxBoundText = 256;
-
 [[noreturn]] void Fail(int code, const std::string& text) {
     ORV_THROW(code, text.c_str(), 0, "");
 }
@@ -39,10 +37,6 @@ constexpr size_t kMaxBoundText = 256;
     CORVString message;
     message.FormatResource(256, fileName.c_str(), virusName.c_str());
     ORV_THROW(kErrVirusFound, message, 0, "");
-}
-
-std::string Cut(const std::string& text) {
-    return text.substr(0, kMaxBoundText);
 }
 
 bool CanOpen(const std::string& path) {
@@ -78,18 +72,18 @@ int CDownload::Run(PageEntry_t& entry) {
 }
 
 int CDownload::FindByContentID(const std::string& contentId, const int* messageId, bool inbound) {
-    const std::string cid = Cut(contentId);
+    // Looked up whole: a value cut in bytes could end inside a character or name another row.
     if (messageId)
         if (const std::optional<int32_t> id =
-                kContentIdOf[inbound ? 0 : 1].One(Db(), *messageId, cid))
+                kContentIdOf[inbound ? 0 : 1].One(Db(), *messageId, contentId))
             return *id;
-    const std::optional<int32_t> id = kContentId.One(Db(), cid);
+    const std::optional<int32_t> id = kContentId.One(Db(), contentId);
     if (!id) Fail(kErrInvalid, "Error - Invalid Attachment ContentID (" + contentId + ")");
     return *id;
 }
 
 int CDownload::FindInboundByLocation(const std::string& location) {
-    const std::optional<int32_t> id = kInboundLocation.One(Db(), Cut(location));
+    const std::optional<int32_t> id = kInboundLocation.One(Db(), location);
     if (!id) Fail(kErrInvalid, "Error - Invalid Inbound Attachment Filename (" + location + ")");
     return *id;
 }
