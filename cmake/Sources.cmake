@@ -180,6 +180,9 @@ if(Python3_FOUND)
   # The two commands' package sets, and their wait for a package manager that is busy.
   add_test(NAME install_deps COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
+  # The throw-away directory server: a failed start says why and the test command goes on.
+  add_test(NAME ldap_temp COMMAND ${Python3_EXECUTABLE}
+                                  ${CMAKE_SOURCE_DIR}/tests/scripts/ldap_temp_test.py)
   add_test(NAME one_way_check COMMAND ${Python3_EXECUTABLE}
                                       ${CMAKE_SOURCE_DIR}/tests/statements/one_way_rows_forms_test.py)
 endif()

@@ -15,6 +15,8 @@
 #include "db/SqlBuilder.h"
 #include "db/Statement.h"
 #include "db/rows/Rows.h"
+#include "domain/Access.h"
+#include "domain/Actor.h"
 #include "domain/ArchivedMessage.sql.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
@@ -23,8 +25,19 @@
 
 namespace domain {
 
+void RequireArchiveRead(CActor& actor, int archiveId, std::optional<ArchivedMessageRef> message) {
+    if (actor.IsAdmin()) return;
+    const std::vector<int32_t> tickets =
+        message ? kMessageArchiveTickets[message->inbound ? 0 : 1].All(actor.Db(), archiveId,
+                                                                       message->messageId)
+                : kArchiveTickets.All(actor.Db(), archiveId, archiveId);
+    if (tickets.empty()) actor.Refuse(kObjectTicketBox, 0, kAccessView);
+    RequireAnyTicketRead(actor, tickets);
+}
+
 ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, int messageId,
                                     CTicket& ticket) {
+    RequireArchiveRead(ticket.Actor(), archiveId, ArchivedMessageRef{inbound, messageId});
     // The archive reader works on a statement of its own.
     CODBCQuery q(db);
     std::list<AttachmentsRow> rows;
@@ -37,8 +50,8 @@ ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, 
                            : LoadArchivedOutboundMessage(q, archiveId, &found.outbound, &ticketRow,
                                                          &rows, &archivePath);
     if (rc != 0) {
-        // Any agent may read this answer: it names the archive by its number and its file's
-        // name; where the file lies on the server goes to the log only.
+        // Only an agent the read rule let in reads this answer: it names the archive by its
+        // number and its file's name; where the file lies on the server goes to the log only.
         const std::string name = archivePath.substr(archivePath.find_last_of("/\\") + 1);
         CORVString text;
         text.Format("Error %d reading archive %d (%s)", rc, archiveId, name.c_str());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "domain/InboundMessage.h"
 #include "domain/OutboundMessage.h"
 
+class CActor;
 class CODBCConn;
 
 namespace domain {
@@ -26,8 +28,23 @@ struct ArchivedMessage {
     std::vector<CAttachment> attachments;
 };
 
+// One message of an archive.
+struct ArchivedMessageRef {
+    bool inbound = true;
+    int messageId = 0;
+};
+
+// The read rule for what an archive holds, asked before the archive is opened: a refusal then
+// tells an agent who may not read it nothing of the archive (its file, whether it opens, whether
+// it holds the message). Only the live database can say whose it is: the live ticket of the
+// message (of any message of the archive, without one) that archiving left in place. An
+// administrator reads every archive; another agent needs that ticket to be one he may read, and
+// is refused (access denied) where nothing live names one.
+void RequireArchiveRead(CActor& actor, int archiveId, std::optional<ArchivedMessageRef> message);
+
 // Reads the inbound (or outbound) message messageId out of archive archiveId, its ticket into
-// ticket (which then holds the archived row); kErrArchive when the archive cannot be read.
+// ticket (which then holds the archived row), once the read rule let the ticket's actor read it;
+// kErrArchive when the archive cannot be read.
 ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, int messageId,
                                     CTicket& ticket);
 

@@ -17,3 +17,15 @@ DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN (SELECT Outbou
 DELETE FROM InboundMessages WHERE ArchiveID=?;
 -- kClearArchived[] "ArchivedMessage.ClearOutbound": void(int32_t)
 DELETE FROM OutboundMessages WHERE ArchiveID=?;
+
+-- The live tickets an archive's messages belong to: those of the rows archiving left in place,
+-- marked with the archive's id. [0] one inbound, [1] one outbound message: the archive's id, then
+-- the message's.
+-- kMessageArchiveTickets[] "ArchivedMessage.InboundTicket": int32_t(int32_t, int32_t)
+SELECT TicketID FROM InboundMessages WHERE ArchiveID=? AND InboundMessageID=?;
+-- kMessageArchiveTickets[] "ArchivedMessage.OutboundTicket": int32_t(int32_t, int32_t)
+SELECT TicketID FROM OutboundMessages WHERE ArchiveID=? AND OutboundMessageID=?;
+-- Every message of the archive: its id twice.
+-- kArchiveTickets "ArchivedMessage.Tickets": int32_t(int32_t, int32_t)
+SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL
+    SELECT TicketID FROM OutboundMessages WHERE ArchiveID=?;

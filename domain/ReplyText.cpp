@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "domain/ContactFns.h"
+#include "foundation/HtmlSanitizer.h"
 #include "foundation/ORVString.h"
 #include "foundation/Utf8.h"
 
@@ -44,11 +45,8 @@ std::string QuoteBody(const std::string& from, const std::string& sent, const st
                     "%s\r\nSubject: %s\r\n\r\n",
                     from.c_str(), "Sent", sent.c_str(), to.c_str(), cc.c_str(), subject.c_str());
         } else {
-            auto esc = [](const std::string& s) {
-                CORVString e(s);
-                e.EscapeAngleBrackets();
-                return e.str();
-            };
+            // Text inside the markup made here: escaped whole, so that it reads as typed.
+            auto esc = [](const std::string& s) { return HtmlEscaped(s); };
             if (cc.empty())
                 out.Format(
                     "<br/>-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "

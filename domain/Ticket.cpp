@@ -229,4 +229,17 @@ int CTicket::GetNoteCount() {
     return kNoteCount.One(Db(), m_id).value_or(0);
 }
 
+void RequireAnyTicketRead(CActor& actor, const std::vector<int32_t>& tickets) {
+    for (const int32_t ticketId : tickets)
+        if (ticketId <= 0) return;
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        try {
+            CTicket(actor, tickets[i]).RequireRead(true);
+            return;
+        } catch (const CORVException&) {
+            if (i + 1 == tickets.size()) throw;
+        }
+    }
+}
+
 }  // namespace domain

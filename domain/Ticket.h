@@ -295,4 +295,9 @@ private:
     std::string m_switches[kSwitchCount];
 };
 
+// Refuses (access denied) an actor who may read none of the tickets something belongs to (an
+// attachment, an archive's messages): a ticket id of 0 or less (a message of no ticket) is every
+// agent's to read. The caller decides what an empty list means.
+void RequireAnyTicketRead(CActor& actor, const std::vector<int32_t>& tickets);
+
 }  // namespace domain

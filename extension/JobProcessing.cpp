@@ -210,8 +210,7 @@ void CWorkerThread::DoJob() {
 }
 
 std::string CWorkerThread::RequestHeader(const char* variable) {
-    char value[4096];
-    return GetServerVariable(variable, value, sizeof value) ? value : "";
+    return ServerVariable(variable).value_or("");
 }
 
 bool CWorkerThread::FromOwnSite() {
@@ -462,8 +461,8 @@ void CWorkerThread::SendLoginPage(bool showError, const char* errorText) {
     }
 
     DebugLog("CWorkerThread::SendLoginPage - Get SERVER_NAME from web server");
-    char serverName[256] = {};
-    if (!GetServerVariable("SERVER_NAME", serverName, 255)) {
+    const std::optional<std::string> server = ServerVariable("SERVER_NAME");
+    if (!server) {
         DebugLog("CWorkerThread::SendLoginPage - Failed to get SERVER_NAME from web server");
         ErrorPage(kErrSystem,
                   "Failed to get server name from web server when the ISAPI was trying to use API "
@@ -474,8 +473,8 @@ void CWorkerThread::SendLoginPage(bool showError, const char* errorText) {
     DebugLog(
         "CWorkerThread::SendLoginPage - Retrieved SERVER_NAME from web server with the value "
         "%s and size of %d",
-        serverName, static_cast<int>(std::strlen(serverName)));
-    if (!IsValidHostName(serverName)) {
+        server->c_str(), static_cast<int>(server->size()));
+    if (!IsValidHostName(server->c_str())) {
         ErrorPage(
             kErrInvalid,
             "Invalid server name, the only characters that can be used in the server host name "

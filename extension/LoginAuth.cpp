@@ -219,12 +219,8 @@ int CAuthenticate::Finish(int code) {
         GetServerParameter(SP_ENABLE_AGENT_ACTIVITY, activity, "");
         GetServerParameter(SP_ENABLE_AGENT_AUTH, auth, "");
         if (std::atoi(activity.c_str()) > 0 && std::atoi(auth.c_str()) > 0) {
-            std::string userAgent;
-            char buffer[1024] = {};
-            DWORD size = sizeof buffer;
-            EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
-            if (ecb && ecb->GetServerVariable(ecb->ConnID, "HTTP_USER_AGENT", buffer, &size))
-                userAgent = buffer;
+            const std::string userAgent =
+                CISAPIData::ServerVariable(m_request->Ecb(), "HTTP_USER_AGENT").value_or("");
             // The log's text columns hold 50 characters.
             const std::string data1 = Utf8FirstCharacters(address, 50);
             const std::string data2 = Utf8FirstCharacters(userAgent, 50);
@@ -241,12 +237,10 @@ int CAuthenticate::Finish(int code) {
 }
 
 std::string CAuthenticate::KnownClientId() {
-    EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
-    if (!ecb || !ecb->GetServerVariable) return {};
-    char cookies[8192];
-    DWORD size = sizeof cookies;
-    if (!ecb->GetServerVariable(ecb->ConnID, "HTTP_COOKIE", cookies, &size)) return {};
-    return CKnownClient::Verify(cookies, m_loginName);
+    const std::optional<std::string> cookies =
+        CISAPIData::ServerVariable(m_request->Ecb(), "HTTP_COOKIE");
+    if (!cookies) return {};
+    return CKnownClient::Verify(*cookies, m_loginName);
 }
 
 int CAuthenticate::Run(PageEntry_t&) {

@@ -186,10 +186,10 @@ void CWorkerThread::NotFoundPage() {
 }
 
 std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::string& failure) {
-    auto readVariable = [&](const char* name, char* buffer, uint32_t size, const char* message) {
-        if (GetServerVariable(name, buffer, size)) return;
-        buffer[0] = '\0';
+    auto readVariable = [&](const char* name, const char* message) {
+        if (std::optional<std::string> value = ServerVariable(name)) return *value;
         if (failure.empty()) failure = message;
+        return std::string();
     };
     auto parameter = [&](int id, int fallback, bool& found) {
         std::string value;
@@ -204,17 +204,15 @@ std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::s
     AddChild(doc, "TITLE", entry.title);
     AddChild(doc, "CHGNOTSAVEDMSG", request->m_changeNotSavedText);
 
-    char name[256];
-    char port[32];
-    readVariable("SERVER_NAME", name, sizeof(name),
-                 "Failed to get server name from web server when the ISAPI was trying to use API "
-                 "function GetServerVariable.");
-    readVariable("SERVER_PORT", port, sizeof(port),
-                 "Failed to get port from web server when the ISAPI was trying to use API "
-                 "function GetServerVariable.");
-    std::string server = name;
-    if (std::strcmp(port, "80") != 0 && std::strcmp(port, "443") != 0)
-        server += ":" + std::string(port);
+    std::string server =
+        readVariable("SERVER_NAME",
+                     "Failed to get server name from web server when the ISAPI was trying to use "
+                     "API function GetServerVariable.");
+    const std::string port =
+        readVariable("SERVER_PORT",
+                     "Failed to get port from web server when the ISAPI was trying to use API "
+                     "function GetServerVariable.");
+    if (port != "80" && port != "443") server += ":" + port;
     std::string subDir = urlSubDir;
     if (!subDir.empty() && subDir.back() == '/') subDir.pop_back();
     AddChild(doc, "servername", server + subDir);
@@ -235,11 +233,12 @@ std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::s
     bool found = false;
     int forceHttps = parameter(25, 0, found);
     if (found) {
-        char https[16];
-        readVariable("HTTPS", https, sizeof(https),
-                     "Failed to get information on whether data came from a secure port. ISAPI was "
-                     "trying to use API function GetServerVariable.");
-        AddChild(doc, "usehttps", forceHttps != 0 ? forceHttps : strcasecmp(https, "on") == 0);
+        const std::string https =
+            readVariable("HTTPS",
+                         "Failed to get information on whether data came from a secure port. ISAPI "
+                         "was trying to use API function GetServerVariable.");
+        AddChild(doc, "usehttps",
+                 forceHttps != 0 ? forceHttps : strcasecmp(https.c_str(), "on") == 0);
     }
     AddChild(doc, "usevoip", parameter(68, 0, found));
     AddChild(doc, "ticketclose", parameter(94, 2, found));

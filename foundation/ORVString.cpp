@@ -319,77 +319,47 @@ void CORVString::EscapeLikePattern(LikeDialect dialect) {
     m_text.swap(out);
 }
 
-void CORVString::EscapeAngleBrackets() {
-    ReplaceAll(m_text, "<", "&lt;");
-    ReplaceAll(m_text, ">", "&gt;");
-}
-
 void CORVString::EscapeJavaScript(bool keepNewlines) {
     // Besides quotes, backslashes and line breaks, '<', '>' and '&' are escaped so that the text
-    // can never close the script element or form markup around it.
-    std::string pass;
-    pass.reserve(m_text.size() + 16);
+    // can never close the script element or form markup around it. Every '&' is escaped alike:
+    // text that looks like a character reference is text as typed and reads so in the script.
+    std::string out;
+    out.reserve(m_text.size() + 16);
     const std::string& t = m_text;
     for (size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
         switch (c) {
             case '\n':
-                if (keepNewlines) pass += "\\n";
+                if (keepNewlines) out += "\\n";
                 break;
             case '\r':
-                if (keepNewlines) pass += "\\r";
+                if (keepNewlines) out += "\\r";
                 break;
             case '"':
             case '\'':
             case '\\':
-                pass += '\\';
-                pass += c;
+                out += '\\';
+                out += c;
                 break;
             case '<':
-                pass += "\\u003C";
+                out += "\\u003C";
                 break;
             case '>':
-                pass += "\\u003E";
+                out += "\\u003E";
+                break;
+            case '&':
+                out += "\\u0026";
                 break;
             default:
                 // U+2028 and U+2029 end a line inside older script engines' string literals.
                 if (c == '\xE2' && i + 2 < t.size() && t[i + 1] == '\x80' &&
                     (t[i + 2] == '\xA8' || t[i + 2] == '\xA9')) {
-                    pass += t[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+                    out += t[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
                     i += 2;
                 } else {
-                    pass += c;
+                    out += c;
                 }
         }
-    }
-    // Decimal character references become \u escapes; every other '&' is escaped.
-    std::string out;
-    out.reserve(pass.size() + 16);
-    for (size_t i = 0; i < pass.size(); ++i) {
-        if (pass[i] != '&') {
-            out += pass[i];
-            continue;
-        }
-        if (i + 1 < pass.size() && pass[i + 1] == '#') {
-            size_t semi = pass.find(';', i);
-            if (semi != std::string::npos && semi - i < 8) {
-                long value = std::strtol(pass.c_str() + i + 2, nullptr, 10);
-                if (value > 0 && value <= 0x10FFFF) {
-                    char buf[16];
-                    if (value > 0xFFFF) {
-                        long v = value - 0x10000;
-                        std::snprintf(buf, sizeof buf, "\\u%04lX\\u%04lX", 0xD800 + (v >> 10),
-                                      0xDC00 + (v & 0x3FF));
-                    } else {
-                        std::snprintf(buf, sizeof buf, "\\u%04lX", value);
-                    }
-                    out += buf;
-                    i = semi;
-                    continue;
-                }
-            }
-        }
-        out += "\\u0026";
     }
     m_text.swap(out);
 }

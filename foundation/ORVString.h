@@ -82,7 +82,6 @@ public:
     void EscapeLikePattern(LikeDialect dialect);
     // The form EscapeLikePattern() uses; the database connection sets it for its dialect.
     static void SetDefaultLikeDialect(LikeDialect dialect);
-    void EscapeAngleBrackets();
     void EscapeJavaScript(bool keepNewlines);
     void TextToHtml();
     void LFToCRLF();

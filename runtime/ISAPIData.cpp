@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr size_t kMaxHeaderText = 259;
 constexpr size_t kMaxBoundary = 255;
 
 bool StartsNoCase(const char* text, const char* prefix) {
@@ -107,14 +106,27 @@ void CISAPIData::Init(EXTENSION_CONTROL_BLOCK* ecb, const std::string* keptBody)
     m_scriptDoc.SetDocument("");
 }
 
+std::optional<std::string> CISAPIData::ServerVariable(EXTENSION_CONTROL_BLOCK* ecb,
+                                                      const char* name) {
+    if (!ecb || !ecb->GetServerVariable) return std::nullopt;
+    // A value that does not fit is not cut: the web server answers with the room it needs, and
+    // the value is asked for again with that room.
+    std::string value(256, '\0');
+    for (int ask = 0; ask < 2; ++ask) {
+        DWORD size = static_cast<DWORD>(value.size());
+        if (ecb->GetServerVariable(ecb->ConnID, name, value.data(), &size)) {
+            value.resize(std::strlen(value.c_str()));
+            return value;
+        }
+        if (size <= value.size()) break;  // no such variable
+        value.assign(size, '\0');
+    }
+    return std::nullopt;
+}
+
 bool CISAPIData::IsSecureRequest(EXTENSION_CONTROL_BLOCK* ecb) {
-    char value[15] = {};
-    DWORD length = sizeof value;
-    if (!ecb || !ecb->GetServerVariable ||
-        !ecb->GetServerVariable(ecb->ConnID, "HTTPS", value, &length))
-        return false;
-    value[sizeof value - 1] = '\0';
-    return std::strncmp(value, "yes", 3) == 0 || std::strncmp(value, "on", 2) == 0;
+    const std::string value = ServerVariable(ecb, "HTTPS").value_or("");
+    return value.starts_with("yes") || value.starts_with("on");
 }
 
 void CISAPIData::ParseRequest(bool& urlEncoded, const std::string* keptBody) {
@@ -139,11 +151,7 @@ void CISAPIData::ParseRequest(bool& urlEncoded, const std::string* keptBody) {
         if (ReadBody() != 0) ORV_THROW(kErrBadRequest, "Error reading from client", 1, "");
     }
 
-    m_contentType[0] = '\0';
-    DWORD size = sizeof m_contentType - 1;
-    if (!m_ecb->GetServerVariable(m_ecb->ConnID, "CONTENT_TYPE", m_contentType, &size))
-        m_contentType[0] = '\0';
-    m_contentType[sizeof m_contentType - 1] = '\0';
+    m_contentType = ServerVariable(m_ecb, "CONTENT_TYPE").value_or("");
 
     const char* method = m_ecb->lpszMethod ? m_ecb->lpszMethod : "";
     if (!StartsNoCase(method, "POST")) return;
@@ -153,15 +161,15 @@ void CISAPIData::ParseRequest(bool& urlEncoded, const std::string* keptBody) {
         urlEncoded = false;
         // A page of another site can post a plain form or text without asking, but not XML:
         // an XML form must say that it is one.
-        if (!IsXMLContentType(m_contentType))
+        if (!IsXMLContentType(ContentType()))
             ORV_THROW(kErrBadRequest, "A form posted as XML must be sent as XML (text/xml).", 0,
                       "");
         ParseXMLForm();
-    } else if (StartsNoCase(m_contentType, "application/x-www-form-urlencoded")) {
+    } else if (StartsNoCase(ContentType(), "application/x-www-form-urlencoded")) {
         urlEncoded = true;
         BeginScan(BodyData(), static_cast<int>(BodySize()));
         while (NextParam(field)) m_formFields[ScannedName()] = field;
-    } else if (StartsNoCase(m_contentType, "multipart/form-data")) {
+    } else if (StartsNoCase(ContentType(), "multipart/form-data")) {
         urlEncoded = false;
         ParseMultipart();
     }
@@ -206,7 +214,7 @@ void CISAPIData::CloseBody() {
 
 void CISAPIData::GetBoundary() {
     m_boundary = "--";
-    const char* type = m_contentType;
+    const char* type = ContentType();
     for (const char* p = type; *p; ++p) {
         if (StartsNoCase(p, "boundary=")) {
             p += std::strlen("boundary=");
@@ -231,11 +239,13 @@ int CISAPIData::GetQuotedParam(const char* from, const char* end, const char* ke
         if (static_cast<size_t>(end - p) <= keyLength || std::memcmp(p, key, keyLength) != 0)
             continue;
         if (p[keyLength] != '"') continue;
-        std::string value;
-        for (const char* q = p + keyLength + 1;
-             q < end && *q != '"' && !IsLineEnd(*q) && value.size() < kMaxHeaderText; ++q)
-            value += upperCase ? Upper(*q) : *q;
-        out = value;
+        // The whole value, however long: a file's name is the user's, and its length is the
+        // attachment's to judge in characters, never cut here in bytes (inside a character).
+        const char* q = p + keyLength + 1;
+        const char* valueEnd = q;
+        while (valueEnd < end && *valueEnd != '"' && !IsLineEnd(*valueEnd)) ++valueEnd;
+        out.assign(q, valueEnd);
+        if (upperCase) std::transform(out.begin(), out.end(), out.begin(), Upper);
         return 0;
     }
     return -1;
@@ -251,10 +261,9 @@ int CISAPIData::GetHeaderValue(const char* from, const char* end, const char* ke
         if (*p == ' ' || IsLineEnd(*p)) return -1;
     const char* p = from + keyLength;
     while (p < end && *p == ' ') ++p;
-    std::string value;
-    for (; p < end && *p != ' ' && !IsLineEnd(*p) && value.size() < kMaxHeaderText; ++p)
-        value += *p;
-    out = value;
+    const char* valueEnd = p;
+    while (valueEnd < end && *valueEnd != ' ' && !IsLineEnd(*valueEnd)) ++valueEnd;
+    out.assign(p, valueEnd);
     return 0;
 }
 
@@ -399,12 +408,11 @@ void CISAPIData::AddURLParametersXML(CXMLDocument& document) const {
         // A name that is no element name would make the whole page unreadable; credentials
         // are never written back into a page.
         if (!IsXMLName(name) || IsCredentialName(name)) continue;
+        // The value as typed; the document escapes it as every text.
         std::string value(field.length + 1, '\0');
         value.resize(DecodeValue(field, value.data(), field.length + 1, true));
-        std::string escaped;
-        for (char c : value) escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
         document.AddElement(name.c_str(), nullptr, false, true);
-        document.SetElementData(document.GetChild(), escaped, true);
+        document.SetElementData(document.GetChild(), value, true);
     }
     document.LeaveElement();
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/FileMap.h"
@@ -41,7 +42,8 @@ public:
     void GetBoundary();
     void ParseMultipart();
     void ParseXMLForm();
-    // Part-header readers: 0 found, -1 not found (out unchanged).
+    // Part-header readers: 0 found, -1 not found (out unchanged). A value is taken whole, up to
+    // its closing quote (or the next space) or the line's end.
     static int GetQuotedParam(const char* from, const char* end, const char* key, std::string& out,
                               bool upperCase);
     static int GetHeaderValue(const char* from, const char* end, const char* key, std::string& out);
@@ -73,6 +75,10 @@ public:
 
     const std::string& PageName() const { return m_pageName; }
     EXTENSION_CONTROL_BLOCK* Ecb() const { return m_ecb; }
+    // A server variable of the request (a header such as HTTP_COOKIE, the content type, the
+    // client's address) whole, however long it is: none when the web server has none.
+    static std::optional<std::string> ServerVariable(EXTENSION_CONTROL_BLOCK* ecb,
+                                                     const char* name);
     // The request came over HTTPS, as the web server's variable HTTPS says ("yes" or "on");
     // false when it cannot be read.
     bool IsSecure() const { return IsSecureRequest(m_ecb); }
@@ -80,7 +86,7 @@ public:
     bool IsXMLRequest() const { return m_xmlRequest; }
     bool IsURLEncoded() const { return m_urlEncoded; }
     bool IsBodyInBuffer() const { return m_bodyInBuffer; }
-    const char* ContentType() const { return m_contentType; }
+    const char* ContentType() const { return m_contentType.c_str(); }
     const std::map<std::string, std::string>& XMLForm() const { return m_xmlForm; }
     int UploadID() const { return m_uploadId; }
 
@@ -97,7 +103,7 @@ public:
     CRoutingEngine m_engine;  // this worker's engine-service client
     std::string m_changeNotSavedText;
     CEvent* m_stopEvent = nullptr;
-    char m_contentType[260] = {};
+    std::string m_contentType;
     EXTENSION_CONTROL_BLOCK* m_ecb = nullptr;
     std::string m_sessionId;
     std::string m_urlSubDir;

@@ -93,14 +93,13 @@ struct TransmitContext {
     std::string head;
 };
 
-// Text after `marker` up to the first of `stops` or the end, from the first 260 bytes only.
+// Text after `marker` up to the first of `stops` or the end.
 std::string VersionAfter(const std::string& ua, const char* marker, char stop) {
-    std::string head = ua.substr(0, 260);
-    size_t at = head.find(marker);
+    size_t at = ua.find(marker);
     if (at == std::string::npos) return {};
     at += std::strlen(marker);
-    size_t end = head.find(stop, at);
-    return head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t end = ua.find(stop, at);
+    return ua.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 std::string MobileClass(const std::string& ua, const char* device) {
@@ -117,16 +116,8 @@ CISAPIThread::CISAPIThread(CISAPIApp* app) : CThread(app) {
 
 CISAPIThread::~CISAPIThread() = default;
 
-bool CISAPIThread::GetServerVariable(const char* name, char* buffer, uint32_t size) {
-    if (!ecb || !ecb->GetServerVariable || !buffer || size == 0) return false;
-    DWORD length = size;
-    buffer[0] = '\0';
-    if (!ecb->GetServerVariable(ecb->ConnID, name, buffer, &length)) {
-        buffer[0] = '\0';
-        return false;
-    }
-    buffer[size - 1] = '\0';
-    return true;
+std::optional<std::string> CISAPIThread::ServerVariable(const char* name) const {
+    return CISAPIData::ServerVariable(ecb, name);
 }
 
 bool CISAPIThread::LookupServerParameter(int, std::string&) {
@@ -139,10 +130,11 @@ void CISAPIThread::CheckHTTPS() {
 
 void CISAPIThread::ReadSessionCookie() {
     hasSessionCookie = 0;
-    if (!GetServerVariable("HTTP_COOKIE", serverVarBuffer, sizeof(serverVarBuffer) - 1)) return;
+    // Other sites' cookies on the same host may make the header long: it is read whole.
+    const std::string cookies = ServerVariable("HTTP_COOKIE").value_or("");
     // Cookies are "name=value" pairs split by ';': only a pair named exactly ORVSessionID is the
     // session, never a longer name that ends with it or a value that holds it.
-    std::string_view rest(serverVarBuffer);
+    std::string_view rest(cookies);
     while (!rest.empty()) {
         const size_t end = rest.find(';');
         std::string_view pair = rest.substr(0, end);
@@ -162,14 +154,11 @@ void CISAPIThread::ReadSessionCookie() {
 }
 
 void CISAPIThread::GetClientIP(std::string& out) {
-    if (GetServerVariable("REMOTE_ADDR", serverVarBuffer, sizeof(serverVarBuffer) - 1))
-        out = serverVarBuffer;
+    if (const std::optional<std::string> address = ServerVariable("REMOTE_ADDR")) out = *address;
 }
 
 std::string CISAPIThread::ReadUserAgent() {
-    char agent[1024];
-    if (!GetServerVariable("HTTP_USER_AGENT", agent, sizeof(agent))) return {};
-    return agent;
+    return ServerVariable("HTTP_USER_AGENT").value_or("");
 }
 
 void CISAPIThread::GetClientType(std::string& out) {
@@ -336,10 +325,10 @@ int CISAPIThread::SendFileSync(const char* path, const std::string& name, const 
     headersPrepared = 1;
     SendHeaders(nullptr, 0);
     for (;;) {
-        ssize_t got = read(fd, serverVarBuffer, kFilePiece);
+        ssize_t got = read(fd, fileBuffer, kFilePiece);
         if (got <= 0) break;
         uint32_t length = static_cast<uint32_t>(got);
-        if (!WriteToClient(serverVarBuffer, length)) break;
+        if (!WriteToClient(fileBuffer, length)) break;
     }
     close(fd);
     return 0;

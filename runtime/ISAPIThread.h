@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "foundation/ORVString.h"
@@ -23,8 +24,8 @@ public:
     void GetClientIP(std::string& out);
     void GetClientType(std::string& out);
     void GetClientOS(std::string& out);
-    // False when there is no request or the variable does not fit the buffer.
-    bool GetServerVariable(const char* name, char* buffer, uint32_t size);
+    // A server variable of the current request, whole; none without a request or variable.
+    std::optional<std::string> ServerVariable(const char* name) const;
     void ReadURLSubDir();
 
     // Response state.
@@ -72,7 +73,7 @@ public:
     const char* answerStatus = "200 OK";
     CORVString headerText;
     char sessionId[17] = {};
-    char serverVarBuffer[8192] = {};
+    char fileBuffer[8192] = {};  // a file being sent, piece by piece
     int hasSessionCookie = 0;
     int headersPrepared = 0;
     bool secure = false;

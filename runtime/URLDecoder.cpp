@@ -17,6 +17,8 @@
 #include "foundation/HexDigits.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
+#include "foundation/TextLimit.h"
+#include "runtime/URLDecoder.sql.h"
 
 namespace {
 
@@ -363,6 +365,15 @@ bool IsTakeableUpload(const std::string& folder, const std::string& source) {
 
 }  // namespace
 
+void CURLDecoder::RequireFileNameFits(const std::string& fileName, const char* field) {
+    RequireFits(fileName, kUploadFileNameLimit, field);
+}
+
+void CURLDecoder::RequireFileNamesFit() const {
+    for (const auto& [name, field] : m_formFields)
+        if (field.isFile) RequireFileNameFits(field.fileName, name.c_str());
+}
+
 int CURLDecoder::GetFormFile(const char* name, std::string& fileName, std::string& path,
                              std::string& typeMajor, std::string& typeMinor, int& size,
                              bool undated) {
@@ -372,6 +383,7 @@ int CURLDecoder::GetFormFile(const char* name, std::string& fileName, std::strin
     if (!field) return kErrMissingField;
     if (m_urlEncoded) return 0;
     if (field->fileName.empty()) return kErrMissingField;
+    RequireFileNameFits(field->fileName, name);
     fileName = field->fileName;
     path = fileName;
     SplitContentType(field->contentType, typeMajor, typeMinor);
@@ -421,6 +433,7 @@ int CURLDecoder::GetFormNoteFile(const char* name, std::string& fileName, std::s
     CMessageIO io;
     if (!m_urlEncoded) {
         if (field->fileName.empty()) return kErrMissingField;
+        RequireFileNameFits(field->fileName, name);
         fileName = field->fileName;
         path = fileName;
         SplitContentType(field->contentType, typeMajor, typeMinor);
@@ -440,6 +453,7 @@ int CURLDecoder::GetFormNoteFile(const char* name, std::string& fileName, std::s
     if (!GetFormString((base + "_NAME").c_str(), clientName, true)) return kErrMissingField;
     clientName = StripClientFolder(clientName);
     if (clientName.empty()) return kErrMissingField;
+    RequireFileNameFits(clientName, name);
     if (!GetFormString((base + "_TYPE").c_str(), type, true)) return kErrMissingField;
     if (!GetFormInt((base + "_SIZE").c_str(), length, true)) return kErrMissingField;
     fileName = clientName;

@@ -49,11 +49,16 @@ public:
     bool GetFormByte(const char* name, unsigned char& out, bool optional) const;
 
     // Uploaded files: 0 stored (or a url-encoded form, nothing stored), kErrDiskFull when the disk
-    // is full, kErrMissingField when there is no such file field. Other failures throw kErrUpload.
+    // is full, kErrMissingField when there is no such file field. A file's name is kept whole, as
+    // the user named it: one longer than an attachment's name may be is refused (kErrTooLong,
+    // saying so) before anything is stored. Other failures throw kErrUpload.
     int GetFormFile(const char* name, std::string& fileName, std::string& path,
                     std::string& typeMajor, std::string& typeMinor, int& size, bool undated);
     int GetFormNoteFile(const char* name, std::string& fileName, std::string& path,
                         std::string& typeMajor, std::string& typeMinor, int& size);
+    // The same refusal for every file part of the form at once, for a page that stores several
+    // files after other changes: nothing is changed when one name is too long.
+    void RequireFileNamesFit() const;
 
     // The login's "username" and "password" and the request token "ORVToken" (upper-cased
     // names): never echoed or logged.
@@ -88,6 +93,7 @@ protected:
     bool m_urlEncoded = false;
 
 private:
+    static void RequireFileNameFits(const std::string& fileName, const char* field);
     const FieldRef_t* FindURL(const char* name, bool optional) const;
     const FieldRef_t* FindForm(const char* name, bool optional) const;
     // Writes a file part to path (the mutex is held and released once the file exists).

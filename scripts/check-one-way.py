@@ -8,9 +8,9 @@ that shares its name with a domain class, a Run that does nothing, SQL outside s
 a bare error number, a row of a table beside its generated row, a write to a ticket's table
 outside domain/, a hand read of a fixed-name form field, a form field's places picked one by one
 in code, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
-(maxlength), a page script that asks the agent a question itself, a server parameter or a view
-type named by a bare number, and a page that compares its own key instead of reading its row's
-variant.
+(maxlength), a page script that asks the agent a question itself, a text a stylesheet writes
+unescaped, a server parameter or a view type named by a bare number, and a page that compares
+its own key instead of reading its row's variant.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -195,6 +195,17 @@ RULES = [
         "folders": ["web"],
         "files": re.compile(r"\.(orv|js|html|xsl|xml)$"),
         "except": [],
+        "still": [],
+    },
+    {
+        # Every text is written as text and escaped by the stylesheet, so that it reads as typed
+        # (a name "&lt;x&gt;" is no "<x>"). Only markup the system makes of text is written
+        # unescaped: a standard response's body and note, an alert's body.
+        "what": "writes text unescaped (disable-output-escaping)",
+        "pattern": re.compile(r"disable-output-escaping"),
+        "folders": ["web"],
+        "files": re.compile(r"\.(orv|xsl)$"),
+        "except": ["web/stdresponse.orv", "web/viewalert.orv"],
         "still": [],
     },
     {

@@ -33,12 +33,30 @@ access to attrs=userPassword by anonymous auth by * none
 access to * by dn.exact="cn=reader,$base" read by * none
 overlay ppolicy
 EOF
-/usr/sbin/slapd -f "$ORV_LDAP_DIR/slapd.conf" -h "ldap://127.0.0.1:$ORV_LDAP_PORT/" \
-  >"$ORV_LDAP_DIR/slapd.log" 2>&1
+# The script is sourced under "set -e": nothing here may end the caller. slapd stays in the
+# foreground ("-d none", in the background of this shell), so that its reasons for failing reach
+# its log rather than the system log, and a slapd that ends before it listens is seen as such.
+/usr/sbin/slapd -d none -f "$ORV_LDAP_DIR/slapd.conf" -h "ldap://127.0.0.1:$ORV_LDAP_PORT/" \
+  >"$ORV_LDAP_DIR/slapd.log" 2>&1 &
+orv_ldap_pid=$!
+orv_ldap_listening=0
 for _ in $(seq 50); do
-  (echo >/dev/tcp/127.0.0.1/$ORV_LDAP_PORT) 2>/dev/null && break
+  if (echo >/dev/tcp/127.0.0.1/$ORV_LDAP_PORT) 2>/dev/null; then
+    orv_ldap_listening=1
+    break
+  fi
+  kill -0 "$orv_ldap_pid" 2>/dev/null || break
   sleep 0.1
 done
+if [ "$orv_ldap_listening" != 1 ]; then
+  # slapd's lines begin with a time stamp and a thread id; its version banner tells nothing.
+  orv_ldap_why=$(sed -E 's/^[0-9a-f]+\.[0-9a-f]+ 0x[0-9a-f]+ //' "$ORV_LDAP_DIR/slapd.log" |
+    grep -v -e '^@(#)' -e '^[[:space:]]' -e 'slapd stopped' -e 'connections_destroy' | tail -n 3 || true)
+  echo "ldap-temp: slapd did not start on port $ORV_LDAP_PORT: ${orv_ldap_why:-no reason given}; LDAP tests will be skipped" >&2
+  kill "$orv_ldap_pid" 2>/dev/null || true
+  rm -rf "$ORV_LDAP_DIR"
+  return 0 2>/dev/null || exit 0
+fi
 {
   printf 'dn: %s\nobjectClass: dcObject\nobjectClass: organization\ndc: tidewell\no: Tidewell\n\n' "$base"
   printf 'dn: cn=reader,%s\nobjectClass: organizationalRole\nobjectClass: simpleSecurityObject\ncn: reader\nuserPassword: reader-secret\n\n' "$base"
@@ -58,8 +76,8 @@ done
 } >"$ORV_LDAP_DIR/people.ldif"
 if ! ldapadd -x -H "ldap://127.0.0.1:$ORV_LDAP_PORT/" -D "cn=admin,$base" -w admin-secret \
     -f "$ORV_LDAP_DIR/people.ldif" >"$ORV_LDAP_DIR/ldapadd.log" 2>&1; then
-  echo "ldap-temp: slapd did not start or refused the test data; LDAP tests will be skipped" >&2
-  [ -f "$ORV_LDAP_DIR/slapd.pid" ] && kill "$(cat "$ORV_LDAP_DIR/slapd.pid")" 2>/dev/null
+  echo "ldap-temp: slapd refused the test data: $(tail -n 3 "$ORV_LDAP_DIR/ldapadd.log"); LDAP tests will be skipped" >&2
+  kill "$orv_ldap_pid" 2>/dev/null || true
   rm -rf "$ORV_LDAP_DIR"
   return 0 2>/dev/null || exit 0
 fi
@@ -68,7 +86,7 @@ export ORV_TEST_LDAP_BASE="ou=people,$base"
 export ORV_TEST_LDAP_BINDDN="cn=reader,$base"
 export ORV_TEST_LDAP_PASSWORD="reader-secret"
 orv_ldap_stop() {
-  [ -f "$ORV_LDAP_DIR/slapd.pid" ] && kill "$(cat "$ORV_LDAP_DIR/slapd.pid")" 2>/dev/null
+  kill "$orv_ldap_pid" 2>/dev/null || true
   sleep 0.2
   rm -rf "$ORV_LDAP_DIR"
 }

@@ -15,7 +15,12 @@ as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 [ "$(id -u)" -eq 0 ] && chown postgres: "$ORV_PG_DIR"
-as_pg "$PGBIN/initdb" -D "$ORV_PG_DIR/data" -A trust -U postgres -E UTF8 >"$ORV_PG_DIR/initdb.log" 2>&1
+# Sourced under "set -e": a step that fails says why before it ends the caller.
+if ! as_pg "$PGBIN/initdb" -D "$ORV_PG_DIR/data" -A trust -U postgres -E UTF8 >"$ORV_PG_DIR/initdb.log" 2>&1; then
+  echo "pg-temp: initdb failed: $(tail -n 3 "$ORV_PG_DIR/initdb.log")" >&2
+  rm -rf "$ORV_PG_DIR"
+  return 1 2>/dev/null || exit 1
+fi
 orv_pg_started=0
 for _ in $(seq 1 20); do
   while (echo >/dev/tcp/127.0.0.1/$ORV_PG_PORT) 2>/dev/null; do ORV_PG_PORT=$((ORV_PG_PORT + 1)); done

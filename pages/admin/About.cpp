@@ -13,7 +13,6 @@
 int CAbout::Run(PageEntry_t&) {
     EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
     std::string url = ecb && ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
-    if (url.size() > 259) url.resize(259);
     const size_t slash = url.rfind('/');
     if (slash != std::string::npos) url = url.substr(0, slash + 1) + "about.xml";
 

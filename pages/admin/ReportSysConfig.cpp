@@ -284,12 +284,9 @@ void CReportSysConfig::GetComponentVersion(Component part, std::string& out) con
     switch (part) {
         case Component::kHost: {
             // The host names itself "orvhost/<version>".
-            EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
-            std::string buffer(256, '\0');
-            DWORD size = static_cast<DWORD>(buffer.size());
-            if (ecb &&
-                ecb->GetServerVariable(ecb->ConnID, "SERVER_SOFTWARE", buffer.data(), &size)) {
-                version = buffer.c_str();
+            if (const std::optional<std::string> software =
+                    CISAPIData::ServerVariable(m_request->Ecb(), "SERVER_SOFTWARE")) {
+                version = *software;
                 const size_t slash = version.find('/');
                 if (slash != std::string::npos) version.erase(0, slash + 1);
             }

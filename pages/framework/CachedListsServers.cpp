@@ -71,18 +71,11 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
 }  // namespace
 
 std::string LoadMessageDestinations(CODBCConn& db, std::map<int32_t, IdTextRow_t>& rows) {
-    // A description is angle-escaped into the row, and the fragment's own escaping comes on top.
     CFragment f("MessageDestinations");
     for (const ServerRow& r : kDestinations.All(db)) {
         if (!r.id) continue;
-        CORVString text;
-        if (r.description.empty()) {
-            text = PlainText(r);
-        } else {
-            text = r.description.c_str();
-            text.EscapeAngleBrackets();
-        }
-        StoreServerRow(rows, f, "MessageDestination", "Address", *r.id, text.str());
+        const std::string text = r.description.empty() ? PlainText(r).str() : r.description;
+        StoreServerRow(rows, f, "MessageDestination", "Address", *r.id, text);
     }
     return f.Text();
 }

@@ -56,11 +56,9 @@ std::string LoadStdResponseCategories(CODBCConn& db, std::map<int32_t, IdTextRow
         const IdTextRow_t row = ToIdTextRow(read);
         rows.insert_or_assign(row.ID, row);
         CXMLScope category(doc, "stdrespcategory");
-        CORVString name(row.Text);
-        name.EscapeAngleBrackets();
         doc.AddElement("rowindex", std::to_string(rowIndex++), false, true);
         doc.AddElement("id", std::to_string(row.ID), false, true);
-        doc.AddElement("name", name.str(), false, true);
+        doc.AddElement("name", row.Text, false, true);
     }
     return f.Text();
 }

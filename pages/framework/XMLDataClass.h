@@ -78,15 +78,15 @@ public:
     void AddOutboundMsgStateAttrib(const char* attribute, int stateId);
     void AddMessageSourceTypeAttrib(const char* attribute, int typeId);
     void AddMessageSourceChoiceAttrib(const char* attribute, int sourceId);
-    void AddMessageSourceAttrib(const char* attribute, int sourceId, bool escape);
-    void AddMessageDestinationAttrib(const char* attribute, int destinationId, bool escape);
+    void AddMessageSourceAttrib(const char* attribute, int sourceId);
+    void AddMessageDestinationAttrib(const char* attribute, int destinationId);
     void AddDeleteOptionAttrib(const char* attribute, unsigned char optionId);
     void AddObjectTypeAttrib(const char* attribute, int objectTypeId);
     void AddTicketBoxViewTypeAttrib(const char* attribute, int viewTypeId);
     void AddAlertMethodAttrib(const char* attribute, int methodId);
     void AddAlertEventAttrib(const char* attribute, int eventId);
     // False (and no attribute) for an unknown category.
-    bool AddStdResponseCategoryAttrib(const char* attribute, int categoryId, bool escape);
+    bool AddStdResponseCategoryAttrib(const char* attribute, int categoryId);
     void AddStyleSheetElements(const char* element, int styleSheetId);
 
     // Names into strings: true when the id was known; an unknown id leaves out as it was unless
@@ -146,8 +146,7 @@ public:
                                            int selectedId);
     void ListAccessibleDefaultEmailAddressNames(unsigned char minLevel, CXMLDocument& doc,
                                                 int selectedId);
-    void ListSignatures(int agentId, CXMLDocument& doc, bool escape, bool withText,
-                        int defaultSignatureId);
+    void ListSignatures(int agentId, CXMLDocument& doc, bool withText, int defaultSignatureId);
     void ListAgentEmailAddresses(int agentId, CXMLDocument& doc);
 
     // Engine calls: alerts, and virus scans that log their outcome and answer a scan state.

@@ -46,12 +46,6 @@ int AppendFragment(List& list, CXMLDocument& doc) {
     return rows;
 }
 
-std::string Escaped(const std::string& text) {
-    CORVString escaped(text);
-    escaped.EscapeAngleBrackets();
-    return escaped.str();
-}
-
 }  // namespace
 
 // Name attributes --------------------------------------------------------------------------------
@@ -135,28 +129,23 @@ void CXMLDataClass::AddMessageSourceChoiceAttrib(const char* attribute, int sour
 
 namespace {
 
-// Names that agents type in, shown escaped where the caller asks.
+// Names that agents type in, as typed.
 void SetTypedNameAttribute(CXMLDocument& doc, CRefTable<IdTextRow_t>& list, const char* attribute,
-                           int id, bool escape) {
+                           int id) {
     std::string name;
-    if (!FindText(list, id, kText, name))
-        name = "Unknown";
-    else if (escape)
-        name = Escaped(name);
+    if (!FindText(list, id, kText, name)) name = "Unknown";
     SetOnCurrent(doc, attribute, name);
 }
 
 }  // namespace
 
-void CXMLDataClass::AddMessageSourceAttrib(const char* attribute, int sourceId, bool escape) {
-    SetTypedNameAttribute(PageDoc(), m_request->m_cache->m_MessageSources, attribute, sourceId,
-                          escape);
+void CXMLDataClass::AddMessageSourceAttrib(const char* attribute, int sourceId) {
+    SetTypedNameAttribute(PageDoc(), m_request->m_cache->m_MessageSources, attribute, sourceId);
 }
 
-void CXMLDataClass::AddMessageDestinationAttrib(const char* attribute, int destinationId,
-                                                bool escape) {
+void CXMLDataClass::AddMessageDestinationAttrib(const char* attribute, int destinationId) {
     SetTypedNameAttribute(PageDoc(), m_request->m_cache->m_MessageDestinations, attribute,
-                          destinationId, escape);
+                          destinationId);
 }
 
 void CXMLDataClass::AddDeleteOptionAttrib(const char* attribute, unsigned char optionId) {
@@ -205,15 +194,12 @@ const char* FixedStdResponseCategory(int categoryId) {
 
 }  // namespace
 
-bool CXMLDataClass::AddStdResponseCategoryAttrib(const char* attribute, int categoryId,
-                                                 bool escape) {
+bool CXMLDataClass::AddStdResponseCategoryAttrib(const char* attribute, int categoryId) {
     std::string name;
     if (const char* fixed = FixedStdResponseCategory(categoryId)) {
         name = fixed;
-    } else {
-        if (!FindText(m_request->m_cache->m_StdResponseCategories, categoryId, kText, name))
-            return false;
-        if (escape) name = Escaped(name);
+    } else if (!FindText(m_request->m_cache->m_StdResponseCategories, categoryId, kText, name)) {
+        return false;
     }
     SetOnCurrent(PageDoc(), attribute, name);
     return true;
@@ -454,7 +440,7 @@ void CXMLDataClass::ListAccessibleDefaultEmailAddressNames(unsigned char minLeve
                                                           SessionAgentID(), minLevel, selectedId);
 }
 
-void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool escape, bool withText,
+void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool withText,
                                    int defaultSignatureId) {
     CListCache& cache = *m_request->m_cache;
     std::list<int32_t> ids;
@@ -462,14 +448,6 @@ void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool escape, 
     cache.m_AgentSignatures.GetSignatures(agentId, ids, defaultId);
     if (defaultSignatureId > 0) defaultId = defaultSignatureId;
 
-    auto prepare = [escape](const std::string& text) {
-        CORVString value(text);
-        if (escape) {
-            value.EscapeAngleBrackets();
-            value.EscapeJavaScript(true);
-        }
-        return value.str();
-    };
     Ready(doc).AddElement("Signatures", nullptr, false, true);
     doc.EnterElement();
     for (int32_t id : ids) {
@@ -478,12 +456,12 @@ void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool escape, 
         doc.AddElement("Signature", nullptr, false, true);
         const int element = doc.GetChild();
         doc.SetAttribute(element, "ID", id);
-        doc.SetAttribute(element, "Name", prepare(signature.Name));
+        doc.SetAttribute(element, "Name", signature.Name);
         doc.SetAttribute(element, "IsDefault", id == defaultId ? 1 : 0);
         doc.SetAttribute(element, "IsGroup", signature.GroupID != 0 ? 1 : 0);
         doc.SetAttribute(element, "ObjectTypeID", signature.ObjectTypeID);
         doc.SetAttribute(element, "ActualID", signature.ActualID);
-        if (withText) doc.SetElementData(element, prepare(signature.Signature), true);
+        if (withText) doc.SetElementData(element, signature.Signature, true);
     }
     doc.LeaveElement();
 }

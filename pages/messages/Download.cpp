@@ -13,6 +13,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ArchivedMessage.h"
 #include "domain/Attachment.h"
 #include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr size_t kMaxBoundText = 256;
-
 [[noreturn]] void Fail(int code, const std::string& text) {
     ORV_THROW(code, text.c_str(), 0, "");
 }
@@ -38,10 +37,6 @@ constexpr size_t kMaxBoundText = 256;
     CORVString message;
     message.FormatResource(256, fileName.c_str(), virusName.c_str());
     ORV_THROW(kErrVirusFound, message, 0, "");
-}
-
-std::string Cut(const std::string& text) {
-    return text.substr(0, kMaxBoundText);
 }
 
 bool CanOpen(const std::string& path) {
@@ -77,18 +72,18 @@ int CDownload::Run(PageEntry_t& entry) {
 }
 
 int CDownload::FindByContentID(const std::string& contentId, const int* messageId, bool inbound) {
-    const std::string cid = Cut(contentId);
+    // Looked up whole: a value cut in bytes could end inside a character or name another row.
     if (messageId)
         if (const std::optional<int32_t> id =
-                kContentIdOf[inbound ? 0 : 1].One(Db(), *messageId, cid))
+                kContentIdOf[inbound ? 0 : 1].One(Db(), *messageId, contentId))
             return *id;
-    const std::optional<int32_t> id = kContentId.One(Db(), cid);
+    const std::optional<int32_t> id = kContentId.One(Db(), contentId);
     if (!id) Fail(kErrInvalid, "Error - Invalid Attachment ContentID (" + contentId + ")");
     return *id;
 }
 
 int CDownload::FindInboundByLocation(const std::string& location) {
-    const std::optional<int32_t> id = kInboundLocation.One(Db(), Cut(location));
+    const std::optional<int32_t> id = kInboundLocation.One(Db(), location);
     if (!id) Fail(kErrInvalid, "Error - Invalid Inbound Attachment Filename (" + location + ")");
     return *id;
 }
@@ -132,7 +127,8 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
 }
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
-    RequireArchiveRead(archiveId);
+    // Before the archive is opened: a refusal tells nothing of it.
+    domain::RequireArchiveRead(Actor(), archiveId, std::nullopt);
     const LinkForm link = kLinkForm.Read(*m_request);
     int attachmentId = 0;
     const int inbound = link.inbound.value_or(0);
@@ -161,35 +157,14 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
     entry.title = contentType;
 }
 
-void CDownload::RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool allowUnowned) {
-    if (tickets.empty()) {
-        if (!allowUnowned) RequireAdmin();
-        return;
-    }
-    for (int t : tickets)
-        if (t <= 0) return;  // a message of no ticket is readable by every agent
-    for (size_t i = 0; i < tickets.size(); ++i) {
-        try {
-            domain::CTicket(Actor(), tickets[i]).RequireRead(true);
-            return;
-        } catch (const CORVException&) {
-            if (i + 1 == tickets.size()) throw;
-        }
-    }
-}
-
 void CDownload::RequireAttachmentRead(int attachmentId) {
     if (SessionIsAdmin()) return;
     // Contact notes and standard responses are open to every agent, as their own pages are.
     if (kSharedUses.One(Db(), attachmentId, attachmentId).value_or(0) > 0) return;
     // Uploads that belong to nothing (signature images) are allowed.
-    RequireAnyTicketRead(kAttachmentTickets.All(Db(), attachmentId, attachmentId, attachmentId),
-                         true);
-}
-
-void CDownload::RequireArchiveRead(int archiveId) {
-    if (SessionIsAdmin()) return;
-    RequireAnyTicketRead(kArchiveTickets.All(Db(), archiveId, archiveId), false);
+    const std::vector<int32_t> tickets =
+        kAttachmentTickets.All(Db(), attachmentId, attachmentId, attachmentId);
+    if (!tickets.empty()) domain::RequireAnyTicketRead(Actor(), tickets);
 }
 
 int CDownloadPlugin::Run(PageEntry_t& entry) {

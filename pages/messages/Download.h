@@ -21,9 +21,6 @@ private:
     // Refuses (kErrAccessDenied) an agent who can read none of the tickets the attachment belongs
     // to.
     void RequireAttachmentRead(int attachmentId);
-    void RequireArchiveRead(int archiveId);
-    // Every "?" of sql is bound to id; no row: allowed when allowUnowned, else administrators.
-    void RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool allowUnowned);
 };
 
 // One installer page: the installer's path under the web folder, the name offered and the

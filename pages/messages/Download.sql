@@ -20,7 +20,7 @@ SELECT (SELECT COUNT(*) FROM NoteAttachments
     WHERE AttachmentID=? AND NoteTypeID<>1) + (SELECT COUNT(*) FROM StdResponseAttachments
     WHERE AttachmentID=?);
 
--- The tickets an attachment or an archive belongs to; a NULL ticket reads as 0.
+-- The tickets an attachment belongs to; a NULL ticket reads as 0.
 -- kAttachmentTickets "Download.AttachmentTickets": int32_t(int32_t, int32_t, int32_t)
 SELECT InboundMessages.TicketID FROM InboundMessageAttachments
     INNER JOIN InboundMessages ON InboundMessages.InboundMessageID = InboundMessageAttachments.InboundMessageID
@@ -30,10 +30,6 @@ SELECT InboundMessages.TicketID FROM InboundMessageAttachments
     WHERE OutboundMessageAttachments.AttachmentID=? UNION ALL SELECT TicketNotes.TicketID
     FROM NoteAttachments INNER JOIN TicketNotes ON TicketNotes.TicketNoteID = NoteAttachments.NoteID
     WHERE NoteAttachments.NoteTypeID=1 AND NoteAttachments.AttachmentID=?;
-
--- kArchiveTickets "Download.ArchiveTickets": int32_t(int32_t, int32_t)
-SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT TicketID
-    FROM OutboundMessages WHERE ArchiveID=?;
 
 -- What a download link may name: an archived message's file, a message's inline part by its
 -- content id, an inbound file by its stored name, or an attachment by its id.

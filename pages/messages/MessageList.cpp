@@ -281,14 +281,12 @@ void CMessageList::WriteRows(const std::vector<Row>& rows, bool approvals) {
     CXMLDocument& doc = PageDoc();
     for (const Row& row : rows) {
         CXMLScope item(doc, "Item");
-        CORVString subject(row.subject);
-        subject.EscapeAngleBrackets();
-        if (subject.str().empty()) subject = std::string("[No Subject]");
+        const std::string subject = row.subject.empty() ? "[No Subject]" : row.subject;
         CORVString date;
         if (row.date) GetDateTimeString(&*row.date, sizeof *row.date, &date, true, true);
         item.Attr("ID", row.id)
             .Attr("TicketID", row.ticketId)
-            .Attr("Subject", subject.c_str())
+            .Attr("Subject", subject)
             .Attr("Date", date.c_str())
             .Attr("To", row.to)
             .Attr("State", row.state);

@@ -84,26 +84,16 @@ int AddInboundMessageElement(CXMLDocument& doc, const CISAPIData& request,
     doc.SetAttribute(el, "PriorityID", row.PriorityID);
     doc.SetAttribute(el, "ContactID", row.ContactID);
 
-    CORVString headers(row.PopHeaders);
-    headers.EscapeAngleBrackets();
-    std::string withBreaks;
-    for (char c : headers.str()) {
-        if (c == '\r')
-            withBreaks += "<br/>";
-        else
-            withBreaks += c;
-    }
+    // The headers as received: the headers window shows them as text.
     doc.AddElement("POPHeaders", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), withBreaks, true);
+    doc.SetElementData(doc.GetChild(), row.PopHeaders, true);
     doc.AddElement("PrimaryTo", row.EmailPrimaryTo, false, true);
     doc.AddElement("ReplyTo", !row.EmailReplyTo.empty() ? row.EmailReplyTo : row.EmailFrom, false,
                    true);
     doc.AddElement("To", row.EmailTo, false, true);
     doc.AddElement("From", row.EmailFrom, false, true);
     doc.AddElement("cc", row.EmailCc, false, true);
-    CORVString subject(row.Subject);
-    if (!forComposer) subject.EscapeAngleBrackets();
-    doc.AddElement("Subject", subject.str(), false, true);
+    doc.AddElement("Subject", row.Subject, false, true);
 
     // The inline images point at the download page before the sanitiser sees the body.
     const long long begin = TickCount();
@@ -156,9 +146,7 @@ int AddOutboundMessageElement(CXMLDataClass& page, CXMLDocument& doc, const CISA
     doc.AddElement("From", row.EmailFrom, false, true);
     doc.AddElement("cc", row.EmailCc, false, true);
     doc.AddElement("Bcc", row.EmailBcc, false, true);
-    CORVString subject(row.Subject);
-    if (!forComposer) subject.EscapeAngleBrackets();
-    doc.AddElement("Subject", subject.str(), false, true);
+    doc.AddElement("Subject", row.Subject, false, true);
 
     // Outbound bodies quote inbound mail, so their HTML passes the same sanitiser; remote images
     // they quote wait for the reader or writer as the mail's do.

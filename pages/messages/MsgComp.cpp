@@ -343,7 +343,7 @@ void CMsgComp::GenerateXML() {
 
     lists.WriteStdResponses(box, category, m_ticket.Id(), m_sourceInbound ? m_sourceId : 0);
     ListTicketPriorities();
-    ListSignatures(SessionAgentID(), doc, true, false, signature);
+    ListSignatures(SessionAgentID(), doc, false, signature);
     ListAccessibleTicketBoxNames(3, doc, box);
     ListAccessibleDefaultEmailAddressNames(3, doc, 0);
     ListAllAgentNames();

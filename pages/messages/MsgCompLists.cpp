@@ -16,17 +16,6 @@
 #include "pages/messages/StdResponse.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-std::string EscapeForPage(const std::string& text) {
-    CORVString s(text);
-    s.EscapeJavaScript(false);
-    s.EscapeAngleBrackets();
-    return s.str();
-}
-
-}  // namespace
-
 CMsgCompLists::CMsgCompLists(CXMLDataClass& page, CISAPIData& request, CXMLDocument& doc,
                              int agentId)
     : m_page(page), m_request(request), m_doc(doc), m_agentId(agentId) {}
@@ -82,9 +71,9 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", index++)
             .Attr("ID", row.id)
-            .Attr("Subject", EscapeForPage(Utf8FirstCharacters(row.subject, 100)))
+            .Attr("Subject", Utf8FirstCharacters(row.subject, 100))
             .Attr("Score", row.score);
-        doc.AddElement("SRBody", EscapeForPage(row.body), false, true);
+        doc.AddElement("SRBody", row.body, false, true);
     }
 }
 
@@ -104,7 +93,7 @@ void CMsgCompLists::WriteScriptData(int signatureId, bool storedTicket, int tick
     CXMLDocument& second = m_request.m_scriptDoc;
     second.ResetPosition();
     second.AddElement("DATA");
-    m_page.ListSignatures(m_agentId, second, false, true, signatureId);
+    m_page.ListSignatures(m_agentId, second, true, signatureId);
     m_page.ListAgentEmailAddresses(m_agentId, second);
     m_page.ListAccessibleDefaultEmailAddressNames(kAccessChange, second, 0);
     m_page.ListTicketBoxAddrs(second);

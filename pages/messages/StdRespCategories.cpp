@@ -87,10 +87,9 @@ void CStdRespCategories::Show() {
     if (m_id != 0) {
         const std::optional<std::string> stored = kName.One(Db(), m_id);
         if (!stored) FailMissing();
-        CORVString escaped(*stored), script(*stored);
-        escaped.EscapeAngleBrackets();
+        CORVString script(*stored);
         script.EscapeJavaScript(true);
-        name = escaped.str();
+        name = *stored;
         raw = script.str();
     }
     doc.SetAttribute(element, "name", name);

@@ -53,13 +53,6 @@ std::string DateText(const std::optional<TIMESTAMP_STRUCT>& value) {
     return text.str();
 }
 
-std::string Escaped(const char* text, bool forScript) {
-    CORVString s(text);
-    if (forScript) s.EscapeJavaScript(true);
-    s.EscapeAngleBrackets();
-    return s.str();
-}
-
 const CActionMap<CStdResponse> kActions{
     {"update", &CStdResponse::Save},
     {"delete", &CStdResponse::Delete},
@@ -133,7 +126,7 @@ void CStdResponse::ShowList() {
     {
         CXMLScope category(doc, "Category");
         category.Attr("ID", m_listSelector);
-        AddStdResponseCategoryAttrib("Name", m_listSelector, true);
+        AddStdResponseCategoryAttrib("Name", m_listSelector);
         category.Attr("Access", m_level);
     }
 
@@ -172,11 +165,9 @@ void CStdResponse::ShowList() {
 }
 
 void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
-    // The list page shows subjects only; the composer's lists carry the bodies for its script,
-    // and all its subjects escaped for script alike.
+    // The list page shows subjects only; the composer's lists carry the bodies.
     const bool forComposer = m_variant != variants::StdResponse::List;
     const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) && forComposer;
-    const bool forScript = withBody || kind == kAllRows;
     CXMLDocument& doc = PageDoc();
     int rowIndex = 0;
     for (const ListRow& row : rows) {
@@ -184,11 +175,11 @@ void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", rowIndex++)
             .Attr("ID", row.m_StandardResponseID)
-            .Attr("Subject", Escaped(row.m_Subject.c_str(), forScript))
+            .Attr("Subject", row.m_Subject)
             .Attr("LastModified", DateText(row.m_Changed))
             .Attr("UsageCount", m_usageCount);
         if (kind == kSearchRows || kind == kAllRows) item.Attr("CategoryName", row.m_CategoryName);
-        if (withBody) doc.AddElement("SRBody", Escaped(row.m_Body.c_str(), true), false, true);
+        if (withBody) doc.AddElement("SRBody", row.m_Body, false, true);
     }
 }
 
@@ -275,7 +266,7 @@ void CStdResponse::GenerateXML(bool edit) {
             doc.SetAttribute(e, "ModifiedBy", "");
         }
 
-        doc.AddElement("Subject", Escaped(m_row.subject.c_str(), false), false, true);
+        doc.AddElement("Subject", m_row.subject, false, true);
         CORVString raw(m_row.subject.c_str());
         raw.EscapeJavaScript(true);
         doc.AddElement("SubjectRaw", raw.str(), false, true);
@@ -330,6 +321,7 @@ void CStdResponse::GenerateXML(bool edit) {
 
 void CStdResponse::ReadForm() {
     const ResponseForm form = kResponseForm.Read(*m_request);
+    m_request->RequireFileNamesFit();
     const bool useKeywords = kKeywordsSwitch.Read(*m_request).useKeywords.has_value();
     m_row.category = form.category;
     m_row.subject = form.subject;

@@ -147,7 +147,7 @@ void CAgents::GeneratePreferencesXML() {
         ListStyleSheets();
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
     } else if (OnPage(variants::Agents::SignaturePreferences)) {
-        ListSignatures(agentId, doc, false, false, 0);
+        ListSignatures(agentId, doc, false, 0);
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
         ListAllTicketCategories(doc);
     } else {

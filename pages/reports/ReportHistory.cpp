@@ -15,6 +15,7 @@
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
@@ -25,8 +26,8 @@ namespace {
 
 enum : int { kHistoryAgent = 0, kHistoryTicketBox = 1, kHistoryContact = 2, kHistoryCategory = 3 };
 
-// The page always showed at most this much of a subject or sender.
-constexpr size_t kShownTextBytes = 255;
+// The page always showed at most this much of a subject or sender, in whole characters.
+constexpr size_t kShownCharacters = 255;
 
 // The histories of an object (a contact's history is none of them): how its object is picked
 // and named, its title, its sub-title for all objects, and its conditions on the object's id.
@@ -174,8 +175,8 @@ void CReportHistory::WriteRows() {
     if (csv) WriteFile("Message Type,Date,Subject,From,To,TicketID\r\n");
     CXMLDocument& doc = PageDoc();
     WriteLimitedRows(rows, [&](const HistoryRow& row) {
-        const std::string subject = row.subject.substr(0, kShownTextBytes);
-        const std::string from = row.from.substr(0, kShownTextBytes);
+        const std::string subject = Utf8FirstCharacters(row.subject, kShownCharacters);
+        const std::string from = Utf8FirstCharacters(row.from, kShownCharacters);
         const int ticketId = row.ticketId;
         const bool isInbound = row.inbound == 1;
         const std::string& to = row.to;
@@ -194,8 +195,6 @@ void CReportHistory::WriteRows() {
                          CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
             WriteFile(line);
         } else {
-            CORVString escaped(subjectText);
-            escaped.EscapeAngleBrackets();
             std::string normal = to;
             if (!normal.empty()) {
                 char* buffer = static_cast<char*>(std::calloc(normal.size() + 1, 1));
@@ -218,7 +217,7 @@ void CReportHistory::WriteRows() {
             if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
             AddTextElement("Date", dateText.str());
             AddTextElement("Time", timeText.str());
-            AddTextElement("Subject", escaped.str());
+            AddTextElement("Subject", subjectText);
             AddTextElement("From", from);
             AddTextElement("To", normal);
             doc.LeaveElement();

@@ -89,9 +89,7 @@ void CReportOpenTicketAge::WriteHeader() {
             if (GetGroupingName(m_grouping, m_objectId, name)) text = name;
             text += texts.suffix;
         }
-        CORVString subTitle(text);
-        subTitle.EscapeAngleBrackets();
-        AddTextElement("SubTitle", subTitle.str());
+        AddTextElement("SubTitle", text);
         AddTextElement("Column", "Ticket Age");
         AddTextElement("Column", "Number of Tickets");
     }

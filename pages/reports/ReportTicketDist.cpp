@@ -129,9 +129,7 @@ void CReportTicketDist::WriteRows() {
     } else {
         std::string state;
         if (m_ticketState == -1 || !GetTicketStateName(m_ticketState, state)) state = "All";
-        CORVString subTitle(state + " Tickets");
-        subTitle.EscapeAngleBrackets();
-        AddTextElement("SubTitle", subTitle.str());
+        AddTextElement("SubTitle", state + " Tickets");
         for (const char* column : {head, "Tickets", "Percentage"}) AddTextElement("Column", column);
     }
     int written = 0;

@@ -294,9 +294,7 @@ void CReport::TakeIdCollection(const std::vector<int>& list, std::vector<int32_t
 }
 
 std::string CReport::SubTitleText(const std::string& selection) const {
-    CORVString text(selection + SubTitleRange(m_start, m_end));
-    text.EscapeAngleBrackets();
-    return text.str();
+    return selection + SubTitleRange(m_start, m_end);
 }
 
 void CReport::WriteSubTitle(const std::string& selection) {

@@ -76,16 +76,10 @@ void AddFixedSelect(CXMLDocument& doc, const char* name, const char* label,
     EndField(doc);
 }
 
-std::string Escaped(const char* text) {
-    CORVString escaped(text);
-    escaped.EscapeAngleBrackets();
-    return escaped.str();
-}
-
-// Options of a choice list, texts escaped like every name taken from the database.
+// Options of a choice list, each name as it was typed.
 void AddChoiceOptions(CXMLDocument& doc, CODBCConn& db, ReportChoices list, int selected) {
     for (const ReportChoice& choice : ReadReportChoices(db, list))
-        AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selected);
+        AddOption(doc, choice.text, choice.id, choice.id == selected);
 }
 
 // A picker over a choice list: "-- ALL --" first where offered, then for response categories
@@ -110,7 +104,7 @@ void AddViewableField(CXMLDocument& doc, const char* name, const char* label, bo
     doc.AddElement("LABLE", label, false, true);
     if (withAll) AddAllOption(doc);
     for (const ReportChoice& choice : choices)
-        AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selectedId);
+        AddOption(doc, choice.text, choice.id, choice.id == selectedId);
     EndField(doc);
 }
 

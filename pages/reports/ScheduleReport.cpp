@@ -27,12 +27,6 @@
 
 namespace {
 
-std::string Escaped(const char* text) {
-    CORVString s(text);
-    s.EscapeAngleBrackets();
-    return s.c_str();
-}
-
 void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, int id) {
     doc.AddElement(element, nullptr, false, true);
     doc.SetAttribute(doc.GetChild(), "Description", text);
@@ -228,7 +222,7 @@ void CScheduleReport::ListPickLists() {
             pick.viewable ? ReadViewableChoices(*this, *m_request->m_cache, *pick.viewable)
                           : ReadReportChoices(Db(), pick.choices);
         for (const ReportChoice& choice : choices)
-            AddEntry(doc, pick.entry, Escaped(choice.text.c_str()), choice.id);
+            AddEntry(doc, pick.entry, choice.text, choice.id);
     }
 }
 

@@ -311,9 +311,7 @@ void CViewResults::WriteHeader() {
     }
     std::string subTitle;
     if (kind->subTitle != SubTitle::kNone) {
-        CORVString escaped(SubTitleText(*this, *kind).c_str());
-        escaped.EscapeAngleBrackets();
-        subTitle = escaped.c_str();
+        subTitle = SubTitleText(*this, *kind);
         element("SubTitle", subTitle);
     }
     if (kind->helpPath && !kind->helpAfterColumns) element("HelpPath", kind->helpPath);

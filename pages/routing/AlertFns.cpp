@@ -2,6 +2,7 @@
 #include "pages/routing/AlertFns.h"
 
 #include "foundation/Exceptions.h"
+#include "foundation/HtmlSanitizer.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ListCache.h"
@@ -72,12 +73,10 @@ std::string TicketLinks(const std::string& text) {
         if (blank == std::string::npos) continue;
         const std::string id = line.substr(hash + 1, blank - hash - 1);
         if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
-        CORVString shown(line);
-        shown.EscapeAngleBrackets();
         out += "<BR><a href=\"javascript:ViewTicketHistory('";
         out += id;
         out += "');\">";
-        out += shown.str();
+        out += HtmlEscaped(line);  // text inside the markup made here
         out += "</a>";
     }
     return out;

@@ -64,10 +64,7 @@ void ListTaskServers(CXMLDocument& doc, CODBCConn& db, int taskType) {
 
 void AddServerText(CXMLDocument& doc, const char* name, const std::string& text, bool forEditing) {
     CORVString value(text);
-    if (forEditing)
-        value.EscapeJavaScript(true);
-    else
-        value.EscapeAngleBrackets();
+    if (forEditing) value.EscapeJavaScript(true);
     doc.AddElement(name, value.c_str(), false, true);
 }
 

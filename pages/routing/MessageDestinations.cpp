@@ -141,7 +141,7 @@ void CMessageDestinations::Show() {
         if (m_id != 0)
             for (const int32_t source : kSourcesUsing.All(Db(), m_id)) {
                 CXMLScope element(doc, "MessageSource");
-                AddMessageSourceAttrib("RemoteAddress", source, true);
+                AddMessageSourceAttrib("RemoteAddress", source);
             }
     }
     ListTaskServers(doc, Db(), kSendingTask);
@@ -247,12 +247,10 @@ void CMessageDestinations::ListFailures() {
     CXMLScope list(doc, "FailedMessages");
     list.Attr("hostName", *host).Attr("ID", m_id);
     for (const FailedRow& row : kFailed.All(Db(), m_id)) {
-        CORVString subject(row.subject);
-        subject.EscapeAngleBrackets();
         CXMLChild(doc, "FailedMessage")
             .Attr("ID", row.id)
             .Attr("EmailDateTime", NullableDateText(row.sent))
-            .Attr("Subject", subject.c_str())
+            .Attr("Subject", row.subject)
             .Attr("To", row.to)
             .Attr("From", row.from)
             .Attr("LastAttempt", NullableDateText(row.lastAttempt));

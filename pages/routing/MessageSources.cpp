@@ -79,7 +79,7 @@ void CMessageSources::List() {
         if (row.destination == 0)
             element.Attr("MessageDestination", "-- Default --");
         else
-            AddMessageDestinationAttrib("MessageDestination", row.destination, true);
+            AddMessageDestinationAttrib("MessageDestination", row.destination);
         AddMessageSourceTypeAttrib("MessageSourceType", row.sourceType);
         WriteTexts(doc, row, false);
     }

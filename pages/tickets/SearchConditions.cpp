@@ -14,16 +14,18 @@
 #include "domain/TextColumn.h"
 #include "domain/Ticket.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/SearchConditions.sql.h"
 
 namespace {
 
-constexpr size_t kMaxBoundText = 256;
+constexpr size_t kMaxBoundCharacters = 256;
 
-// Subjects and other bound texts are at most this long in the statement.
+// Subjects and other bound texts are at most this long in the statement, cut in whole
+// characters: a term cut inside one is no text at all to the database.
 std::string Clip(const std::string& text) {
-    return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
+    return Utf8FirstCharacters(text, kMaxBoundCharacters);
 }
 
 enum { kMessageSubject = 0, kMessageBody = 1 };

@@ -117,12 +117,9 @@ void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
     else
         AddAgentNameAttrib("AgentName", row.agentId, "Auto-Responder");
     message.Attr("EmailAddr", row.emailFrom);
-    CORVString subject(row.subject);
-    subject.EscapeAngleBrackets();
-    subject.EscapeJavaScript(false);
     CORVString date;
     GetDateTimeString(row.date, &date, true, true);
-    message.Attr("Subject", subject.c_str())
+    message.Attr("Subject", row.subject)
         .Attr("Date", date.c_str())
         .Attr("AttachCount", row.attachCount)
         .Attr("IsDraft", !row.inbound && row.outboundStateId == kOutboundDraft ? 1 : 0)

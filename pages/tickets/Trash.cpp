@@ -173,9 +173,7 @@ void CTrash::WriteList() {
     for (const TrashRow& row : rows) {
         CXMLScope item(doc, "Item");
         item.Attr("ID", row.id);
-        CORVString name(row.text.empty() ? "[No Description]" : row.text.c_str());
-        name.EscapeAngleBrackets();
-        item.Attr("Name", name.c_str());
+        item.Attr("Name", row.text.empty() ? "[No Description]" : row.text);
         if (row.deletedBy <= 0)
             item.Attr("DeletedBy", "SYSTEM");
         else

@@ -1,10 +1,12 @@
 // The reports in headless Chromium: an administrator runs each ticket report from its form (the
 // boxes chosen in a picker of several, the date range from a preset, "All Dates" named so), the
-// standard-response distribution runs from its form, a scheduled report made through the
-// schedule form is listed as not run yet and then shows its stored result, and a schedule saved
-// returns to the list (mine or all) it was made from.
+// standard-response distribution runs from its form, every report of the menu opens and runs in
+// each of its kinds by clicks, a scheduled report made through the schedule form is listed as not
+// run yet and then shows its stored result, and a schedule saved returns to the list (mine or
+// all) it was made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BrowserSupport.h"
@@ -153,6 +155,59 @@ TEST_F(ReportsInBrowser, AScheduleSavedFromAListReturnsToThatList) {
         b.Click("#scheduleList a[href='" + edit + "']");
         EXPECT_TRUE(save(description + ", changed"))
             << b.Script("return location.href+' '+document.body.innerText;");
+    }
+}
+
+// Every report of the menu, opened by its menu entry, each of its kinds by its tab and each run
+// by its form's button: no page answers an error. A report page's every address names the kind
+// it shows, its form's too (four pages run only with one, and a form's address is what a link
+// follower requests).
+TEST_F(ReportsInBrowser, EveryReportOfTheMenuOpensAndRunsInEachKindByClicks) {
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+    WebDriver& b = *m_driver;
+    const char* const entries[] = {
+        "menuReportInbound",     "menuReportOutbound", "menuReportBusy",
+        "menuReportCompare",     "menuReportRespTime", "menuReportResolveTime",
+        "menuReportTicketsOpen", "menuReportOpenAge",  "menuReportCountSum",
+        "menuReportBoxDetails",  "menuReportActivity", "menuReportDistribution",
+        "menuReportHistory",     "menuReportStdResp",  "menuReportStdUsage",
+        "menuAgentAudit"};
+    const std::string error = "document.querySelector('.error-panel') !== null";
+    const std::string shown = "document.getElementById('tabularForm') !== null || " + error;
+    // The addresses of report pages on the page shown that name no kind while the page does.
+    const std::string untyped =
+        "return (location.search.indexOf('type=') < 0) ? '' : Array.prototype.concat.call([],"
+        "Array.prototype.map.call(document.querySelectorAll('a[href]'), function (a) {"
+        "  return a.getAttribute('href'); }),"
+        "Array.prototype.map.call(document.querySelectorAll('form[action]'), function (f) {"
+        "  return f.getAttribute('action'); }))"
+        ".filter(function (u) { return /^(report[a-z]+|agentaudit)\\.orv/.test(u) &&"
+        "  u.indexOf(location.pathname.replace(/^.*\\//, '')) === 0 && u.indexOf('type=') < 0; })"
+        ".join(' ');";
+    // Clicks css in the page shown and waits for the next page there.
+    auto clickAndWait = [&](const std::string& css) {
+        b.Script("window.orvLeft = true;");
+        b.Click(css);
+        return b.WaitFor("window.orvLeft === undefined && (" + shown + ")");
+    };
+    for (const char* entry : entries) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(road_support::ClickMenu(b, entry));
+        ASSERT_TRUE(road_support::EnterPane(b));
+        ASSERT_TRUE(b.WaitFor(shown)) << b.Script("return document.body.innerText;");
+        const int tabs = std::stoi(
+            b.Script("return String(document.querySelectorAll('#reportKinds a').length);"));
+        for (int tab = 0; tab < std::max(1, tabs); ++tab) {
+            if (tabs > 0)
+                ASSERT_TRUE(
+                    clickAndWait("#reportKinds a:nth-of-type(" + std::to_string(tab + 1) + ")"));
+            EXPECT_EQ(b.Script("return String(" + error + ");"), "false")
+                << b.Script("return document.body.innerText;");
+            EXPECT_EQ(b.Script(untyped), "") << b.Script("return location.href;");
+            ASSERT_TRUE(clickAndWait("#tabularForm button[type='submit']"));
+            EXPECT_EQ(b.Script("return String(" + error + ");"), "false")
+                << b.Script("return location.href + ' ' + document.body.innerText;");
+        }
     }
 }
 

@@ -101,13 +101,13 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
         {"signature", TextOf(&CListCache::m_Signatures, &SignaturesRow::Name), 11, "Personal"},
         {"group signature", TextOf(&CListCache::m_Signatures, &SignaturesRow::Name), 12,
          "Team (Sales)"},
-        // Delivery servers: plain form, with user, and a description angle-escaped in the row.
+        // Delivery servers: plain form, with user, and a description as typed.
         {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t::Text), 21,
          "smtp.a.test, PORT=25"},
         {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t::Text), 22,
          "smtp.b.test, USER=bob, PORT=587"},
         {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t::Text), 23,
-         "Main &lt;relay&gt;"},
+         "Main <relay>"},
         // Mail sources keep a description as it is; the choices have a form of their own.
         {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t::Text), 31,
          "pop.a.test, USER=ann, PORT=110"},
@@ -149,8 +149,8 @@ TEST_P(CachedListsTest, FragmentsFollowTheOrderAndFiltersOfEachList) {
     EXPECT_EQ(address.Text, "extra2@box.test");
     EXPECT_EQ(address.ID, -1);
 
-    // The row keeps the escaped description, and the attribute escapes it once more.
-    EXPECT_NE(XML(m_cache.m_MessageDestinations).find("Address=\"Main &amp;lt;relay&amp;gt;\""),
+    // Descriptions as typed: the fragment escapes them as every text.
+    EXPECT_NE(XML(m_cache.m_MessageDestinations).find("Address=\"Main &lt;relay&gt;\""),
               std::string::npos);
     EXPECT_NE(XML(m_cache.m_MessageSources).find("Address=\"Box &lt;in&gt;\""), std::string::npos);
     EXPECT_EQ(AttributeValues(XML(m_cache.m_MessageSourceChoices), "ID").front(), "0");
@@ -160,12 +160,12 @@ TEST_P(CachedListsTest, FragmentsFollowTheOrderAndFiltersOfEachList) {
     EXPECT_EQ(AttributeValues(XML(m_cache.m_ServerParameters), "ID").back(), "1000");
     EXPECT_EQ(XML(m_cache.m_ServerParameters).find("DataValue"), std::string::npos);
 
-    // Standard-response categories: drafts left out, rows numbered from 4, names escaped twice.
+    // Standard-response categories: drafts left out, rows numbered from 4, names as typed.
     const std::string categories = XML(m_cache.m_StdResponseCategories);
     EXPECT_EQ(categories.find("Drafts"), std::string::npos);
     EXPECT_NE(categories.find("<rowindex>4</rowindex>"), std::string::npos);
-    EXPECT_NE(categories.find("<name>A&amp;lt;b&amp;gt;</name>"), std::string::npos);
-    EXPECT_LT(categories.find("A&amp;lt;b"), categories.find("Zulu"));
+    EXPECT_NE(categories.find("<name>A&lt;b&gt;</name>"), std::string::npos);
+    EXPECT_LT(categories.find("A&lt;b"), categories.find("Zulu"));
 
     // Signatures have no root; the text is CDATA.
     const std::string signatures = XML(m_cache.m_Signatures);

@@ -16,14 +16,14 @@ TEST(MsgCompText, QuotedBodyIsHtml) {
     EXPECT_NE(body.find("Subject: Help<br/>"), std::string::npos) << body;
     EXPECT_EQ(body.find("Cc:"), std::string::npos);
     EXPECT_NE(body.find("a&lt;b<br/>line"), std::string::npos) << body;
-    // An HTML source keeps its body and escapes the header's addresses.
-    const std::string html = QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com", "c@e.com", "S",
-                                       "<p>hi</p>", true, true);
-    EXPECT_EQ(
-        html.rfind("<br/>-----Original Message-----<br/>From: \"Ann\" &lt;ann@example.com&gt;<br/>",
-                   0),
-        0u)
+    // An HTML source keeps its body; the quote starts on a blank line of its own, and the
+    // header's texts read as typed, a reference-like one too.
+    const std::string html = QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com", "c@e.com",
+                                       "R&D &lt;1&gt;", "<p>hi</p>", true, true);
+    EXPECT_EQ(html.rfind("<br/>-----Original Message-----<br/>", 0), 0u) << html;
+    EXPECT_NE(html.find("From: &quot;Ann&quot; &lt;ann@example.com&gt;<br/>"), std::string::npos)
         << html;
+    EXPECT_NE(html.find("Subject: R&amp;D &amp;lt;1&amp;gt;<br/>"), std::string::npos) << html;
     EXPECT_NE(html.find("Cc: c@e.com<br/>"), std::string::npos);
     EXPECT_NE(html.find("<br/><br/><p>hi</p>"), std::string::npos);
     EXPECT_EQ(QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");

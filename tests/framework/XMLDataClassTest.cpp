@@ -167,9 +167,9 @@ TEST_F(PageBase, NamesFallBackAsEachListPrescribes) {
     page.AddAgentNameAttrib("Unknown", 77, "fallback");
     page.AddTicketBoxNameAttrib("Box", 77);
     page.AddTicketCategoryAttrib("Category", 77);
-    EXPECT_TRUE(page.AddStdResponseCategoryAttrib("Fav", -2, false));
-    EXPECT_TRUE(page.AddStdResponseCategoryAttrib("Escaped", 5, true));
-    EXPECT_FALSE(page.AddStdResponseCategoryAttrib("Missing", 77, false));
+    EXPECT_TRUE(page.AddStdResponseCategoryAttrib("Fav", -2));
+    EXPECT_TRUE(page.AddStdResponseCategoryAttrib("Typed", 5));
+    EXPECT_FALSE(page.AddStdResponseCategoryAttrib("Missing", 77));
     page.AddStyleSheetElements("css", 77);
     page.AddStyleSheetElements("css2", 6);
     EXPECT_EQ(doc.GetAttribute(root, "None"), "-- NONE --");
@@ -178,7 +178,7 @@ TEST_F(PageBase, NamesFallBackAsEachListPrescribes) {
     EXPECT_EQ(doc.GetAttribute(root, "Box"), "Unknown");
     EXPECT_EQ(doc.GetAttribute(root, "Category"), "Unassigned");
     EXPECT_EQ(doc.GetAttribute(root, "Fav"), "My Favorites");
-    EXPECT_EQ(doc.GetAttribute(root, "Escaped"), "&lt;Billing&gt;");
+    EXPECT_EQ(doc.GetAttribute(root, "Typed"), "<Billing>");  // as typed: the page escapes it
     EXPECT_EQ(doc.GetAttribute(root, "Missing"), "");
     const std::string xml = w.Xml();
     EXPECT_NE(xml.find("<css>./stylesheets/standard.css</css>"), std::string::npos) << xml;

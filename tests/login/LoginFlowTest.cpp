@@ -1,6 +1,6 @@
 // The login road over loopback against a real installation: login page, login answers, the
-// keep-alive probe, refusals, URL credentials, single login, activity rows, a restart that keeps
-// the sessions, expiry and the maintenance notice.
+// keep-alive probe, long headers, refusals, URL credentials, single login, activity rows, a restart
+// that keeps the sessions, expiry and the maintenance notice.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -97,6 +97,21 @@ TEST_F(LoginFlow, LoginRedirectsToFramesUnderFreshSessionId) {
     // The start page is the last page the main frame shows.
     const HttpAnswer main = sys->Request("GET", "/main.orv", session);
     EXPECT_NE(main.body.find("src=\"mytickets.orv?TicketBoxView="), std::string::npos) << main.body;
+}
+
+// Headers are read whole, however long: other sites' cookies on the same host ahead of the
+// session's, and a user agent with many additions, keep the session and the browser as they are.
+TEST_F(LoginFlow, LongHeadersKeepTheSessionAndTheBrowser) {
+    const std::string session = sys->Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(session.empty());
+    const std::string others = "other=" + std::string(12000, 'x') + "; ";
+    const std::string agent = std::string(LiveSystem::kChrome) + " " + std::string(2000, 'y');
+    const HttpAnswer frames =
+        sys->Send("GET", "/tidewell.orv", "", "",
+                  "Cookie: " + others + "ORVSessionID=" + session + "\r\n", agent);
+    EXPECT_EQ(frames.status, 200);
+    EXPECT_NE(frames.body.find("id=\"mainFrame\""), std::string::npos) << frames.body;
+    EXPECT_NE(frames.body.find("<useragent>Chrome</useragent>"), std::string::npos);
 }
 
 TEST_F(LoginFlow, SessionTicklerAnswersWithoutCookie) {

@@ -199,9 +199,9 @@ TEST(PageRegistry, EveryPageHasAHumanTitle) {
 TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
     FakeRequest fake;
     fake.path = "/app/about.orv";
-    // A name that is no XML name must not break the page. A value is kept with its angle
-    // brackets escaped; the island holds that text escaped once more instead of in a CDATA
-    // section, which a browser reading the island as HTML would end at the first '>'.
+    // A name that is no XML name must not break the page. A value is kept as typed; the island
+    // holds it escaped instead of in a CDATA section, which a browser reading the island as HTML
+    // would end at the first '>'.
     fake.query = "a=1&1bad=2&q=%3Cb%3E%22x%22";
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "URLSubDir", "/");
     Run(fake);
@@ -221,7 +221,7 @@ TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
           "<servername>helpdesk.example:8080</servername>", "<useragent>Chrome</useragent>",
           "<useros>Linux</useros>", "<FILENAME>about.orv</FILENAME>", "<usevoip>0</usevoip>",
           "<ticketclose>2</ticketclose>", "<ticketroute>2</ticketroute>",
-          "<usedatetime>0</usedatetime>", "<A>1</A>", "<Q>&amp;lt;b&amp;gt;\"x\"</Q>"})
+          "<usedatetime>0</usedatetime>", "<A>1</A>", "<Q>&lt;b&gt;\"x\"</Q>"})
         EXPECT_NE(doc.find(part), std::string::npos) << part;
     EXPECT_EQ(doc.find("usehttps"), std::string::npos);
     EXPECT_EQ(doc.find("1BAD"), std::string::npos);

@@ -1,10 +1,13 @@
 // The history page on both databases: inbound and outbound messages in date order for agents,
 // ticket boxes, categories and contacts, what agents who are not administrators may see, the
 // line limit and the CSV and XML forms of a row.
+#include <algorithm>
+
 #include "domain/AccessLevels.h"
 #include "pages/reports/ReportHistory.h"
 #include "runtime/XSLTranslator.h"
 #include "tests/reports/ReportsFixture.h"
+#include "tests/support/WideText.h"
 
 namespace {
 
@@ -183,9 +186,14 @@ TEST_P(HistoryPage, RowsLimitAndDownload) {
     EXPECT_EQ(FilesLeft(), 0);
 }
 
-TEST_P(HistoryPage, StylesheetShowsContactFormAndEscapedRows) {
-    In("<b>hi</b>", "2013-03-05 12:00:00", 40, 2, 5, 0, "a@x.com");
+// Subjects read as typed: markup and reference-like text stay text, and a subject of the
+// column's full width in characters of every length is shown whole.
+TEST_P(HistoryPage, StylesheetShowsContactFormAndRowsAsTyped) {
+    In("<b>hi</b> &amp;lt;", "2013-03-05 12:00:00", 40, 2, 5, 0, "a@x.com");
+    In(WideText(255).c_str(), "2013-03-05 12:30:00", 40, 2, 5, 0, "a@x.com");
     ASSERT_EQ(Run<CReportHistory>("type=2&CONTACT=c@x.com&MSG_FILTER=1" + kRange), "");
+    const Strings subjects = Texts("Subject");
+    EXPECT_NE(std::find(subjects.begin(), subjects.end(), WideText(255)), subjects.end());
     std::string xml = w->Xml();
     xml.insert(xml.find("<root>") + 6,
                "<DOCUMENT><TITLE></TITLE><URLPARAMETERS><TYPE>2</TYPE></URLPARAMETERS></DOCUMENT>");
@@ -195,7 +203,7 @@ TEST_P(HistoryPage, StylesheetShowsContactFormAndEscapedRows) {
     xsl.Translate(xml, (std::string(ORV_SOURCE_DIR) + "/web/reporthistory.orv").c_str(), html);
     for (const char* part :
          {"name=\"CONTACT\"", "value=\"c@x.com\"", "name=\"SEARCH\"", "name=\"MSG_FILTER\"",
-          "&lt;b&gt;hi&lt;/b&gt;</a>", "<a href=\"tickethistory.orv?ID=40\">40</a>"})
+          "&lt;b&gt;hi&lt;/b&gt; &amp;amp;lt;</a>", "<a href=\"tickethistory.orv?ID=40\">40</a>"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
 }
 

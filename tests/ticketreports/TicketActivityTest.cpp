@@ -79,8 +79,9 @@ TEST_P(TicketActivity, HistoryCountsPerBox) {
               "ORV 1283");
 
     Admin();
+    // The box's name as typed: a file is no page.
     EXPECT_EQ(Download<CReportTicketDisp>(std::string("type=ticketbox&TICKETBOX=9&") + kMarch),
-              "\"Ticket Activity by TicketBox\"\r\n\"&lt;VIP&gt; - TicketBox [3/1/2013 - "
+              "\"Ticket Activity by TicketBox\"\r\n\"<VIP> - TicketBox [3/1/2013 - "
               "3/31/2013]\"\r\n\r\n\"TicketBox\",\"New\",\"Moved To\",\"Opened\",\"Restored\","
               "\"Total In\",\"Closed\",\"Deleted\",\"Moved From\",\"Total Out\",\"Total\"\r\n");
     const std::string csv = Download<CReportTicketDisp>(std::string("TICKETBOX=7&") + kMarch);

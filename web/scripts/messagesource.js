@@ -3,12 +3,9 @@
 (function () {
   "use strict";
 
-  // The server keeps a header text with its angle brackets escaped and each carriage return
-  // turned into a line break for display; this undoes both.
+  // The headers as received, each line ending as the text's lines do here.
   function plainHeaders(stored) {
-    var box = document.createElement("textarea");
-    box.innerHTML = stored.replace(/<br\s*\/?>/gi, "");
-    return box.value.replace(/\r\n?/g, "\n");
+    return stored.replace(/\r\n?/g, "\n");
   }
 
   // An outbound message has no received headers: the lines it is sent with stand in for them.

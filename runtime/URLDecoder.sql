@@ -1,0 +1,2 @@
+-- The name an uploaded file keeps is the attachment's: it holds the column's width in characters.
+-- limit kUploadFileNameLimit: Attachments.FileName "File name"
