@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/ORVMutex.h"
+#include "db/DatabaseMutex.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/Thread.h"
 
@@ -64,7 +64,7 @@ private:
     void EndSessionsOfChangedLogins(CODBCQuery& query);
 
     CISAPIExtension* m_extension;
-    std::unique_ptr<CDBMaintenanceMutex> m_maintenanceMutex;
+    CDBMaintenanceMutex m_maintenanceMutex;
     bool m_maintenanceRunning = false;
     int m_timeouts = kRoundTimeouts;
     int m_serverId = 1;
