@@ -46,11 +46,7 @@ unsigned CMonitorThread::Run() {
 
     for (;;) {
         // Held by whichever front end on the database maintains it.
-        const bool running = m_maintenanceMutex.IsLocked();
-        if (running != m_maintenanceRunning) {
-            m_maintenanceRunning = running;
-            m_app->maintenanceRunning = running;
-        }
+        m_maintenanceRunning = m_app->ProbeMaintenance();
         // The stop event wakes the wait at once; the reload event is looked at every round.
         const bool stop = m_stopEvent->Wait(reload ? 0 : kWaitMs);
         if (stop) break;
