@@ -12,7 +12,7 @@ class CMaintenanceTaskLock {
 public:
     // Throws ODBCError_t when the database cannot be reached to take the lock.
     CMaintenanceTaskLock();
-    ~CMaintenanceTaskLock() = default;
+    ~CMaintenanceTaskLock();
     CMaintenanceTaskLock(const CMaintenanceTaskLock&) = delete;
     CMaintenanceTaskLock& operator=(const CMaintenanceTaskLock&) = delete;
 
@@ -33,6 +33,10 @@ public:
     };
     // The lock lent to this thread, when one is held.
     static bool LentToThisThread();
+    // True while an operation runs on another front end (or another process on this machine):
+    // its progress and its cancel request are that front end's. False when the database cannot
+    // be reached to ask.
+    static bool RunsElsewhere();
 
 private:
     CMaintenanceTaskMutex m_mutex;

@@ -1,8 +1,9 @@
 // Two front ends on one database, each a host with a run folder of its own: while a restore runs
 // on the first, a maintenance run with archiving and removal, a second restore or a backup
 // started on the second 0.3 s later is refused, or runs after it on the restored data; nothing
-// the restore brought back is lost; and both front ends show the maintenance notice while the
-// database is held for maintenance.
+// the restore brought back is lost; the second's status page says the operation runs elsewhere
+// and refuses a cancel that would reach nothing; and both front ends show the maintenance notice
+// while the database is held for maintenance.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -93,12 +94,29 @@ protected:
         ASSERT_NE(restore.body.find(kStarted), std::string::npos) << restore.body;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const HttpAnswer onB = m_b->PostMaintenance(m_onB, page, form);
+        const bool started = onB.body.find(kStarted) != std::string::npos;
+        // The second front end's progress and cancel request are its own: while the first
+        // restores, its status page says where the operation runs, and its cancel is refused.
+        const std::string statusOnB =
+            started ? "" : m_b->Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", m_onB).body;
+        const std::string cancelOnB =
+            started
+                ? ""
+                : m_b->PostMaintenance(m_onB, "dbmaintenanceresults.orv", "<Action>cancel</Action>")
+                      .body;
         const bool restoring =
             !Ended(m_a->Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", m_onA).body);
-        const bool started = onB.body.find(kStarted) != std::string::npos;
         if (started) {
             EXPECT_FALSE(restoring) << "started on the second front end while the first restores";
         } else {
+            if (restoring) {
+                EXPECT_NE(statusOnB.find("<Results Code=\"0\" Description=\"A database "
+                                         "maintenance operation started on another front end"),
+                          std::string::npos)
+                    << statusOnB;
+                EXPECT_NE(statusOnB.find("Elsewhere=\"1\""), std::string::npos) << statusOnB;
+                EXPECT_NE(cancelOnB.find("<code>1540</code>"), std::string::npos) << cancelOnB;
+            }
             EXPECT_NE(onB.body.find("<complete>false</complete>"), std::string::npos) << onB.body;
             EXPECT_TRUE((onB.body.find("<code>1540</code>") != std::string::npos &&
                          onB.body.find("Another database maintenance operation is running") !=
