@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -543,8 +544,14 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
     TIMESTAMP_STRUCT cutoff{};
     TimeToTimeStamp(std::time(nullptr) - int64_t(cutoffDays) * 86400, &cutoff);
     MaintReport_t report;
+    std::string path;  // the new file, once made: removed unless its archive is recorded
     try {
         CODBCConn& db = *q.GetConnection();
+        // One transaction from choosing the messages to removing them, reading one snapshot: the
+        // file holds the rows as they were chosen, and what is marked and removed is what the
+        // file holds. A row another connection changes meanwhile (a restore, an agent) fails the
+        // transaction instead of being removed unarchived; on SQLite none can be changed.
+        CDbTransaction transaction(q, TransactionReads::Snapshot);
         const std::vector<int32_t> inbound = kInboundToArchive.All(db, cutoff);
         const std::vector<int32_t> outbound = kOutboundToArchive.All(db, cutoff);
         if (inbound.empty() && outbound.empty()) {
@@ -554,25 +561,24 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         std::set<int> tickets;
         std::set<int> attachments;
         std::vector<int> inboundLinks, outboundLinks;
-        // Each message's ticket, in the order of the messages: the history rows of a removal
-        // name it.
-        std::vector<int32_t> inboundTickets, outboundTickets;
+        // Each message's ticket: the history rows of a removal name it.
+        std::map<int32_t, int32_t> ticketOf;
         const auto takeAlong = [&](const std::vector<int32_t>& messages,
-                                   const CStatement<int32_t(int32_t)>& ticketOf,
+                                   const CStatement<int32_t(int32_t)>& ticketOfMessage,
                                    const CStatement<MessageLink(int32_t)>& linksOf,
-                                   std::vector<int32_t>& ticketsOf, std::vector<int>& links) {
+                                   std::vector<int>& links) {
             for (int32_t id : messages) {
-                const std::optional<int32_t> ticket = ticketOf.One(db, id);
+                const std::optional<int32_t> ticket = ticketOfMessage.One(db, id);
                 if (ticket) tickets.insert(*ticket);
-                ticketsOf.push_back(ticket.value_or(0));
+                ticketOf[id] = ticket.value_or(0);
                 for (const MessageLink& link : linksOf.All(db, id)) {
                     links.push_back(link.link);
                     attachments.insert(link.attachment);
                 }
             }
         };
-        takeAlong(inbound, kInboundTicket, kInboundLinks, inboundTickets, inboundLinks);
-        takeAlong(outbound, kOutboundTicket, kOutboundLinks, outboundTickets, outboundLinks);
+        takeAlong(inbound, kInboundTicket, kInboundLinks, inboundLinks);
+        takeAlong(outbound, kOutboundTicket, kOutboundLinks, outboundLinks);
 
         // The file first: nothing leaves the database before the archive holds it.
         char name[64];
@@ -580,12 +586,13 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         struct tm local {};
         localtime_r(&now, &local);
         std::strftime(name, sizeof name, "ARC%Y%m%d-%H%M%S.ARC", &local);
-        std::string path = folder;
-        if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-        path += name;
+        std::string file = folder;
+        if (!file.empty() && file.back() != '/' && file.back() != '\\') file += '/';
+        file += name;
         CArchiveFile archive(&q);
-        if (archive.Open(path, false) != ARC_OK)
-            return Failure(kMaintFileError, path + " cannot be created");
+        if (archive.Open(file, false) != ARC_OK)
+            return Failure(kMaintFileError, file + " cannot be created");
+        path = file;
         CRowCounter counter(
             progress, kStepArchive, "Archiving",
             int64_t(tickets.size() + inbound.size() + outbound.size() + attachments.size() +
@@ -593,24 +600,26 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         struct Part {
             int table;
             std::vector<int> ids;
+            std::vector<int32_t> stored;  // the ids whose records the file holds
         };
-        const Part parts[] = {{ARC_TABLE_TICKETS, {tickets.begin(), tickets.end()}},
-                              {ARC_TABLE_INBOUNDMESSAGES, inbound},
-                              {ARC_TABLE_OUTBOUNDMESSAGES, outbound},
-                              {ARC_TABLE_ATTACHMENTS, {attachments.begin(), attachments.end()}},
-                              {ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, inboundLinks},
-                              {ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, outboundLinks}};
+        Part parts[] = {{ARC_TABLE_TICKETS, {tickets.begin(), tickets.end()}, {}},
+                        {ARC_TABLE_INBOUNDMESSAGES, inbound, {}},
+                        {ARC_TABLE_OUTBOUNDMESSAGES, outbound, {}},
+                        {ARC_TABLE_ATTACHMENTS, {attachments.begin(), attachments.end()}, {}},
+                        {ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, inboundLinks, {}},
+                        {ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, outboundLinks, {}}};
         int rc = ARC_OK;
-        for (const Part& part : parts) {
+        for (Part& part : parts) {
             const BackupTableDef& def = g_BackupTables[part.table];
             for (size_t i = 0; rc == ARC_OK && i < part.ids.size(); ++i) {
                 archive.ClearRecord();
                 rc = def.backup(archive, part.ids[i]);
                 if (rc == ARC_NOT_FOUND) {
-                    rc = ARC_OK;  // gone meanwhile
+                    rc = ARC_OK;  // not in the snapshot: neither archived nor removed
                     continue;
                 }
                 if (rc == ARC_OK) rc = archive.StoreRecord(part.table, part.ids[i]);
+                if (rc == ARC_OK) part.stored.push_back(part.ids[i]);
                 if (rc == ARC_OK && !counter.Count(def.tableName)) rc = -2;
             }
         }
@@ -621,17 +630,19 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
                             : Failure(kMaintFileError, path + " could not be written (code " +
                                                            std::to_string(rc) + ")");
         }
+        const std::vector<int32_t>& archivedTickets = parts[0].stored;
+        const std::vector<int32_t>& archivedInbound = parts[1].stored;
+        const std::vector<int32_t>& archivedOutbound = parts[2].stored;
 
         if (progress) progress->Report(kStepArchive, "Recording the archive");
-        CDbTransaction transaction(q);
         ArchivesRow row;
         TIMESTAMP_STRUCT created;
         GetTimeStamp(&created);
         row.DateCreated = created;
         row.ArcFilePath = path;
-        row.InMsgRecords = int32_t(inbound.size());
-        row.OutMsgRecords = int32_t(outbound.size());
-        for (int a : attachments) {
+        row.InMsgRecords = int32_t(archivedInbound.size());
+        row.OutMsgRecords = int32_t(archivedOutbound.size());
+        for (int a : parts[3].stored) {
             const std::optional<AttachmentsRow> attachment = AttachmentsRow::ById(db, a);
             if (!attachment) continue;
             if (attachment->IsInbound)
@@ -640,31 +651,32 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
                 ++row.OutAttRecords;
         }
         const int archiveID = ArchivesRow::Insert(db, row);
-        domain::MarkMessagesArchived(db, archiveID, true, inbound);
-        domain::MarkMessagesArchived(db, archiveID, false, outbound);
+        domain::MarkMessagesArchived(db, archiveID, true, archivedInbound);
+        domain::MarkMessagesArchived(db, archiveID, false, archivedOutbound);
         if (remove == 1) {
-            const auto recordArchived = [&](const std::vector<int32_t>& messages,
-                                            const std::vector<int32_t>& ticketsOf, bool isInbound) {
-                for (size_t i = 0; i < messages.size(); ++i)
-                    AddTicketHistoryMessageArchived(db, ticketsOf[i], archiveID, isInbound,
-                                                    messages[i]);
+            const auto recordArchived = [&](const std::vector<int32_t>& messages, bool isInbound) {
+                for (int32_t message : messages)
+                    AddTicketHistoryMessageArchived(db, ticketOf[message], archiveID, isInbound,
+                                                    message);
             };
-            recordArchived(inbound, inboundTickets, true);
-            recordArchived(outbound, outboundTickets, false);
-            CORVString in = IdList(inbound), out = IdList(outbound);
+            recordArchived(archivedInbound, true);
+            recordArchived(archivedOutbound, false);
+            CORVString in = IdList(archivedInbound), out = IdList(archivedOutbound);
             PurgeInboundMessages(in, db);
             PurgeOutboundMessages(out, db);
         } else if (remove == 2) {
-            CORVString ids = IdList({tickets.begin(), tickets.end()});
+            CORVString ids = IdList(archivedTickets);
             PurgeTickets(ids, db);
         }
         transaction.Commit();
+        path.clear();
         report.rows = counter.Rows();
     } catch (const ODBCError_t& e) {
         report = Failure(kMaintDatabaseError, Describe(e));
     } catch (const CORVException& e) {
         report = Failure(kMaintFileError, Describe(e));
     }
+    if (!path.empty()) ::unlink(path.c_str());
     report.seconds = SecondsSince(start);
     return report;
 }

@@ -73,6 +73,7 @@ MaintReport_t ImportArchiveFile(CODBCQuery& query, int archiveID, IMaintenancePr
 // Archives the messages of closed tickets created before the cut-off into a new file in the
 // folder, with their tickets and attachments; records the archive and, by remove (0 nothing,
 // 1 the messages' bodies and attachments, 2 the tickets with their messages), removes what it
-// holds from the database.
+// holds from the database. Choosing, marking and removing are one transaction, so that only what
+// the file holds is removed; when it does not commit, the file goes too.
 MaintReport_t WriteArchive(CODBCQuery& query, const std::string& folder, int cutoffDays, int remove,
                            IMaintenanceProgress* progress);

@@ -99,10 +99,12 @@ private:
     // After the cache: the query gives its prepared statement back to it when it goes.
     std::unique_ptr<CODBCQuery> m_statementQuery;
 
-    // The transaction the guards share (CDbTransaction): how many guards are open, whether a
-    // nested one ended without committing, and what waits for the commit.
+    // The transaction the guards share (CDbTransaction): how many guards are open, whether its
+    // reads see one snapshot, whether a nested one ended without committing, and what waits for
+    // the commit.
     friend class CDbTransaction;
     int m_transactionDepth = 0;
+    bool m_transactionSnapshot = false;
     bool m_transactionFailed = false;
     std::vector<std::function<void()>> m_afterCommit;
 };

@@ -580,11 +580,24 @@ void CODBCQuery::Close() {
     m_longParams.clear();
 }
 
-CDbTransaction::CDbTransaction(CODBCQuery& query) : m_query(query), m_db(*query.GetConnection()) {
-    if (m_db.m_transactionDepth == 0) {
+CDbTransaction::CDbTransaction(CODBCQuery& query, TransactionReads reads)
+    : m_query(query), m_db(*query.GetConnection()) {
+    const bool snapshot = reads == TransactionReads::Snapshot;
+    if (m_db.m_transactionDepth > 0) {
+        if (snapshot && !m_db.m_transactionSnapshot)
+            throw MakeODBCError(kErrDbStatement,
+                                "A transaction that reads one snapshot cannot join one that "
+                                "does not.");
+    } else {
         m_query.Initialize(1, 0);
-        m_query.Execute("BEGIN TRANSACTION");
+        // The isolation goes with the BEGIN: the driver may run each later statement in a
+        // savepoint of its own, where it can no longer be set.
+        if (snapshot && m_db.GetDialect() == SqlDialect::PostgreSQL)
+            RunSessionText(m_db, "BEGIN ISOLATION LEVEL REPEATABLE READ");
+        else
+            m_query.Execute("BEGIN TRANSACTION");
         m_outermost = true;
+        m_db.m_transactionSnapshot = snapshot;
         m_db.m_transactionFailed = false;
         m_db.m_afterCommit.clear();
     }

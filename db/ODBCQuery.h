@@ -164,11 +164,23 @@ private:
 // way out) dooms the whole transaction: the outermost Commit then rolls everything back and
 // throws, so no part of a failed step is ever committed with the rest. A domain call that writes
 // more than one row therefore opens its own guard, whether or not its caller has one.
+//
+// What the reads of a transaction see: Committed, what was committed when each statement began;
+// Snapshot, for work that writes by what it read earlier in the transaction (removes the rows
+// whose ids it read), what was committed when the transaction began, and a write to a row that
+// another transaction changed since then fails, so that the transaction commits nothing. SQLite
+// lets one write transaction in at a time, from its beginning, so that both are the same there; a
+// guard that joins an open transaction takes that one's as it is, and must not ask for Snapshot
+// inside one that was begun Committed.
+enum class TransactionReads { Committed, Snapshot };
+
 class CDbTransaction {
 public:
-    explicit CDbTransaction(CODBCQuery& query);
+    explicit CDbTransaction(CODBCQuery& query,
+                            TransactionReads reads = TransactionReads::Committed);
     // On the statement of typed statements, for pages that run only those.
-    explicit CDbTransaction(CODBCConn& db) : CDbTransaction(db.StatementQuery()) {}
+    explicit CDbTransaction(CODBCConn& db, TransactionReads reads = TransactionReads::Committed)
+        : CDbTransaction(db.StatementQuery(), reads) {}
     ~CDbTransaction();
     CDbTransaction(const CDbTransaction&) = delete;
     CDbTransaction& operator=(const CDbTransaction&) = delete;

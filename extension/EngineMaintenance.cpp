@@ -1,6 +1,6 @@
-// The engine stand-in's three maintenance calls. Each takes the machine-wide task lock (a second
-// request while one runs is refused at once), clears a cancel request left from before, does its
-// work through the backup driver and leaves the outcome in "MaintenanceProg" and
+// The engine stand-in's maintenance calls. Each takes the database's task lock (a second request
+// while one runs on any front end is refused at once), clears a cancel request left from before,
+// does its work through the backup driver and leaves the outcome in "MaintenanceProg" and
 // "LastMaintStatus", with the details in the engine's log.
 #include "platform/EngineMaintenance.h"
 
@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "backup/BackupDriver.h"
+#include "db/DatabaseMutex.h"
+#include "db/MaintenanceTaskLock.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
@@ -26,7 +28,6 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVEvent.h"
-#include "foundation/ORVMutex.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/ServerParameters.h"
@@ -143,8 +144,6 @@ void TellFrontEnds(CODBCQuery& q) {
     }
 }
 
-constexpr const char* kTaskLockName = "ORV_MUTEX_MAINTENANCE_TASK";
-
 // The key file of the installation a backup came from, when the administrator put it beside
 // the backup as "<backup>.key".
 std::optional<CipherKey> SourceKey(IEngineService& log, const std::string& backupPath) {
@@ -158,10 +157,8 @@ std::optional<CipherKey> SourceKey(IEngineService& log, const std::string& backu
     }
 }
 
-thread_local const CMaintenanceTaskLock* t_lentLock = nullptr;
-
 // The task lock and the cancel request of one operation: the lock its starter lent this thread,
-// else its own.
+// else its own. Throws ODBCError_t when the database cannot be reached to take it.
 class CMaintenanceRun {
 public:
     CMaintenanceRun() {
@@ -176,7 +173,8 @@ private:
     bool m_owned = false;
 };
 
-// Holds the database-maintenance lock: the front ends show their notice meanwhile.
+// Holds the database-maintenance lock: the front ends on the database show their notice
+// meanwhile. Throws ODBCError_t when the database cannot be reached to take it.
 class CDatabaseHeld {
 public:
     CDatabaseHeld() { m_held = m_lock.Lock(kLockWaitMs); }
@@ -197,12 +195,18 @@ std::string Summary(const std::string& what, const MaintReport_t& r) {
     return text;
 }
 
+// The ids are chosen and purged in one transaction that reads one snapshot: a row that another
+// connection changed after the choice (a restore, an agent taking a ticket out of the trash) is
+// not purged by the id read before.
 void PurgeIds(CODBCQuery& q, const CStatement<int32_t(TIMESTAMP_STRUCT)>& select,
               const TIMESTAMP_STRUCT& cutoff, void (*purge)(CORVString&, CODBCConn&)) {
-    const std::vector<int32_t> ids = select.All(*q.GetConnection(), cutoff);
+    CODBCConn& db = *q.GetConnection();
+    CDbTransaction transaction(db, TransactionReads::Snapshot);
+    const std::vector<int32_t> ids = select.All(db, cutoff);
     if (ids.empty()) return;
     CORVString list(JoinIds({ids.begin(), ids.end()}).c_str());
-    purge(list, *q.GetConnection());
+    purge(list, db);
+    transaction.Commit();
 }
 
 // What the purge bits take away, each older than the cut-off: 1 closed tickets, 2 the trash
@@ -324,8 +328,16 @@ int RunSteps(IEngineService& log, CRegistryProgress& progress) {
 template <class Body>
 EngineResult RunOperation(IEngineService& log, int* result, int errorCode, const char* done,
                           Body body) {
-    CMaintenanceRun run;
-    if (!run.Owned()) {
+    std::optional<CMaintenanceRun> run;
+    try {
+        run.emplace();
+    } catch (const ODBCError_t& e) {
+        // Nothing is known of another operation's progress: none is written over.
+        log.Log(kMaintErrOdbc, e.m_message);
+        *result = kMaintErrOdbc;
+        return kEngineOk;
+    }
+    if (!run->Owned()) {
         log.Log(kMaintErrBusy, "Another database maintenance operation is running");
         *result = kMaintErrBusy;
         return kEngineOk;
@@ -421,29 +433,4 @@ EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result) {
             TellFrontEnds(q);
             return kMaintProgDone;
         });
-}
-
-CMaintenanceTaskLock::CMaintenanceTaskLock() {
-    try {
-        m_mutex.Create(kTaskLockName);
-        m_held = m_mutex.Lock(0);
-    } catch (const CORVException&) {
-        m_held = false;  // without the run folder there is no machine to share it with
-    }
-}
-
-CMaintenanceTaskLock::~CMaintenanceTaskLock() {
-    if (m_held) m_mutex.Unlock();
-}
-
-CMaintenanceTaskLock::Lend::Lend(const CMaintenanceTaskLock& lock) : m_previous(t_lentLock) {
-    t_lentLock = &lock;
-}
-
-CMaintenanceTaskLock::Lend::~Lend() {
-    t_lentLock = m_previous;
-}
-
-bool CMaintenanceTaskLock::LentToThisThread() {
-    return t_lentLock && t_lentLock->Held();
 }

@@ -23,14 +23,7 @@
 #include "runtime/UploadProgress.h"
 
 CMonitorThread::CMonitorThread(CISAPIApp* app, CISAPIExtension* extension)
-    : CThread(app), m_extension(extension) {
-    try {
-        m_maintenanceMutex = std::make_unique<CDBMaintenanceMutex>();
-    } catch (...) {
-        // Without the run folder there is no maintenance to watch for.
-        TheDebugLog().Write("CMonitorThread::CMonitorThread - maintenance mutex not available");
-    }
-}
+    : CThread(app), m_extension(extension) {}
 
 CMonitorThread::~CMonitorThread() = default;
 
@@ -52,11 +45,8 @@ unsigned CMonitorThread::Run() {
     AdjustWorkersFromDatabase();
 
     for (;;) {
-        const bool running = m_maintenanceMutex && m_maintenanceMutex->IsLocked();
-        if (running != m_maintenanceRunning) {
-            m_maintenanceRunning = running;
-            m_app->maintenanceRunning = running;
-        }
+        // Held by whichever front end on the database maintains it.
+        m_maintenanceRunning = m_app->ProbeMaintenance();
         // The stop event wakes the wait at once; the reload event is looked at every round.
         const bool stop = m_stopEvent->Wait(reload ? 0 : kWaitMs);
         if (stop) break;

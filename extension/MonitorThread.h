@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/ORVMutex.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/Thread.h"
 
@@ -64,7 +63,6 @@ private:
     void EndSessionsOfChangedLogins(CODBCQuery& query);
 
     CISAPIExtension* m_extension;
-    std::unique_ptr<CDBMaintenanceMutex> m_maintenanceMutex;
     bool m_maintenanceRunning = false;
     int m_timeouts = kRoundTimeouts;
     int m_serverId = 1;

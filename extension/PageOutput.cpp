@@ -300,6 +300,9 @@ bool CWorkerThread::AnswerMaintenance() {
     // A page whose name begins with an exempt name is exempt too ("loginxyz", "logouts").
     for (const char* page : exempt)
         if (strncasecmp(request->PageName().c_str(), page, strlen(page)) == 0) return false;
+    // The flag follows the lock once a second: an operation whose end the status page has shown
+    // holds nothing any more.
+    if (!m_app->ProbeMaintenance()) return false;
     // Nothing was done: scripts and anything in front of the host must not take the notice
     // for an answer of the page.
     answerStatus = "503 Service Unavailable";

@@ -33,12 +33,6 @@ private:
     bool m_owned = false;
 };
 
-// Held by the engine service while it maintains the database.
-class CDBMaintenanceMutex : public CORVMutex {
-public:
-    CDBMaintenanceMutex() { Create("ORV_MUTEX_DB_MAINTENANCE"); }
-};
-
 // Serialises the storing of uploaded attachments.
 class COutboundAttachmentMutex : public CORVMutex {
 public:

@@ -1,14 +1,14 @@
 // The engine stand-in's database maintenance: running the maintenance now (purge, archive,
 // backup as the options say), a backup alone, restoring a backup and importing an archive. One
-// operation runs at a time on the machine; the ones that change the database hold the
-// database-maintenance lock, so that every front end shows its maintenance notice meanwhile, while
-// a backup reads a snapshot and leaves the agents at work. Progress goes to "MaintenanceProg" and
-// "LastMaintStatus"; "CancelMaintenance" = 1 stops the operation, which then changes nothing.
+// operation runs at a time on the database (CMaintenanceTaskLock); the ones that change the
+// database hold the database-maintenance lock, so that every front end on it shows its
+// maintenance notice meanwhile, while a backup reads a snapshot and leaves the agents at work.
+// Progress goes to "MaintenanceProg" and "LastMaintStatus" of the front end that runs the
+// operation; "CancelMaintenance" = 1 there stops it, which then changes nothing.
 #pragma once
 
 #include <string>
 
-#include "foundation/ORVMutex.h"
 #include "platform/EngineService.h"
 
 // The engine's status codes in "MaintenanceProg".
@@ -21,39 +21,6 @@ constexpr int kMaintErrRestore = 0x31060011;
 constexpr int kMaintErrImport = 0x31060012;
 // A request refused because another operation runs; never written to "MaintenanceProg".
 constexpr int kMaintErrBusy = 0x31060013;
-
-// The machine-wide lock of the operations: one runs at a time. Whoever starts one takes it
-// first, without waiting, and keeps it until the operation has ended: held, the operation is
-// its own; not held, another one runs, and nothing may be written for this one. A page takes it
-// before it answers, so a refused start is told at once and the running one's progress stays.
-class CMaintenanceTaskLock {
-public:
-    CMaintenanceTaskLock();
-    ~CMaintenanceTaskLock();
-    CMaintenanceTaskLock(const CMaintenanceTaskLock&) = delete;
-    CMaintenanceTaskLock& operator=(const CMaintenanceTaskLock&) = delete;
-
-    bool Held() const { return m_held; }
-
-    // While it lives, the operations called on this thread run under the given (held) lock, as
-    // a named mutex lets its owning thread take it again, instead of refusing themselves as busy.
-    class Lend {
-    public:
-        explicit Lend(const CMaintenanceTaskLock& lock);
-        ~Lend();
-        Lend(const Lend&) = delete;
-        Lend& operator=(const Lend&) = delete;
-
-    private:
-        const CMaintenanceTaskLock* m_previous;
-    };
-    // The lock lent to this thread, when one is held.
-    static bool LentToThisThread();
-
-private:
-    CORVMutex m_mutex;
-    bool m_held = false;
-};
 
 // The secrets' part of an operation's outcome, for its result page, written when any operation
 // ends (0 and empty but after a restore): "RestoreReenciphered" 1 when the backup's secrets were

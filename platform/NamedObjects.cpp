@@ -83,7 +83,10 @@ LockFile::~LockFile() {
 
 bool LockFile::Open(const std::string& name) {
     std::string path = ObjectPath(name, ".lock");
-    if (path.empty()) return false;
+    return !path.empty() && OpenPath(path);
+}
+
+bool LockFile::OpenPath(const std::string& path) {
     bool created;
     m_fd = OpenObjectFile(path, created);
     return m_fd >= 0;
@@ -110,6 +113,14 @@ bool LockFile::Lock(uint32_t timeoutMs) {
 
 void LockFile::Unlock() {
     if (m_fd >= 0) ::flock(m_fd, LOCK_UN);
+}
+
+bool LockFile::IsLockedElsewhere() {
+    if (m_fd < 0) return false;
+    while (::flock(m_fd, LOCK_SH | LOCK_NB) != 0)
+        if (errno != EINTR) return errno == EWOULDBLOCK;
+    ::flock(m_fd, LOCK_UN);
+    return false;
 }
 
 EventFile::~EventFile() {

@@ -23,10 +23,15 @@ public:
     LockFile& operator=(const LockFile&) = delete;
 
     bool Open(const std::string& name);
+    // The lock file at that path, wherever it lies (a lock of something outside the run folder).
+    bool OpenPath(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     // Waits up to timeoutMs (kInfinite: no limit) for the lock; true when it is held.
     bool Lock(uint32_t timeoutMs);
     void Unlock();
+    // True when another open file holds the lock. Probes share: two probes at once do not see
+    // each other. Never on a file that holds the lock itself, whose hold the probe would end.
+    bool IsLockedElsewhere();
 
 private:
     int m_fd = -1;

@@ -386,12 +386,19 @@ static void AvgFinal(sqlite3_context* ctx) {
         sqlite3_result_int64(ctx, s->sum / s->count);
 }
 
-/* Stand-ins for PostgreSQL's transaction locks, so that one statement text prepares on both
-   databases. SQLite lets one writer in at a time, so there is nothing to lock. */
+/* Stand-ins for PostgreSQL's transaction and session locks, so that one statement text prepares
+   on both databases. SQLite lets one writer in at a time, so there is nothing to lock; the
+   session locks of SQLite installations are files beside the database. */
 static void NoLockFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     (void)argc;
     (void)argv;
     sqlite3_result_null(ctx);
+}
+
+static void MainSchemaFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    (void)argv;
+    sqlite3_result_text(ctx, "main", -1, SQLITE_STATIC);
 }
 
 static void NoHashFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -629,6 +636,12 @@ int sqlite3_extension_init(sqlite3* db, char** errorMessage, const sqlite3_api_r
     rc = rc ? rc : sqlite3_create_function(db, "orv_avg", 1, pure, 0, 0, AvgStep, AvgFinal);
     rc = rc ? rc : sqlite3_create_function(db, "pg_advisory_xact_lock", 1, SQLITE_UTF8, 0, NoLockFunc, 0, 0);
     rc = rc ? rc : sqlite3_create_function(db, "hashtext", 1, pure, 0, NoHashFunc, 0, 0);
+    static const char* const sessionLocks[] = {"pg_try_advisory_lock", "pg_advisory_unlock",
+                                               "pg_try_advisory_lock_shared",
+                                               "pg_advisory_unlock_shared"};
+    for (size_t i = 0; i < sizeof sessionLocks / sizeof *sessionLocks; ++i)
+        rc = rc ? rc : sqlite3_create_function(db, sessionLocks[i], 2, SQLITE_UTF8, 0, NoLockFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "current_schema", 0, pure, 0, MainSchemaFunc, 0, 0);
     rc = rc ? rc : RegisterUnicase(db);
     return rc;
 }

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "db/MaintenanceTaskLock.h"
 #include "pages/framework/XMLDataClass.h"
-#include "platform/EngineMaintenance.h"
 #include "runtime/Thread.h"
 
 class CSessionManager;

@@ -143,7 +143,14 @@ void CDBMaintenance::StartTask(std::unique_ptr<CMaintenanceTaskLock> lock, int k
     PageTasks::Start(std::move(task));
 }
 
+// The progress and the cancel request of an operation live with the front end that runs it: the
+// values here would be this front end's last operation's, and a cancel here would reach nothing.
 void CDBMaintenance::Cancel() {
+    if (CMaintenanceTaskLock::RunsElsewhere())
+        ORV_THROW(kErrConflict,
+                  "The database maintenance operation runs on another front end. Cancel it "
+                  "there.",
+                  1, "");
     RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "CancelMaintenance", 1);
 }
 
@@ -151,6 +158,15 @@ void CDBMaintenance::ShowResults() {
     CXMLDocument& doc = PageDoc();
     doc.AddElement("Results", nullptr, false, true);
     const int e = doc.GetChild();
+    if (CMaintenanceTaskLock::RunsElsewhere()) {
+        doc.SetAttribute(e, "Code", 0);
+        doc.SetAttribute(e, "Description",
+                         "A database maintenance operation started on another front end is "
+                         "running. Its progress, its outcome and its Cancel button are shown "
+                         "there.");
+        doc.SetAttribute(e, "Elsewhere", 1);
+        return;
+    }
     DWORD progress = 0;
     // An unreadable value reads as 0: "Please wait...".
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", progress) != 0)

@@ -1,12 +1,13 @@
-// The deleted-items page. Restoring takes back only rows that are in the trash, so a live or
-// unsaved row named in the posted list is never changed; destroying goes through the purge
-// functions, so every kind loses its dependent rows and unlinked attachments the same way.
+// The deleted-items page. Restoring and destroying take only rows that are in the trash, so a
+// live or unsaved row named in the posted list is never changed; destroying goes through the
+// purge functions, so every kind loses its dependent rows and unlinked attachments the same way.
 #include "pages/tickets/Trash.h"
 
 #include <string>
 #include <vector>
 
 #include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "domain/MessageRestore.h"
@@ -62,15 +63,7 @@ std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batc
     return trashed;
 }
 
-void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
-    CORVString ids(text.c_str());
-    kPurges[kind](ids, db);
-}
-
-void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
-    std::vector<int> trashed;
-    for (int32_t id : kAllTrashed.All(db, KindSlots(kind), agentFilter, agentFilter))
-        trashed.push_back(id);
+void Destroy(CODBCConn& db, int kind, const std::vector<int>& trashed) {
     if (trashed.empty()) return;
     // The purge of a ticket also takes its note attachments and whatever messages it still
     // holds, so no link row, file or message is left pointing at a ticket that is gone.
@@ -78,13 +71,35 @@ void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
     kPurges[kind](ids, db);
 }
 
+// What is destroyed is chosen in the transaction that destroys it, from one snapshot of the
+// trash: an item taken out of the trash after the page was shown, or while its id was being read,
+// stays, on any front end.
+void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
+    CDbTransaction transaction(db, TransactionReads::Snapshot);
+    CORVString ids(text.c_str());
+    std::vector<int> batch, trashed;
+    while (NextIdBatch(ids, batch))
+        for (int id : TrashedOf(db, kind, batch)) trashed.push_back(id);
+    Destroy(db, kind, trashed);
+    transaction.Commit();
+}
+
+void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
+    std::vector<int> trashed;
+    for (int32_t id : kAllTrashed.All(db, KindSlots(kind), agentFilter, agentFilter))
+        trashed.push_back(id);
+    Destroy(db, kind, trashed);
+}
+
 void DestroyAll(CODBCConn& db, int kind, int agentFilter) {
+    CDbTransaction transaction(db, TransactionReads::Snapshot);
     if (kind == kTickets) {
         // Messages trashed on their own go too, whatever ticket they belong to.
         DestroyAllOf(db, kInbound, agentFilter);
         DestroyAllOf(db, kOutbound, agentFilter);
     }
     DestroyAllOf(db, kind, agentFilter);
+    transaction.Commit();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
+#include "db/MaintenanceTaskLock.h"
 #include "foundation/Cipher.h"
-#include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
 #include "platform/EngineMaintenance.h"
 #include "tests/backup/BackupWorld.h"
@@ -151,6 +151,61 @@ TEST_P(MaintenanceEngine, RunPurgesAndBacksUpThenRestoresFromTheBackupList) {
         << log.All();
 }
 
+// A message changed by another connection while the archive is being written (a restore on
+// another front end commits) is not removed by the id read before: the change is refused while
+// the archive runs (SQLite), or the archive fails and leaves nothing behind (PostgreSQL).
+TEST_P(MaintenanceEngine, ArchiveRemovesOnlyWhatItArchived) {
+    world->Exec(
+        "UPDATE Tickets SET TicketStateID=1,DateCreated='2001-01-01 00:00:00' WHERE "
+        "TicketID=1");
+    const int message = world->Count(
+        "SELECT MIN(InboundMessageID) FROM InboundMessages WHERE "
+        "TicketID=1");
+    ASSERT_GT(message, 0);
+    const int archives = world->Count("SELECT COUNT(*) FROM Archives");
+    struct ChangingMeanwhile : IMaintenanceProgress {
+        int message = 0;
+        bool tried = false, changed = false;
+        void Report(int step, const std::string&) override {
+            if (step != 2 || tried) return;
+            tried = true;
+            CODBCConn other;
+            other.Connect();
+            other.LimitLockWait(200);
+            CODBCQuery q(&other);
+            try {
+                q.Initialize(1, 0);
+                changed = q.Execute(("UPDATE InboundMessages SET Subject='Restored meanwhile' "
+                                     "WHERE InboundMessageID=" +
+                                     std::to_string(message))
+                                        .c_str()) == 0;
+            } catch (const ODBCError_t&) {
+                changed = false;
+            }
+        }
+        bool Cancelled() override { return false; }
+    } meanwhile;
+    meanwhile.message = message;
+    const MaintReport_t r = WriteArchive(world->Q(), world->archives, 30, 1, &meanwhile);
+    ASSERT_TRUE(meanwhile.tried);
+    const std::string kept =
+        "SELECT COUNT(*) FROM InboundMessages WHERE Subject='Restored "
+        "meanwhile' AND InboundMessageID=" +
+        std::to_string(message);
+    if (meanwhile.changed) {
+        EXPECT_EQ(r.outcome, kMaintDatabaseError) << r.detail;
+        EXPECT_EQ(world->Count(kept), 1);
+        EXPECT_EQ(world->Count("SELECT COUNT(*) FROM Archives"), archives);
+        EXPECT_TRUE(fs::is_empty(world->archives));
+    } else {
+        EXPECT_EQ(r.outcome, kMaintOk) << r.detail;
+        EXPECT_EQ(world->Count("SELECT COUNT(*) FROM InboundMessages WHERE InboundMessageID=" +
+                               std::to_string(message)),
+                  0);
+        EXPECT_EQ(world->Count("SELECT COUNT(*) FROM Archives"), archives + 1);
+    }
+}
+
 // "Back up now" writes a backup alone, with the daily backup off, and purges nothing; a second
 // one within the same second is a file of its own.
 TEST_P(MaintenanceEngine, BackupNowWritesOnlyABackup) {
@@ -173,15 +228,13 @@ TEST_P(MaintenanceEngine, BackupNowWritesOnlyABackup) {
 
 TEST_P(MaintenanceEngine, OneOperationAtATimeAndCancelChangesNothing) {
     {
-        CORVMutex running;
-        running.Create("ORV_MUTEX_MAINTENANCE_TASK");
-        ASSERT_TRUE(running.Lock(1000));
+        auto running = std::make_unique<CMaintenanceTaskLock>();
+        ASSERT_TRUE(running->Held());
         RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", 2);
         int result = -1;
         ASSERT_EQ(RunMaintenanceNow(log, &result), kEngineOk);
         EXPECT_EQ(result, kMaintErrBusy);
         EXPECT_EQ(Progress(), 2u);  // the running operation's progress stays
-        running.Unlock();
     }
     struct Cancelling : IMaintenanceProgress {
         void Report(int, const std::string&) override {}

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "BrowserSupport.h"
-#include "foundation/ORVMutex.h"
+#include "db/DatabaseMutex.h"
 
 namespace {
 

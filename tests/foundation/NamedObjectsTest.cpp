@@ -41,7 +41,8 @@ TEST(NamedObjects, MutexHeldByAProcessIsRefusedUntilThatProcessDies) {
     TempConfig::SetString("RunPath", run);
     pid_t holder = StartHolder("ORV_MUTEX_DB_MAINTENANCE");
     ASSERT_GT(holder, 0);
-    CDBMaintenanceMutex m;
+    CORVMutex m;
+    m.Create("ORV_MUTEX_DB_MAINTENANCE");
     EXPECT_FALSE(m.Lock(0));
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m.IsLocked());

@@ -154,6 +154,7 @@ LiveSystem::LiveSystem(const Options& options) {
     std::vector<std::string> setup = {ORV_SETUP_BIN, "--run", m_run, "--admin-password",
                                       kAdminPassword};
     if (!options.pgsql.empty()) setup.insert(setup.end(), {"--pgsql", options.pgsql});
+    if (!options.sqlite.empty()) setup.insert(setup.end(), {"--sqlite", options.sqlite});
     if (options.demoTickets > 0)
         setup.insert(setup.end(), {"--demo-tickets", std::to_string(options.demoTickets)});
     if (Run(setup) != 0) throw std::runtime_error("setup failed");

@@ -35,13 +35,15 @@ public:
         "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
         "Chrome/120.0.0.0 Safari/537.36";
 
-    // Where a front end's database lives: its own SQLite file, or the PostgreSQL database of
-    // the ODBC connection string; keyFile, when given, is copied into the run folder before
-    // setup, as for a further front end on a database that already holds secrets.
+    // Where a front end's database lives: its own SQLite file, the SQLite file of another front
+    // end (sqlite), or the PostgreSQL database of the ODBC connection string; keyFile, when
+    // given, is copied into the run folder before setup, as for a further front end on a
+    // database that already holds secrets.
     struct Options {
         std::string pgsql;
         std::string keyFile;
         int demoTickets = 0;  // setup's demo content: tickets with messages and contacts
+        std::string sqlite;
     };
 
     // Sets up a fresh run folder and starts the host; ORV_CONFIG of this process points at the

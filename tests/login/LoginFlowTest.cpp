@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "LiveSystem.h"
-#include "foundation/ORVMutex.h"
+#include "db/DatabaseMutex.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The deleted-items page: who may open it, the kinds, the listed document with its counts and
-// agent list, restoring each kind and destroying all of a kind with the agent filter.
+// agent list, restoring each kind, destroying all of a kind with the agent filter, and
+// destroying a selection only where it is in the trash.
 #include "pages/tickets/Trash.h"
 #include "tests/support/Golden.h"
 #include "tests/trash/TrashFixture.h"
@@ -174,6 +175,22 @@ TEST_P(TrashPage, DestroyAllFollowsTheAgentFilter) {
     ASSERT_EQ(Run("VIEW=4", "ACTION=destroy_all"), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Contacts"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketContacts"), 0);
+}
+
+// A page shown before an item was taken out of the trash (here or on another front end) still
+// names it: destroying the selection takes only what is in the trash when it runs.
+TEST_P(TrashPage, DestroySelectedTakesOnlyWhatIsInTheTrash) {
+    Ticket(10, 1);
+    Ticket(11, 0);  // restored since the page was shown
+    Ticket(12, 1);  // not selected
+    Inbound(100, 12, 1);
+    Inbound(101, 12, 0);
+    ASSERT_EQ(Run("VIEW=1", "ACTION=destroy_selected&IDCOLLECTION=10,11"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=10"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID IN (11,12)"), 2);
+    ASSERT_EQ(Run("VIEW=2", "ACTION=destroy_selected&IDCOLLECTION=100,101"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE InboundMessageID=100"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE InboundMessageID=101"), 1);
 }
 
 TRASH_BACKENDS(TrashPage);

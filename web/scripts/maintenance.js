@@ -72,6 +72,8 @@
     var cancel = panel.querySelector("#maintCancel");
     var target = safeNext(new URLSearchParams(location.search).get("next"));
     next.setAttribute("href", target);
+    // An operation of another front end: this one knows only whether it still runs.
+    var elsewhere = false;
     function ask() {
       var request = new XMLHttpRequest();
       request.open("GET", "dbmaintenanceresults.orv?OutputXML=1&t=" + Date.now());
@@ -79,6 +81,14 @@
         var results = element(request.responseXML, "Results");
         if (!results) { setTimeout(ask, 1000); return; }
         var code = results.getAttribute("Code");
+        if (results.getAttribute("Elsewhere") === "1") {
+          elsewhere = true;
+          next.hidden = false;
+          cancel.hidden = true;
+        } else if (elsewhere) {
+          text.textContent = "The operation on the other front end has ended. Its outcome is shown there.";
+          return;
+        }
         text.textContent = results.getAttribute("Description");
         panel.dataset.code = code;
         // What became of a restored backup's secrets is shown by the page itself.
