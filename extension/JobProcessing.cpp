@@ -83,7 +83,7 @@ void CWorkerThread::DoJob() {
     ReadSessionCookie();
     CSessionManager& sessions = m_app->sessions;
 
-    if (strncasecmp(request->PageName().c_str(), "sessiontickler", 14) == 0) {
+    if (pageRule.keepAlive) {
         DebugLog("CWorkerThread::DoJob - sessiontickler for Session [ %s ]", sessionId);
         int found = -1;
         if (hasSessionCookie)
@@ -376,8 +376,7 @@ void CWorkerThread::Authenticate(bool loginPost) {
         return;
     }
     std::string email;
-    if (request->GetFormString("email", email, true) &&
-        strncasecmp(request->PageName().c_str(), "contact", 7) == 0) {
+    if (pageRule.keepsContactEmail && request->GetFormString("email", email, true)) {
         sessions.SetContactEmailPending(agentSession.AgentID, 1);
         sessions.SetContactEmail(agentSession.AgentID, email);
     }

@@ -294,12 +294,8 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
 }
 
 bool CWorkerThread::AnswerMaintenance() {
-    if (!m_app->maintenanceRunning) return false;
-    static const char* const exempt[] = {"dbmaintenanceresults", "login", "logout",
-                                         "sessiontickler"};
-    // A page whose name begins with an exempt name is exempt too ("loginxyz", "logouts").
-    for (const char* page : exempt)
-        if (strncasecmp(request->PageName().c_str(), page, strlen(page)) == 0) return false;
+    if (!m_app->maintenanceRunning || pageRule.maintenance != DuringMaintenance::Notice)
+        return false;
     // The flag follows the lock once a second: an operation whose end the status page has shown
     // holds nothing any more.
     if (!m_app->ProbeMaintenance()) return false;

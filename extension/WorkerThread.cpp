@@ -1,8 +1,6 @@
 // The worker's thread loop and the fixed order in which each job is prepared.
 #include "extension/WorkerThread.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -101,7 +99,9 @@ void CWorkerThread::RunJob() {
     agentSession.AgentUserName = "Unknown";
     agentSession.JobID = static_cast<int32_t>(jobNumber);
     browserSession = CBrowserSession();
+    pageRule = WorkerRule();
     request->Init(ecb, m_app->logins.KeptBody(ecb));
+    pageRule = m_app->pages.RuleFor(request->PageName());
 
     char line[128];
     std::snprintf(line, sizeof line,
@@ -109,10 +109,9 @@ void CWorkerThread::RunJob() {
                   m_threadId);
     TheDebugLog().Write(line);
 
-    // The maintenance results page must answer while maintenance holds the database.
-    const bool maintenancePage =
-        strncasecmp(request->PageName().c_str(), "dbmaintenanceresults", 20) == 0;
-    if (!maintenancePage && !conn.IsConnected() && !Reconnect(true)) return;
+    // The maintenance status page must answer while maintenance holds the database.
+    const bool connecting = pageRule.maintenance != DuringMaintenance::PageWithoutConnecting;
+    if (connecting && !conn.IsConnected() && !Reconnect(true)) return;
     if (conn.IsConnected()) {
         if (m_app->cache.IsDirty()) m_app->cache.ReloadStale(conn);
         if (m_app->sessions.IsResetPending()) m_app->sessions.ProcessResetQueue(&query, request);

@@ -8,13 +8,13 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "runtime/ISAPIThread.h"
+#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 #include "runtime/XSLTranslator.h"
 
 class CISAPIData;
 class CORVException;
 struct ODBCError_t;
-struct PageEntry_t;
 
 class CWorkerThread : public CISAPIThread {
 public:
@@ -92,6 +92,9 @@ public:
     CAgentSession agentSession;
     CBrowserSession browserSession;
     CISAPIData* request = nullptr;
+    // What the worker does for the request's page before any page object runs, as the page
+    // table says it; read as the job starts.
+    WorkerRule pageRule;
     CXSLTranslator xsl;
 
 protected:

@@ -82,6 +82,7 @@ void CPageMap::Build(std::span<const PageRow> rows) {
         entry.access = details.access;
         entry.get = details.get;
         entry.variant = details.variant;
+        entry.worker = details.worker;
         Insert(id.key, entry, details.otherCase);
     }
     for (const auto& [page, factory] : m_classes)
@@ -122,6 +123,15 @@ bool CPageMap::Find(const std::string& pageName, PageEntry_t& out) const {
     out = page.entry;
     if (page.otherCase && SpelledKey(pageName) != page.spelled) out.variant = *page.otherCase;
     return true;
+}
+
+WorkerRule CPageMap::RuleFor(const std::string& pageName) const {
+    const std::string key = KeyOf(pageName);
+    for (size_t length = key.size(); length > 0; --length) {
+        auto it = m_pages.find(key.substr(0, length));
+        if (it != m_pages.end()) return it->second.entry.worker;
+    }
+    return {};
 }
 
 void CPageMap::Lookup(CISAPIData& request, PageEntry_t& out) const {

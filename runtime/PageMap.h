@@ -72,8 +72,8 @@ private:
     unsigned char m_value = 0;
 };
 
-// Output types of a registry row.
-enum : int {
+// Output types of a registry row; a page-table row names one of kOutputXSL to kOutputTempFile.
+enum PageOutput : int {
     kOutputNone = 0,      // empty entry: "not found"
     kOutputXSL = 1,       // rendered page
     kOutputRedirect = 2,  // redirect to path
@@ -121,17 +121,38 @@ inline constexpr GetChanges kOnAction = GetChanges::On("Action");
 // written: the links and buttons that open one carry the token.
 inline constexpr GetChanges kComposer = GetChanges::Always();
 
+// What a request for a page gets while database maintenance holds the database.
+enum class DuringMaintenance : unsigned char {
+    Notice,  // the maintenance notice instead of the page
+    Page,    // the page, as at any other time: logging out, keeping the session alive
+    // The page, and the worker does not connect to the database for it when its connection is
+    // closed: the status page of the maintenance itself.
+    PageWithoutConnecting,
+};
+
+// What the worker does for a page before any page object runs, as the page's row says it. A row's
+// rule holds for every longer name that begins with its key as well: the worker takes the rule of
+// the longest key a name begins with (CPageMap::RuleFor), so "SessionTicklerNow" is the keep-alive
+// probe too and "logouts" is answered during maintenance like "logout".
+struct WorkerRule {
+    DuringMaintenance maintenance = DuringMaintenance::Notice;
+    // The session keep-alive probe of the pages' scripts: the worker answers it itself, for a
+    // session or none, and never sets a cookie.
+    bool keepAlive = false;
+    // A page the desktop clients open with the credentials in the URL and a contact's "email":
+    // the login keeps the address for the agent's next new-contact form.
+    bool keepsContactEmail = false;
+};
+
 // Which page a row is, written positionally at the head of every row:
 // {"key", "CClass" or nullptr, area, output type, "stylesheet"}.
 struct PageIdentity {
     const char* key;
     const char* pageClass;  // nullptr for a page that is only its stylesheet
     PageArea area;          // the area that registers pageClass; None without a class
-    // 1 rendered page (kOutputXSL), 2 redirect (kOutputRedirect), 3 file download (kOutputFile),
-    // 4 the same, then the file is deleted (kOutputTempFile). A digit rather than the name
-    // because the shared page checker, which lists rows that cannot render, reads rows in this
-    // shape; CPageMap::Build refuses any other number.
-    int output;
+    // kOutputXSL a rendered page, kOutputRedirect a redirect, kOutputFile a file download,
+    // kOutputTempFile the same, then the file is deleted; CPageMap::Build refuses the others.
+    PageOutput output;
     const char* stylesheet;  // the path of the entry
 };
 
@@ -148,6 +169,7 @@ struct PageDetails {
     bool lastPage = false;  // a rendered answer becomes the browser session's last page
     GetChanges get;         // no default: each page says what its GET may change
     PageAccess access = PageAccess::Agent;
+    WorkerRule worker = {};  // what the worker does before the page runs
 };
 
 // One row of the page table: {{"key", ..., "stylesheet"}, {.title = ..., .get = ...}}.
@@ -168,6 +190,7 @@ struct PageEntry_t {
     PageAccess access = PageAccess::Agent;
     GetChanges get = GetChanges::Nothing();
     PageVariant variant;  // of the key as the request spells it
+    WorkerRule worker;
 
     // Type 1 with the four fields; fileName and lastPage stay as they are.
     void Set(const char* title, const char* path, PageFactory factory, bool allowXML);
@@ -199,6 +222,9 @@ public:
     void Lookup(CISAPIData& request, PageEntry_t& out) const;
     // The same for a page name as the request object holds it; false when not registered.
     bool Find(const std::string& pageName, PageEntry_t& out) const;
+    // The worker's rule for a page name: the rule of the row with the longest key the name begins
+    // with (its own row, when it has one; letters' case aside); the default rule without one.
+    WorkerRule RuleFor(const std::string& pageName) const;
     size_t Size() const { return m_pages.size(); }
     // Calls visit(key, row) for every row, in key order.
     template <class Visit>

@@ -9,8 +9,9 @@ a bare error number, a row of a table beside its generated row, a write to a tic
 outside domain/, a hand read of a fixed-name form field, a form field's places picked one by one
 in code, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
 (maxlength), a page script that asks the agent a question itself, a text a stylesheet writes
-unescaped, a server parameter or a view type named by a bare number, and a page that compares
-its own key instead of reading its row's variant.
+unescaped, a server parameter or a view type named by a bare number, a page that compares
+its own key instead of reading its row's variant, and a worker that decides by a page's name
+what the page's row says.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -40,6 +41,12 @@ GEN = types.SimpleNamespace(**runpy.run_path(
 # (sqlext/ is code the database runs).
 PRODUCT = ["archive", "backup", "db", "domain", "foundation", "host", "pages", "platform",
            "runtime", "extension", "setup"]
+
+# The request's page name compared: with strcasecmp and kin (a prefix too), == or !=, or the
+# string's own compare or prefix test. Naming it in a log line is no compare.
+PAGE_NAME_COMPARED = (r"\bstrn?(?:case)?cmp\s*\([^;]*\bPageName\(\)"
+                      r"|\bPageName\(\)\s*(?:[!=]=|\.(?:compare|starts_with|rfind|find)\b)"
+                      r"|[!=]=\s*[\w.>*-]*\bPageName\(\)")
 
 RULES = [
     {
@@ -239,12 +246,23 @@ RULES = [
         # naming it in a log line is no compare.
         "what": "compares the page's own key instead of reading its row's variant",
         "pattern": re.compile(
-            r"\bstrn?(?:case)?cmp\s*\([^;]*\bPageName\(\)"
-            r"|\bPageName\(\)\s*(?:[!=]=|\.compare\b)"
-            r"|[!=]=\s*[\w.>*-]*\bPageName\(\)"
+            PAGE_NAME_COMPARED +
             r"|\.(?:Find|Run)\s*\([^;]*\bPageName\(\)"
             r"|=\s*[\w.>*-]*\bPageName\(\)\s*;"),
         "folders": ["pages"],
+        "except": [],
+        "still": [],
+    },
+    {
+        # What the worker does for a page before any page object runs (the keep-alive probe, the
+        # maintenance notice, not connecting for the maintenance status, keeping a contact's
+        # address at login) is a field of the page's row (runtime/PageMap.h), found by the
+        # table's look-up. Caught: the request's page name compared, whole or by its beginning,
+        # or kept in a variable to compare later, anywhere in extension/ and runtime/ (the
+        # look-up in runtime/PageMap.cpp compares keys it made from the name, not the name).
+        "what": "decides by the page's name what the page's row says",
+        "pattern": re.compile(PAGE_NAME_COMPARED + r"|=\s*[\w.>*-]*\bPageName\(\)\s*;"),
+        "folders": ["extension", "runtime"],
         "except": [],
         "still": [],
     },

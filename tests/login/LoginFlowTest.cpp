@@ -1,6 +1,7 @@
 // The login road over loopback against a real installation: login page, login answers, the
-// keep-alive probe, long headers, refusals, URL credentials, single login, activity rows, a restart
-// that keeps the sessions, expiry and the maintenance notice.
+// keep-alive probe, long headers, refusals, URL credentials (a contact's address kept at login),
+// single login, activity rows, a restart that keeps the sessions, expiry and the maintenance
+// notice.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -176,6 +177,25 @@ TEST_F(LoginFlow, UrlCredentialsRedirectWithoutThem) {
     const HttpAnswer noCookie = sys->Request("POST", "/login.orv", "",
                                              FormBody({{"username", "admin"}, {"password", "x"}}));
     EXPECT_NE(noCookie.body.find("Your browser does not accept cookies."), std::string::npos);
+}
+
+// A desktop client that logs in on one of the contact pages with an address in the form finds
+// the address in the agent's next new-contact form; a login on another page keeps none.
+TEST_F(LoginFlow, UrlLoginOnAContactPageKeepsTheAddressForTheNewContact) {
+    const std::string client = "TidewellClient.5.0";
+    const std::string credentials =
+        std::string(".orv?username=admin&password=") + LiveSystem::kAdminPassword;
+    for (const std::string page : {"contactframe", "formdump"}) {
+        SCOPED_TRACE(page);
+        const HttpAnswer login = sys->Request("POST", "/" + page + credentials, "",
+                                              FormBody({{"email", "walk.in@example.com"}}), client);
+        ASSERT_EQ(login.status, 302) << login.body;
+        const HttpAnswer form =
+            sys->Request("GET", "/contact.orv", login.SessionCookie(), "", client);
+        EXPECT_EQ(form.body.find("walk.in@example.com") != std::string::npos,
+                  page == "contactframe")
+            << form.body;
+    }
 }
 
 TEST_F(LoginFlow, LostCookieNeedsTheRecoveryKeyAndAnotherAgentIdIsNoSession) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "db/DatabaseMutex.h"
 #include "db/records/Schema.h"
 #include "extension/PageClasses.h"
 #include "foundation/Exceptions.h"
@@ -108,6 +109,7 @@ protected:
         worker->request->m_urlSubDir = worker->urlSubDir;
         try {
             worker->request->Init(worker->ecb);
+            worker->pageRule = app.pages.RuleFor(worker->request->PageName());
             if (!worker->AnswerMaintenance()) worker->CallPage();
             worker->FinishJob();
         } catch (const CORVException& e) {
@@ -495,6 +497,10 @@ TEST_F(PageOutput, FailingServerVariableGivesOneErrorPage) {
 }
 
 TEST_F(PageOutput, MaintenanceNoticeIsTheOnlyAnswer) {
+    // The worker asks the lock, which lives with the database, before it answers with the notice.
+    CTestDb db;
+    CDBMaintenanceMutex held;
+    ASSERT_TRUE(held.Lock(1000));
     app.maintenanceRunning = true;
     FakeRequest fake;
     Run(fake);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "extension/PageClasses.h"
 #include "foundation/Exceptions.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/PageMap.h"
@@ -121,6 +122,41 @@ TEST(PageMap, RefusesATableThatDisagreesWithTheRegisteredClasses) {
                 EXPECT_NE(std::string(e.what()).find(name), std::string::npos)
                     << e.what() << " does not name " << name;
         }
+    }
+}
+
+// What the worker does before a page runs is its row's to say, and a row's rule holds for the
+// longer names that begin with its key: the longest such key decides, also when its own row sets
+// nothing ("dbmaintenance" is no status page although "dbmaintenanceresults" begins with it).
+TEST(PageMap, TheWorkersRuleIsThatOfTheLongestKeyTheNameBeginsWith) {
+    CPageMap pages;
+    RegisterPages(pages);
+    using enum DuringMaintenance;
+    const struct {
+        const char* name;
+        DuringMaintenance maintenance;
+        bool keepAlive, keepsContactEmail;
+    } cases[] = {
+        {"sessiontickler", Page, true, false},
+        {"/app/SessionTicklerNow.orv", Page, true, false},
+        {"dbmaintenanceresults", PageWithoutConnecting, false, false},
+        {"DBMaintenanceResultsX", PageWithoutConnecting, false, false},
+        {"dbmaintenance", Notice, false, false},
+        {"logout", Page, false, false},
+        {"logouts", Page, false, false},
+        {"contact", Notice, false, true},
+        {"contactsearchresults", Notice, false, true},
+        {"ContactCard", Notice, false, true},
+        {"ticketlist", Notice, false, false},
+        {"nosuchpage", Notice, false, false},
+        {"", Notice, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkerRule rule = pages.RuleFor(c.name);
+        EXPECT_EQ(rule.maintenance, c.maintenance);
+        EXPECT_EQ(rule.keepAlive, c.keepAlive);
+        EXPECT_EQ(rule.keepsContactEmail, c.keepsContactEmail);
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Rules of the one-way check on small trees: a second row of a table beside its generated row, a
 form that reads one name from several places one field at a time, a server parameter or a view
-type named by a bare number, and a page that compares its own key."""
+type named by a bare number, a page that compares its own key, and a worker that decides by a
+page's name what the page's row says."""
 import os
 import runpy
 import tempfile
@@ -107,6 +108,28 @@ class BareNumbers(unittest.TestCase):
             with self.subTest(text=text):
                 root = tree({"pages/a/Page.cpp": "void F() {\n    " + text + "\n}\n"})
                 self.assertEqual(CHECK["offenders"](root, rule) == {"pages/a/Page.cpp"}, caught)
+
+
+class WorkerPageNames(unittest.TestCase):
+    RULE = next(rule for rule in CHECK["RULES"] if "page's name what the page's row" in rule["what"])
+
+    def test_the_worker_asks_the_page_table_and_only_logs_the_name(self):
+        cases = [
+            ('if (strncasecmp(request->PageName().c_str(), "sessiontickler", 14) == 0) Probe();\n',
+             True),
+            ('if (request->PageName().starts_with("contact")) Keep();\n', True),
+            ('if ("logout" == request->PageName()) return false;\n', True),
+            ("const std::string page = request->PageName();\n", True),
+            ("pageRule = m_app->pages.RuleFor(request->PageName());\n", False),
+            ("m_app->pages.Find(request->PageName(), row);\n", False),
+            ('DebugLog("page [ %s ]", request->PageName().c_str());\n', False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                root = tree({"extension/Worker.cpp": text,
+                             "pages/a/Page.cpp": "kPages.Run(*this, m_request->PageName());\n"})
+                found = CHECK["offenders"](root, self.RULE)
+                self.assertEqual(found == {"extension/Worker.cpp"}, caught)
 
 
 if __name__ == "__main__":
