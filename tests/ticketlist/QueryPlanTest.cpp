@@ -307,9 +307,9 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
     if (!sqlite && !std::getenv("ORV_PG_DIR"))
         GTEST_SKIP() << "the search statements are read from the log of scripts/pg-temp.sh";
-    const std::regex lookup(sqlite ? "MATCH \\?" : "ILIKE (\\?|\\$\\d+)");
+    const std::regex lookup(sqlite ? "MATCH \\?" : "LIKE orv_fold\\((\\?|\\$\\d+)\\)");
     const std::regex indexed(sqlite ? "VIRTUAL TABLE INDEX \\d+:M"
-                                    : "Bitmap Index Scan on ix_\\w+_text\\b");
+                                    : "Bitmap Index Scan on ix_\\w+_fold\\b");
     const std::regex unindexed("VIRTUAL TABLE INDEX \\d+:\\n");
     const auto count = [](const std::string& text, const std::regex& re) {
         return std::distance(std::sregex_iterator(text.begin(), text.end(), re),
@@ -440,7 +440,7 @@ TEST_P(QueryPlans, ContactNameSearchStartsFromTheNameIndexAtEverySize) {
         for (const std::string& row : Plan("PREPARE\n" + search + "\nEXECUTE('%Dubois%')"))
             plan += row + "\n";
         SCOPED_TRACE(std::to_string(total) + " tickets\n" + plan);
-        EXPECT_NE(plan.find("Bitmap Index Scan on ix_contacts_name_text"), std::string::npos);
+        EXPECT_NE(plan.find("Bitmap Index Scan on ix_contacts_name_fold"), std::string::npos);
         EXPECT_NE(plan.find("using tickets_pkey on tickets"), std::string::npos);
         for (const char* table : {"tickets", "ticketcontacts", "contacts"})
             EXPECT_EQ(plan.find(std::string("Seq Scan on ") + table + " "), std::string::npos)
