@@ -254,9 +254,10 @@ private:
             size_t operand = next;
             if (operand < m_tokens.size() && m_tokens[operand].kind == Kind::Word) {
                 const size_t open = NextSolid(operand + 1);
-                operand = open < m_tokens.size() && IsPunct(m_tokens[open], '(') && m_match[open] > 0
-                              ? static_cast<size_t>(m_match[open])
-                              : m_tokens.size();
+                operand =
+                    open < m_tokens.size() && IsPunct(m_tokens[open], '(') && m_match[open] > 0
+                        ? static_cast<size_t>(m_match[open])
+                        : m_tokens.size();
             } else if (operand < m_tokens.size() && m_tokens[operand].kind != Kind::Param &&
                        m_tokens[operand].kind != Kind::String) {
                 operand = m_tokens.size();

@@ -249,8 +249,9 @@ int CTicketSearch::CountFound(const CSqlFragment& found, const CSqlFragment& con
             .Fragment("found", found)
             .Fragment("where", conditions)
             .Timeout(m_timeout);
-        const FoundRow row =
-            (ofAll ? kSearchCountOfAll : kSearchCount).One(Db(), slots, values).value_or(FoundRow{});
+        const FoundRow row = (ofAll ? kSearchCountOfAll : kSearchCount)
+                                 .One(Db(), slots, values)
+                                 .value_or(FoundRow{});
         if (row.tickets > kMaxSearchLines || row.rows < limit)
             return std::min(row.tickets, kMaxSearchLines + 1);
     }

@@ -455,9 +455,9 @@ TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
 TEST_P(SearchPages, AnEarlierDatabaseGetsTextIndexesOfFoldedText) {
     w.As(1, true, "admin");
     const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
-    const char* const columns[][2] = {{"Tickets", "Subject"},          {"InboundMessages", "Subject"},
-                                      {"InboundMessages", "Body"},      {"OutboundMessages", "Subject"},
-                                      {"OutboundMessages", "Body"},     {"Contacts", "Name"},
+    const char* const columns[][2] = {{"Tickets", "Subject"},       {"InboundMessages", "Subject"},
+                                      {"InboundMessages", "Body"},  {"OutboundMessages", "Subject"},
+                                      {"OutboundMessages", "Body"}, {"Contacts", "Name"},
                                       {"PersonalData", "DataValue"}};
     if (sqlite) {
         const std::string version = w.db.Text("PRAGMA schema_version");
@@ -476,10 +476,11 @@ TEST_P(SearchPages, AnEarlierDatabaseGetsTextIndexesOfFoldedText) {
                          " gin_trgm_ops)");
         }
     }
-    w.Exec({"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
-            "(703,'Νίκος Παπαδόπουλος',0,0)",
-            "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,703)",
-            "UPDATE Tickets SET Subject='Ο λογαριασμός σας' WHERE TicketID=60"});
+    w.Exec(
+        {"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(703,'Νίκος Παπαδόπουλος',0,0)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,703)",
+         "UPDATE Tickets SET Subject='Ο λογαριασμός σας' WHERE TicketID=60"});
 
     CreateSchema(w.db.Query());
     if (sqlite) {
