@@ -129,10 +129,8 @@ CTextColumn::Rows CTextColumn::Holding(SqlDialect dialect, const std::string& te
 CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std::string& term,
                                    const std::string& pattern, bool throughIndex) const {
     const CSqlFragment column = CSqlFragment().Add(alias).Add(m_column);
-    if (dialect == SqlDialect::PostgreSQL && !throughIndex)
-        // The same text as the index's, which the planner must not see as the index's: it would
-        // gather every row of a common word through the index to sort them.
-        return Folded(CSqlFragment().Add(column).Add(" || ''"), pattern);
+    // PostgreSQL weighs the index by the statistics it keeps of the folded text, which the index
+    // on that text gives it: a common word is walked, a rare one looked up.
     if (dialect != SqlDialect::SQLite || !throughIndex || !Indexed(term))
         return Folded(column, pattern);
     // The index matches a phrase of trigrams, so it answers a few rows more than LIKE: the LIKE,

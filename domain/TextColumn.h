@@ -44,8 +44,8 @@ public:
 
     // The condition that the column of a row holds term. alias names the row's table in the
     // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
-    // throughIndex false gives the plain LIKE, for a word FindsFew says many rows hold, which
-    // no index serves.
+    // throughIndex false gives the plain LIKE on SQLite, for a word FindsFew says many rows
+    // hold, which no index serves; PostgreSQL chooses by the statistics of the folded text.
     CSqlFragment Contains(SqlDialect dialect, SqlText alias, const std::string& term,
                           const std::string& pattern, bool throughIndex = true) const;
 

@@ -733,10 +733,14 @@ def search_statements(dialect, tables):
         elif dialect == 'postgresql':
             # On the column's text folded (orv_fold of sqlext/pg_functions.sql), which searches
             # match with LIKE. The index of earlier versions, on the column itself (searched with
-            # ILIKE, which lowers case without folding it), goes once the new one is there.
+            # ILIKE, which lowers case without folding it), goes once the new one is there. A new
+            # index on an expression has no statistics of that text until the table is analysed:
+            # the planner would take every word for a rare one.
             for c in t.search:
-                out.append('CREATE INDEX IF NOT EXISTS IX_%s_%s_Fold ON %s USING gin (orv_fold(%s) '
-                           'gin_trgm_ops)' % (t.name, c, t.name, c))
+                index = 'IX_%s_%s_Fold' % (t.name, c)
+                out.append("DO $$ BEGIN IF to_regclass('%s') IS NULL THEN CREATE INDEX %s ON %s "
+                           "USING gin (orv_fold(%s) gin_trgm_ops); ANALYZE %s; END IF; END $$"
+                           % (index.lower(), index, t.name, c, t.name))
                 out.append('DROP INDEX IF EXISTS IX_%s_%s_Text' % (t.name, c))
     return out
 

@@ -462,9 +462,3 @@ CSqlFragment CSearchConditions::Found() {
     return CSqlFragment().Add("(").Add(lists).Add(
         m_db.GetDialect() == SqlDialect::SQLite ? kFoundFirst : kFoundEach);
 }
-
-bool CSearchConditions::CountUsesSubjectIndex() {
-    return m_db.GetDialect() == SqlDialect::PostgreSQL && !m_c.subject.empty() &&
-           !m_c.subjectExact && CTextColumn::Indexed(m_c.subject) &&
-           StartOfCount() == CountStart::Tickets;
-}

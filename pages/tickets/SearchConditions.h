@@ -76,9 +76,6 @@ public:
     // after some tickets reads about as many rows as it counts. The same ticket may come more
     // than once (two of its messages hold the word); the conditions of Where() still decide.
     CSqlFragment Found();
-    // Whether that count finds its tickets through the subject's trigram index on PostgreSQL,
-    // which the planner must be told to use (TicketSearch.sql).
-    bool CountUsesSubjectIndex();
 
 private:
     // Which words are looked for through the index: those few tickets or messages hold (the

@@ -224,7 +224,7 @@ void CTicketSearch::Search() {
         CSqlFragment also;
         if (!counted.Empty()) also.Add(kAndAlso).Add(counted);
         also.Add(readable);
-        const int found = CountFound(conditions.Found(), also, conditions.CountUsesSubjectIndex());
+        const int found = CountFound(conditions.Found(), also);
         CXMLChild note(doc, "More");
         note.Attr("Description", text.c_str());
         if (found > kMaxSearchLines)
@@ -235,8 +235,7 @@ void CTicketSearch::Search() {
     }
 }
 
-int CTicketSearch::CountFound(const CSqlFragment& found, const CSqlFragment& conditions,
-                              bool ofAll) {
+int CTicketSearch::CountFound(const CSqlFragment& found, const CSqlFragment& conditions) {
     // The values of both slots, in the order of the text: {found} comes first.
     std::vector<SqlValue> values(found.Values().begin(), found.Values().end());
     values.insert(values.end(), conditions.Values().begin(), conditions.Values().end());
@@ -249,9 +248,7 @@ int CTicketSearch::CountFound(const CSqlFragment& found, const CSqlFragment& con
             .Fragment("found", found)
             .Fragment("where", conditions)
             .Timeout(m_timeout);
-        const FoundRow row = (ofAll ? kSearchCountOfAll : kSearchCount)
-                                 .One(Db(), slots, values)
-                                 .value_or(FoundRow{});
+        const FoundRow row = kSearchCount.One(Db(), slots, values).value_or(FoundRow{});
         if (row.tickets > kMaxSearchLines || row.rows < limit)
             return std::min(row.tickets, kMaxSearchLines + 1);
     }

@@ -37,8 +37,8 @@ public:
 private:
     void ShowForm();
     // The tickets found (CSearchConditions::Found) that pass conditions, counted up to one more
-    // than the most one search may list; ofAll: planned as if every one were wanted.
-    int CountFound(const CSqlFragment& found, const CSqlFragment& conditions, bool ofAll);
+    // than the most one search may list.
+    int CountFound(const CSqlFragment& found, const CSqlFragment& conditions);
 
     int m_msgID = 0;
     bool m_inbound = false;

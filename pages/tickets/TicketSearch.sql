@@ -55,17 +55,6 @@ Tickets as T INNER JOIN TicketBoxes ON T.TicketBoxID = TicketBoxes.TicketBoxID
 SELECT COUNT(*), COUNT(DISTINCT TicketID) FROM (SELECT TOP {limit} T.TicketID FROM {found}
     WHERE 1 = 1{where}) Counted;
 
--- The same count on PostgreSQL for a word of the subject, which the subject's trigram index finds:
--- planned as if every ticket were wanted, as TextColumn.sql's look-up is (given the limit alone,
--- the planner would read the tickets from the table's start, testing each); only the limit's
--- tickets are read still.
--- kSearchCountOfAll "TicketSearch.SearchCountOfAll": FoundRow(SqlValues)
--- fill limit: 1001
--- fill found: Tickets as T
--- fill where: " AND T.IsDeleted = 0 AND T.OwnerID = ?"
-WITH Found AS MATERIALIZED (SELECT T.TicketID FROM {found} WHERE 1 = 1{where})
-    SELECT COUNT(*), COUNT(DISTINCT TicketID) FROM (SELECT TOP {limit} TicketID FROM Found) Counted;
-
 -- The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 -- piece kOpenedDate: "T.OpenTimeStamp"
 -- piece kReopenedDate
