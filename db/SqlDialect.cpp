@@ -250,9 +250,19 @@ private:
             }
         } else if (t.upper == "LIKE" && m_dialect == SqlDialect::SQLite) {
             // SQLite's LIKE has no default escape character; PostgreSQL's is the backslash.
-            const size_t operand = next;
-            if (operand < m_tokens.size() &&
-                (m_tokens[operand].kind == Kind::Param || m_tokens[operand].kind == Kind::String)) {
+            // The pattern is a placeholder, a text or a function of one (orv_fold(?)).
+            size_t operand = next;
+            if (operand < m_tokens.size() && m_tokens[operand].kind == Kind::Word) {
+                const size_t open = NextSolid(operand + 1);
+                operand =
+                    open < m_tokens.size() && IsPunct(m_tokens[open], '(') && m_match[open] > 0
+                        ? static_cast<size_t>(m_match[open])
+                        : m_tokens.size();
+            } else if (operand < m_tokens.size() && m_tokens[operand].kind != Kind::Param &&
+                       m_tokens[operand].kind != Kind::String) {
+                operand = m_tokens.size();
+            }
+            if (operand < m_tokens.size()) {
                 const size_t after = NextSolid(operand + 1);
                 if (after >= m_tokens.size() || !IsWord(m_tokens[after], "ESCAPE"))
                     m_suffix[operand] += " ESCAPE '\\'";

@@ -717,10 +717,10 @@ def search_statements(dialect, tables):
             add = 'INSERT INTO %s (rowid,%s) VALUES (NEW.%s,%s);' % (fts, cols, t.key, new)
             drop = "INSERT INTO %s (%s,rowid,%s) VALUES ('delete',OLD.%s,%s);" % (fts, fts, cols, t.key, old)
             trigger = 'TR_%s_Text' % t.name
-            # The tokenizer of the extension lowers case as UNOCASE does, so that the index finds
-            # every row LIKE finds.
+            # The tokenizer of the extension folds case as orv_fold does, so that the index finds
+            # every row a search's LIKE over orv_fold finds.
             out.append("CREATE VIRTUAL TABLE IF NOT EXISTS %s USING fts5(%s, content='%s', "
-                       "content_rowid='%s', tokenize='unicase_trigram')" % (fts, cols, t.name, t.key))
+                       "content_rowid='%s', tokenize='casefold_trigram')" % (fts, cols, t.name, t.key))
             out.append('CREATE TRIGGER IF NOT EXISTS %s_Insert AFTER INSERT ON %s\nBEGIN\n  %s\nEND'
                        % (trigger, t.name, add))
             out.append('CREATE TRIGGER IF NOT EXISTS %s_Delete AFTER DELETE ON %s\nBEGIN\n  %s\nEND'
@@ -731,11 +731,17 @@ def search_statements(dialect, tables):
             out.append("INSERT INTO %s (%s) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM %s_docsize) "
                        "AND EXISTS (SELECT 1 FROM %s)" % (fts, fts, fts, t.name))
         elif dialect == 'postgresql':
-            # On the column itself: searches cast it to text and match with ILIKE, which is what
-            # LIKE on a citext column does, and the index serves that cast.
+            # On the column's text folded (orv_fold of sqlext/pg_functions.sql), which searches
+            # match with LIKE. The index of earlier versions, on the column itself (searched with
+            # ILIKE, which lowers case without folding it), goes once the new one is there. A new
+            # index on an expression has no statistics of that text until the table is analysed:
+            # the planner would take every word for a rare one.
             for c in t.search:
-                out.append('CREATE INDEX IF NOT EXISTS IX_%s_%s_Text ON %s USING gin (%s gin_trgm_ops)'
-                           % (t.name, c, t.name, c))
+                index = 'IX_%s_%s_Fold' % (t.name, c)
+                out.append("DO $$ BEGIN IF to_regclass('%s') IS NULL THEN CREATE INDEX %s ON %s "
+                           "USING gin (orv_fold(%s) gin_trgm_ops); ANALYZE %s; END IF; END $$"
+                           % (index.lower(), index, t.name, c, t.name))
+                out.append('DROP INDEX IF EXISTS IX_%s_%s_Text' % (t.name, c))
     return out
 
 

@@ -1,11 +1,12 @@
 /* SQLite extension with the SQL Server functions the help desk's statements use: getdate,
  * datepart, datediff, dateadd, len, reverse, charindex and an integer-preserving average; and
  * text compared without case in every script, as on PostgreSQL: the collation UNOCASE of the
- * text columns, LIKE, lower, upper and the text indexes' tokenizer unicase_trigram.
+ * text columns, LIKE, lower, upper, orv_fold and the text indexes' tokenizer casefold_trigram.
  * Loaded on every connection through the SQLite ODBC driver's LoadExt option. */
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -272,6 +273,14 @@ static UChar32 NextLower(const unsigned char* s, int* i, int n) {
     return u_tolower(c);
 }
 
+/* A character as a search compares it: in lower case, the final sigma as the sigma, so that
+ * "ΝΊΚΟΣ" finds "Νίκος"; the same as orv_fold of sqlext/pg_functions.sql on PostgreSQL. */
+static UChar32 Folded(UChar32 c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    c = u_tolower(c);
+    return c == 0x03C2 ? 0x03C3 : c;
+}
+
 static int UnicaseCompare(void* unused, int n1, const void* a, int n2, const void* b) {
     (void)unused;
     const unsigned char* x = a;
@@ -484,13 +493,16 @@ static void LikeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_free(tokens);
 }
 
-/* lower(text) and upper(text) of every script, as PostgreSQL's. */
+/* lower(text) and upper(text) of every script, as PostgreSQL's, and orv_fold(text), the text a
+ * search compares. */
+enum { kToLower, kToUpper, kToFolded };
+
 static void CaseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     (void)argc;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
     const unsigned char* s = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
-    const int upper = sqlite3_user_data(ctx) != 0;
+    const int to = (int)(intptr_t)sqlite3_user_data(ctx);
     /* A case pair may differ in length by a byte (U+023A and U+2C65): room for half again. */
     unsigned char* out = sqlite3_malloc64((sqlite3_uint64)n * 2 + 1);
     if (!out) {
@@ -507,31 +519,32 @@ static void CaseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             w += i - start;
             continue;
         }
-        c = upper ? u_toupper(c) : u_tolower(c);
+        c = to == kToUpper ? u_toupper(c) : to == kToFolded ? Folded(c) : u_tolower(c);
         U8_APPEND_UNSAFE(out, w, c);
     }
     sqlite3_result_text(ctx, (const char*)out, w, sqlite3_free);
 }
 
-/* The text indexes' tokenizer: the built-in trigram one, case-sensitive, over the text in lower
- * case, so that an index finds what LIKE finds. Offsets given back are those of the text. */
+/* The text indexes' tokenizer: the built-in trigram one, case-sensitive, over the text folded as
+ * orv_fold folds it, so that an index finds what a search's LIKE over orv_fold finds. Offsets
+ * given back are those of the text. */
 typedef struct {
     fts5_tokenizer trigram;
     Fts5Tokenizer* instance;
-} LowerTrigram;
+} FoldedTrigram;
 
 typedef struct {
     void* ctx;
     int (*token)(void*, int, const char*, int, int, int);
-    const int* offsets; /* for each byte of the lower-case text, the text's byte it came from */
-} LowerTokens;
+    const int* offsets; /* for each byte of the folded text, the text's byte it came from */
+} FoldedTokens;
 
-static int LowerTrigramCreate(void* api, const char** args, int argCount, Fts5Tokenizer** out) {
+static int FoldedTrigramCreate(void* api, const char** args, int argCount, Fts5Tokenizer** out) {
     (void)args;
     (void)argCount;
     fts5_api* fts = api;
     void* data = 0;
-    LowerTrigram* t = sqlite3_malloc(sizeof(LowerTrigram));
+    FoldedTrigram* t = sqlite3_malloc(sizeof(FoldedTrigram));
     if (!t) return SQLITE_NOMEM;
     int rc = fts->xFindTokenizer(fts, "trigram", &data, &t->trigram);
     static const char* const kSensitive[] = {"case_sensitive", "1"};
@@ -544,27 +557,27 @@ static int LowerTrigramCreate(void* api, const char** args, int argCount, Fts5To
     return SQLITE_OK;
 }
 
-static void LowerTrigramDelete(Fts5Tokenizer* tokenizer) {
-    LowerTrigram* t = (LowerTrigram*)tokenizer;
+static void FoldedTrigramDelete(Fts5Tokenizer* tokenizer) {
+    FoldedTrigram* t = (FoldedTrigram*)tokenizer;
     t->trigram.xDelete(t->instance);
     sqlite3_free(t);
 }
 
-static int LowerToken(void* context, int flags, const char* token, int length, int start,
+static int FoldedToken(void* context, int flags, const char* token, int length, int start,
                       int end) {
-    const LowerTokens* c = context;
+    const FoldedTokens* c = context;
     return c->token(c->ctx, flags, token, length, c->offsets[start], c->offsets[end]);
 }
 
-static int LowerTrigramTokenize(Fts5Tokenizer* tokenizer, void* ctx, int flags, const char* text,
+static int FoldedTrigramTokenize(Fts5Tokenizer* tokenizer, void* ctx, int flags, const char* text,
                                 int n, int (*token)(void*, int, const char*, int, int, int)) {
-    LowerTrigram* t = (LowerTrigram*)tokenizer;
+    FoldedTrigram* t = (FoldedTrigram*)tokenizer;
     const unsigned char* s = (const unsigned char*)text;
     const sqlite3_uint64 room = (sqlite3_uint64)n * 2 + 1;
-    unsigned char* lower = sqlite3_malloc64(room);
+    unsigned char* folded = sqlite3_malloc64(room);
     int* offsets = sqlite3_malloc64(room * sizeof(int));
-    if (!lower || !offsets) {
-        sqlite3_free(lower);
+    if (!folded || !offsets) {
+        sqlite3_free(folded);
         sqlite3_free(offsets);
         return SQLITE_NOMEM;
     }
@@ -575,18 +588,18 @@ static int LowerTrigramTokenize(Fts5Tokenizer* tokenizer, void* ctx, int flags, 
         U8_NEXT(s, i, n, c);
         const int from = w;
         if (c < 0) {
-            memcpy(lower + w, s + start, (size_t)(i - start));
+            memcpy(folded + w, s + start, (size_t)(i - start));
             w += i - start;
         } else {
-            U8_APPEND_UNSAFE(lower, w, u_tolower(c));
+            U8_APPEND_UNSAFE(folded, w, Folded(c));
         }
         for (int k = from; k < w; ++k) offsets[k] = start;
     }
     offsets[w] = n;
-    LowerTokens context = {ctx, token, offsets};
-    const int rc = t->trigram.xTokenize(t->instance, &context, flags, (const char*)lower, w,
-                                        LowerToken);
-    sqlite3_free(lower);
+    FoldedTokens context = {ctx, token, offsets};
+    const int rc = t->trigram.xTokenize(t->instance, &context, flags, (const char*)folded, w,
+                                        FoldedToken);
+    sqlite3_free(folded);
     sqlite3_free(offsets);
     return rc;
 }
@@ -608,13 +621,17 @@ static int RegisterUnicase(sqlite3* db) {
     int rc = sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, 0, UnicaseCompare);
     rc = rc ? rc : sqlite3_create_function(db, "like", 2, flags, 0, LikeFunc, 0, 0);
     rc = rc ? rc : sqlite3_create_function(db, "like", 3, flags, 0, LikeFunc, 0, 0);
-    rc = rc ? rc : sqlite3_create_function(db, "lower", 1, flags, 0, CaseFunc, 0, 0);
-    rc = rc ? rc : sqlite3_create_function(db, "upper", 1, flags, (void*)1, CaseFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "lower", 1, flags, (void*)(intptr_t)kToLower, CaseFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "upper", 1, flags, (void*)(intptr_t)kToUpper, CaseFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "orv_fold", 1, flags, (void*)(intptr_t)kToFolded, CaseFunc, 0, 0);
     if (rc) return rc;
     fts5_api* fts = Fts5Api(db);
     if (!fts) return SQLITE_ERROR;
-    fts5_tokenizer tokenizer = {LowerTrigramCreate, LowerTrigramDelete, LowerTrigramTokenize};
-    return fts->xCreateTokenizer(fts, "unicase_trigram", fts, &tokenizer, 0);
+    fts5_tokenizer tokenizer = {FoldedTrigramCreate, FoldedTrigramDelete, FoldedTrigramTokenize};
+    rc = fts->xCreateTokenizer(fts, "casefold_trigram", fts, &tokenizer, 0);
+    /* The name of the indexes made before searches folded case, so that a database not yet set up
+     * again still opens them; setup makes them again under the name above. */
+    return rc ? rc : fts->xCreateTokenizer(fts, "unicase_trigram", fts, &tokenizer, 0);
 }
 
 #ifdef _WIN32

@@ -80,6 +80,16 @@ AS $$
                   + greatest(start, 1) - 1, 0) END
 $$;
 
+-- Text as a search compares it: in lower case, the final sigma as the sigma, so that 'ΝΊΚΟΣ' finds
+-- 'Νίκος' (lower() makes a capital sigma the medial one); the same as orv_fold of the SQLite
+-- extension (sqlext/orvsqlext.c). Case folding also joins a few rarer letters with their usual
+-- forms (the micro sign, the long s, the Greek symbol forms); each such letter costs every row a
+-- search tests another pass over its text, and these are left apart. The text indexes of searched
+-- columns hold the trigrams of this text: a change to it must come with indexes of a new name,
+-- which setup builds in place of the old.
+CREATE OR REPLACE FUNCTION orv_fold(s text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT replace(lower(s), U&'\03C2', U&'\03C3') $$;
+
 -- The average of SQL Server: integers give an integer, cut toward zero.
 CREATE OR REPLACE FUNCTION orv_avg_step(state bigint[], x bigint) RETURNS bigint[]
 LANGUAGE sql IMMUTABLE STRICT

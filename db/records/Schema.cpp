@@ -161,11 +161,12 @@ constexpr long kUsualHashBytes = 1L << 20;
 constexpr long kBuildHashBytes = 128L << 20;
 
 // A SQLite database made before text compared without case in every script names SQLite's own
-// NOCASE (ASCII only) in its tables and the plain trigram tokenizer in its text indexes. The
+// NOCASE (ASCII only) in its tables and the plain trigram tokenizer in its text indexes; one made
+// before searches folded case has text indexes of the lower-case tokenizer unicase_trigram. The
 // tables' definitions take UNOCASE, which changes no stored row, only the order of the indexes
 // over text: those are built again in the same transaction, so that no index is ever left in the
-// old order under the new name. The text indexes are dropped; the statements of CreateSchema that
-// follow make them afresh and fill them from their tables.
+// old order under the new name. The text indexes of either earlier tokenizer are dropped; the
+// statements of CreateSchema that follow make them afresh and fill them from their tables.
 void AdoptUnicodeCase(CODBCQuery& q) {
     CODBCConn& conn = *q.GetConnection();
     if (conn.GetDialect() != SqlDialect::SQLite) return;
@@ -176,7 +177,8 @@ void AdoptUnicodeCase(CODBCQuery& q) {
     const auto textIndexes = Definitions(conn,
                                          "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                          "AND sql LIKE 'CREATE VIRTUAL TABLE % USING fts5(%' AND "
-                                         "sql LIKE '%tokenize=''trigram''%'",
+                                         "(sql LIKE '%tokenize=''trigram''%' OR "
+                                         "sql LIKE '%tokenize=''unicase_trigram''%')",
                                          nullptr);
     if (tables.empty() && textIndexes.empty()) return;
     CDbTransaction transaction(q);

@@ -332,7 +332,9 @@ CSqlFragment CSearchConditions::Where(bool forCount) {
     if (m_c.opened.use) term().Add(kOpenedBetween, m_c.opened.start, m_c.opened.end);
     if (m_c.emailed.use) term().Add(kEmailedBetween, m_c.emailed.start, m_c.emailed.end);
 
-    if (!m_c.contactName.empty() || !m_c.contactEmail.empty())
+    // A count that starts from the tickets of the contacts found has them already.
+    if ((!m_c.contactName.empty() || !m_c.contactEmail.empty()) &&
+        !(forCount && CountListIsContactCondition()))
         term().Add(ContactCondition({m_c.contactName, m_c.contactNameExact, words.contactName},
                                     {m_c.contactEmail, m_c.contactEmailExact, words.contactEmail},
                                     false, words.contacts));
@@ -366,65 +368,90 @@ CSqlFragment CSearchConditions::TicketsHolding(const CTextColumn& column, const 
     return list.Add(kWhere).Add(rows.where);
 }
 
-CSqlFragment CSearchConditions::FoundLists() {
-    const FewWords& few = Words();
+CSearchConditions::CountStart CSearchConditions::StartOfCount() {
     // A search that reads few tickets by their lists, or by number, is counted the same way.
-    if (FindsFewTickets(few)) return {};
+    if (FindsFewTickets(Words())) return CountStart::Tickets;
+    if (!m_c.subject.empty()) {
+        // PostgreSQL finds a subject through its index from the count's own condition (Where).
+        if (m_db.GetDialect() == SqlDialect::PostgreSQL) return CountStart::Tickets;
+        const bool first = CTextColumn::Indexed(m_c.subject);
+        const bool second = CTextColumn::Indexed(m_c.subject2);
+        if (m_c.subjectExact) return CountStart::WholeSubject;
+        if (m_c.andOr && !m_c.subject2.empty()) {
+            if (first && second) return CountStart::EitherSubject;
+        } else if (first || second) {
+            return CountStart::Subject;
+        }
+    }
+    if (!m_c.contactName.empty() && !m_c.contactNameExact && CTextColumn::Indexed(m_c.contactName))
+        return CountStart::ContactName;
+    if (!m_c.contactEmail.empty() && !m_c.contactEmailExact &&
+        CTextColumn::Indexed(m_c.contactEmail))
+        return CountStart::ContactEmail;
+    if (!m_c.messageBody.empty() && CTextColumn::Indexed(m_c.messageBody))
+        return CountStart::MessageBody;
+    if (!m_c.msgSubject.empty() && !m_c.msgSubjectExact && CTextColumn::Indexed(m_c.msgSubject))
+        return CountStart::MessageSubject;
+    if (!m_c.quick.empty() && CTextColumn::Indexed(m_c.quick)) return CountStart::Quick;
+    return CountStart::Tickets;
+}
+
+bool CSearchConditions::CountListIsContactCondition() {
+    // The list of a contact criterion holds exactly the tickets of the contacts whose name (or
+    // address) holds the word; with the other contact criterion too, one contact must meet both,
+    // which the condition still tests.
+    const CountStart start = StartOfCount();
+    return (start == CountStart::ContactName && m_c.contactEmail.empty()) ||
+           (start == CountStart::ContactEmail && m_c.contactName.empty());
+}
+
+CSqlFragment CSearchConditions::FoundLists() {
     const CSqlFragment ofTicket = CSqlFragment().Add(kTicketOfTicket);
     const CSqlFragment ofLink = CSqlFragment().Add(kTicketOfLink);
     CSqlFragment lists;
     auto add = [&lists](const CSqlFragment& list) { lists.Join(kUnionAll).Add(list); };
     // The first criterion that an index serves; the others are tested on each ticket it leads to.
-    // PostgreSQL finds a subject through its index from the count's own condition (Where).
-    if (!m_c.subject.empty() && m_db.GetDialect() == SqlDialect::PostgreSQL) return lists;
-    if (!m_c.subject.empty()) {
-        const bool first = CTextColumn::Indexed(m_c.subject);
-        const bool second = CTextColumn::Indexed(m_c.subject2);
-        if (m_c.subjectExact) {
+    const CountStart start = StartOfCount();
+    const bool first = CTextColumn::Indexed(m_c.subject);
+    switch (start) {
+        case CountStart::Tickets:
+            break;
+        case CountStart::WholeSubject:
             add(CSqlFragment().Add(kTicketsOfSubject, Clip(m_c.subject)));
-        } else if (m_c.andOr && !m_c.subject2.empty()) {
-            if (first && second) {
-                add(TicketsHolding(kTicketSubject, m_c.subject, ofTicket));
-                add(TicketsHolding(kTicketSubject, m_c.subject2, ofTicket));
-            }
-        } else if (first || second) {
+            break;
+        case CountStart::EitherSubject:
+            add(TicketsHolding(kTicketSubject, m_c.subject, ofTicket));
+            add(TicketsHolding(kTicketSubject, m_c.subject2, ofTicket));
+            break;
+        case CountStart::Subject:
             add(TicketsHolding(kTicketSubject, first ? m_c.subject : m_c.subject2, ofTicket));
+            break;
+        case CountStart::ContactName:
+            add(TicketsHolding(kContactName, m_c.contactName, ofLink, Links::OfContact));
+            break;
+        case CountStart::ContactEmail:
+            add(TicketsHolding(kAddress, m_c.contactEmail, ofLink, Links::OfAddress));
+            break;
+        case CountStart::MessageBody:
+        case CountStart::MessageSubject: {
+            const bool body = start == CountStart::MessageBody;
+            for (int table = 0; table < 2; ++table)
+                if (m_c.messageType == 0 || m_c.messageType == table + 1)
+                    add(TicketsHolding(kMessageText[table][body ? kMessageBody : kMessageSubject],
+                                       body ? m_c.messageBody : m_c.msgSubject,
+                                       CSqlFragment().Column(kMessageTickets, table)));
+            break;
         }
-        if (!lists.Empty()) return lists;
-    }
-    if (!m_c.contactName.empty() && !m_c.contactNameExact &&
-        CTextColumn::Indexed(m_c.contactName)) {
-        add(TicketsHolding(kContactName, m_c.contactName, ofLink, Links::OfContact));
-        return lists;
-    }
-    if (!m_c.contactEmail.empty() && !m_c.contactEmailExact &&
-        CTextColumn::Indexed(m_c.contactEmail)) {
-        add(TicketsHolding(kAddress, m_c.contactEmail, ofLink, Links::OfAddress));
-        return lists;
-    }
-    const struct {
-        int column;
-        const std::string& term;
-        bool exact;
-    } messages[] = {{kMessageBody, m_c.messageBody, false},
-                    {kMessageSubject, m_c.msgSubject, m_c.msgSubjectExact}};
-    for (const auto& message : messages) {
-        if (message.term.empty() || message.exact || !CTextColumn::Indexed(message.term)) continue;
-        for (int table = 0; table < 2; ++table)
-            if (m_c.messageType == 0 || m_c.messageType == table + 1)
-                add(TicketsHolding(kMessageText[table][message.column], message.term,
+        case CountStart::Quick:
+            add(TicketsHolding(kTicketSubject, m_c.quick, ofTicket));
+            for (int table = 0; table < 2; ++table)
+                add(TicketsHolding(kMessageText[table][kMessageBody], m_c.quick,
                                    CSqlFragment().Column(kMessageTickets, table)));
-        return lists;
-    }
-    if (!m_c.quick.empty() && CTextColumn::Indexed(m_c.quick)) {
-        add(TicketsHolding(kTicketSubject, m_c.quick, ofTicket));
-        for (int table = 0; table < 2; ++table)
-            add(TicketsHolding(kMessageText[table][kMessageBody], m_c.quick,
-                               CSqlFragment().Column(kMessageTickets, table)));
-        add(TicketsHolding(kContactName, m_c.quick, ofLink, Links::OfContact));
-        add(TicketsHolding(kAddress, m_c.quick, ofLink, Links::OfAddress));
-        if (const std::optional<int> number = m_c.QuickTicketNumber())
-            add(CSqlFragment().Add(kTicketNumber, *number));
+            add(TicketsHolding(kContactName, m_c.quick, ofLink, Links::OfContact));
+            add(TicketsHolding(kAddress, m_c.quick, ofLink, Links::OfAddress));
+            if (const std::optional<int> number = m_c.QuickTicketNumber())
+                add(CSqlFragment().Add(kTicketNumber, *number));
+            break;
     }
     return lists;
 }

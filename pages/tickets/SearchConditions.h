@@ -67,7 +67,8 @@ public:
         : m_db(db), m_c(criteria), m_agentID(agentID), m_lines(lines) {}
 
     // The conditions after WHERE, with their values in order; forCount: for a count of the
-    // tickets found (Found), which reads them in no particular order.
+    // tickets found (Found), which reads them in no particular order and has no condition again
+    // that its list already meets.
     CSqlFragment Where(bool forCount = false);
     // The tickets (as T) a count of what the search finds reads, for a FROM, with their values:
     // the tickets themselves, or, where the search walks the newest tickets for a word a text
@@ -135,6 +136,23 @@ private:
     enum class Links { None, OfContact, OfAddress };
     CSqlFragment TicketsHolding(const CTextColumn& column, const std::string& term,
                                 const CSqlFragment& ticket, Links links = Links::None);
+    // The criterion a count starts from: the first an index serves (its rows give the tickets
+    // the others are tested on), or the tickets themselves.
+    enum class CountStart {
+        Tickets,
+        WholeSubject,
+        EitherSubject,
+        Subject,
+        ContactName,
+        ContactEmail,
+        MessageBody,
+        MessageSubject,
+        Quick
+    };
+    CountStart StartOfCount();
+    // Whether the count's list holds exactly the tickets the contact criteria find, so that the
+    // count does not test them again.
+    bool CountListIsContactCondition();
     // Found()'s lists of the one criterion the count starts from, joined by UNION ALL; empty
     // when the tickets are read first.
     CSqlFragment FoundLists();

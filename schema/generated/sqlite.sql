@@ -1491,7 +1491,7 @@ BEGIN
   INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE NEW.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
 END;
 INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets INDEXED BY IX_Tickets_CountOwner WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;
-CREATE VIRTUAL TABLE IF NOT EXISTS TicketsText USING fts5(Subject, content='Tickets', content_rowid='TicketID', tokenize='unicase_trigram');
+CREATE VIRTUAL TABLE IF NOT EXISTS TicketsText USING fts5(Subject, content='Tickets', content_rowid='TicketID', tokenize='casefold_trigram');
 CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Insert AFTER INSERT ON Tickets
 BEGIN
   INSERT INTO TicketsText (rowid,Subject) VALUES (NEW.TicketID,NEW.Subject);
@@ -1506,7 +1506,7 @@ BEGIN
   INSERT INTO TicketsText (rowid,Subject) VALUES (NEW.TicketID,NEW.Subject);
 END;
 INSERT INTO TicketsText (TicketsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM TicketsText_docsize) AND EXISTS (SELECT 1 FROM Tickets);
-CREATE VIRTUAL TABLE IF NOT EXISTS InboundMessagesText USING fts5(Subject,Body, content='InboundMessages', content_rowid='InboundMessageID', tokenize='unicase_trigram');
+CREATE VIRTUAL TABLE IF NOT EXISTS InboundMessagesText USING fts5(Subject,Body, content='InboundMessages', content_rowid='InboundMessageID', tokenize='casefold_trigram');
 CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Insert AFTER INSERT ON InboundMessages
 BEGIN
   INSERT INTO InboundMessagesText (rowid,Subject,Body) VALUES (NEW.InboundMessageID,NEW.Subject,NEW.Body);
@@ -1521,7 +1521,7 @@ BEGIN
   INSERT INTO InboundMessagesText (rowid,Subject,Body) VALUES (NEW.InboundMessageID,NEW.Subject,NEW.Body);
 END;
 INSERT INTO InboundMessagesText (InboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM InboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM InboundMessages);
-CREATE VIRTUAL TABLE IF NOT EXISTS OutboundMessagesText USING fts5(Subject,Body, content='OutboundMessages', content_rowid='OutboundMessageID', tokenize='unicase_trigram');
+CREATE VIRTUAL TABLE IF NOT EXISTS OutboundMessagesText USING fts5(Subject,Body, content='OutboundMessages', content_rowid='OutboundMessageID', tokenize='casefold_trigram');
 CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Insert AFTER INSERT ON OutboundMessages
 BEGIN
   INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);
@@ -1536,7 +1536,7 @@ BEGIN
   INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);
 END;
 INSERT INTO OutboundMessagesText (OutboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM OutboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM OutboundMessages);
-CREATE VIRTUAL TABLE IF NOT EXISTS ContactsText USING fts5(Name, content='Contacts', content_rowid='ContactID', tokenize='unicase_trigram');
+CREATE VIRTUAL TABLE IF NOT EXISTS ContactsText USING fts5(Name, content='Contacts', content_rowid='ContactID', tokenize='casefold_trigram');
 CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Insert AFTER INSERT ON Contacts
 BEGIN
   INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);
@@ -1551,7 +1551,7 @@ BEGIN
   INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);
 END;
 INSERT INTO ContactsText (ContactsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM ContactsText_docsize) AND EXISTS (SELECT 1 FROM Contacts);
-CREATE VIRTUAL TABLE IF NOT EXISTS PersonalDataText USING fts5(DataValue, content='PersonalData', content_rowid='PersonalDataID', tokenize='unicase_trigram');
+CREATE VIRTUAL TABLE IF NOT EXISTS PersonalDataText USING fts5(DataValue, content='PersonalData', content_rowid='PersonalDataID', tokenize='casefold_trigram');
 CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Insert AFTER INSERT ON PersonalData
 BEGIN
   INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);

@@ -343,7 +343,9 @@ TEST_P(SearchPages, ContactSearchesFindWhatLikeFinds) {
 
 // One table of searches with the same answers on every database: case is ignored in every script
 // (Cyrillic, Greek, Latin with accents), in ticket subjects, contact names, message texts and the
-// quick search, by the plain comparison as by the text indexes; accents still count.
+// quick search, by the plain comparison as by the text indexes; accents still count. Case is
+// folded, not just lowered: a Greek word typed in capitals ends in a sigma that is final in the
+// word found, and the capital sharp s is the small one.
 TEST_P(SearchPages, CaseIsIgnoredInEveryScriptOnEveryDatabase) {
     w.As(1, true, "admin");
     w.Exec({"UPDATE Tickets SET Subject='Тема: оплата' WHERE TicketID=60",
@@ -357,9 +359,13 @@ TEST_P(SearchPages, CaseIsIgnoredInEveryScriptOnEveryDatabase) {
             "(701,'ΣΟΦΊΑ Παππά',0,0)",
             "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
             "(702,'Renée Müller',0,0)",
+            "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+            "(703,'Νίκος Παπαδόπουλος',0,0)",
             "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (60,700)",
             "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (61,701)",
             "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,702)",
+            "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,703)",
+            "UPDATE Tickets SET Subject='Maße der Straße, Order 7' WHERE TicketID=65",
             "UPDATE InboundMessages SET Body='Ваш СЧЁТ оплачен' WHERE InboundMessageID=900",
             "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,Subject,Body) "
             "VALUES (700,61,0,'Λογαριασμός','ΤΙΜΟΛΌΓΙΟ')",
@@ -386,8 +392,18 @@ TEST_P(SearchPages, CaseIsIgnoredInEveryScriptOnEveryDatabase) {
         {"MESSAGE_BODY", "счёт", {60}},
         {"MESSAGE_BODY", "τιμολόγιο", {61}},
         {"MESSAGE_BODY", "über", {62}},
-        {"MSGSUBJECT", "ΛΟΓΑΡΙΑΣΜΌΣ", {}},  // a final sigma is another letter, as on PostgreSQL
+        {"MSGSUBJECT", "ΛΟΓΑΡΙΑΣΜΌΣ", {61}},
         {"MSGSUBJECT", "ΛΟΓΑΡΙΑΣΜ", {61}},
+        {"CONTACT_NAME", "νίκος", {62}},
+        {"CONTACT_NAME", "ΝΊΚΟΣ", {62}},
+        {"CONTACT_NAME", "ΠΑΠΑΔΌΠΟΥΛΟΣ", {62}},
+        {"CONTACT_NAME", "ΝΊΚΟΣ ΠΑΠΑΔΌΠΟΥΛΟΣ", {62}},
+        {"CONTACT_NAME", "ΝΙΚΟΣ", {}},  // the accent counts
+        {"QUICK", "ΠΑΠΑΔΌΠΟΥΛΟΣ", {62}},
+        {"SUBJECT", "STRAẞE", {65}},
+        {"SUBJECT", "straße", {65}},
+        {"SUBJECT", "STRASSE", {}},  // one letter is not two
+        {"SUBJECT", "ORDER 7", {65}},
         {"QUICK", "ОПЛАТ", {60}},
         {"QUICK", "ёлкина", {60}},
         {"QUICK", "Σοφία", {61}},
@@ -400,10 +416,11 @@ TEST_P(SearchPages, CaseIsIgnoredInEveryScriptOnEveryDatabase) {
     }
 }
 
-const CStatement<int32_t()> kTextIndexes{
+// The text indexes of the schema on PostgreSQL, by their last word ("fold", or "text" before
+// searches folded case).
+const CStatement<int32_t(std::string)> kTextIndexes{
     "SearchTest.TextIndexes",
-    "SELECT COUNT(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname LIKE "
-    "'ix\\_%\\_text'"};
+    "SELECT COUNT(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname LIKE ?"};
 
 // A database made before the text indexes: setup indexes its rows once.
 TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
@@ -415,7 +432,7 @@ TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
             w.db.ExecRaw(std::string("DROP TABLE ") + table + "Text");
         }
     } else {
-        w.db.ExecRaw("DROP INDEX IX_Tickets_Subject_Text");
+        w.db.ExecRaw("DROP INDEX IX_Tickets_Subject_Fold");
     }
     w.Exec({"UPDATE Tickets SET Subject='Quarterly invoice' WHERE TicketID=62",
             "UPDATE InboundMessages SET Body='quarterly figures' WHERE InboundMessageID=900"});
@@ -428,7 +445,61 @@ TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
         ASSERT_EQ(Search(std::string(criteria) + "&STATEID=2"), "");
         EXPECT_EQ(ItemIds(), ids);
     }
-    if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) EXPECT_EQ(kTextIndexes.One(w.db.Conn()), 7);
+    if (w.db.GetKind() == CTestDb::Kind::PostgreSQL)
+        EXPECT_EQ(kTextIndexes.One(w.db.Conn(), std::string("ix\\_%\\_fold")), 7);
+}
+
+// A database of the version whose searches lowered case without folding it: its text indexes hold
+// lower-case text (SQLite: the tokenizer unicase_trigram; PostgreSQL: trigram indexes on the
+// columns themselves). Setup makes them again over folded text and drops the old ones.
+TEST_P(SearchPages, AnEarlierDatabaseGetsTextIndexesOfFoldedText) {
+    w.As(1, true, "admin");
+    const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
+    const char* const columns[][2] = {{"Tickets", "Subject"},       {"InboundMessages", "Subject"},
+                                      {"InboundMessages", "Body"},  {"OutboundMessages", "Subject"},
+                                      {"OutboundMessages", "Body"}, {"Contacts", "Name"},
+                                      {"PersonalData", "DataValue"}};
+    if (sqlite) {
+        const std::string version = w.db.Text("PRAGMA schema_version");
+        for (const std::string& sql :
+             {std::string("PRAGMA writable_schema=ON"),
+              std::string("UPDATE sqlite_master SET sql=replace(sql,'casefold_trigram',"
+                          "'unicase_trigram') WHERE type='table'"),
+              "PRAGMA schema_version=" + std::to_string(std::stol(version) + 1),
+              std::string("PRAGMA writable_schema=OFF")})
+            w.db.ExecRaw(sql);
+    } else {
+        for (const auto& [table, column] : columns) {
+            const std::string name = std::string("IX_") + table + "_" + column;
+            w.db.ExecRaw("DROP INDEX " + name + "_Fold");
+            w.db.ExecRaw("CREATE INDEX " + name + "_Text ON " + table + " USING gin (" + column +
+                         " gin_trgm_ops)");
+        }
+    }
+    w.Exec(
+        {"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(703,'Νίκος Παπαδόπουλος',0,0)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,703)",
+         "UPDATE Tickets SET Subject='Ο λογαριασμός σας' WHERE TicketID=60"});
+
+    CreateSchema(w.db.Query());
+    if (sqlite) {
+        EXPECT_EQ(w.db.Text("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE "
+                            "'%tokenize=''unicase_trigram''%'"),
+                  "0");
+        EXPECT_EQ(w.db.Text("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE "
+                            "'%tokenize=''casefold_trigram''%'"),
+                  "5");
+    } else {
+        EXPECT_EQ(kTextIndexes.One(w.db.Conn(), std::string("ix\\_%\\_text")), 0);
+        EXPECT_EQ(kTextIndexes.One(w.db.Conn(), std::string("ix\\_%\\_fold")), 7);
+    }
+    for (auto [criteria, ids] : {std::pair{"CONTACT_NAME=" + UrlEncoded("ΠΑΠΑΔΌΠΟΥΛΟΣ"), 62},
+                                 {"SUBJECT=" + UrlEncoded("ΛΟΓΑΡΙΑΣΜΌΣ"), 60}}) {
+        SCOPED_TRACE(criteria);
+        ASSERT_EQ(Search(criteria + "&STATEID=0"), "");
+        EXPECT_EQ(ItemIds(), std::vector<int>{ids});
+    }
 }
 
 // A SQLite database of the version before compares text with SQLite's ASCII-only NOCASE and keeps
@@ -445,7 +516,7 @@ TEST_P(SearchPages, AnEarlierSQLiteDatabaseComesToCaseInEveryScript) {
     for (const std::string& sql :
          {std::string("PRAGMA writable_schema=ON"),
           std::string("UPDATE sqlite_master SET sql=replace(replace(sql,'COLLATE UNOCASE',"
-                      "'COLLATE NOCASE'),'unicase_trigram','trigram') WHERE type='table'"),
+                      "'COLLATE NOCASE'),'casefold_trigram','trigram') WHERE type='table'"),
           "PRAGMA schema_version=" + std::to_string(std::stol(version) + 1),
           std::string("PRAGMA writable_schema=OFF"), std::string("SELECT 1 FROM Tickets"),
           std::string("REINDEX")})

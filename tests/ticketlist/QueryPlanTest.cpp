@@ -307,9 +307,9 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
     if (!sqlite && !std::getenv("ORV_PG_DIR"))
         GTEST_SKIP() << "the search statements are read from the log of scripts/pg-temp.sh";
-    const std::regex lookup(sqlite ? "MATCH \\?" : "ILIKE (\\?|\\$\\d+)");
+    const std::regex lookup(sqlite ? "MATCH \\?" : "LIKE orv_fold\\((\\?|\\$\\d+)\\)");
     const std::regex indexed(sqlite ? "VIRTUAL TABLE INDEX \\d+:M"
-                                    : "Bitmap Index Scan on ix_\\w+_text\\b");
+                                    : "Bitmap Index Scan on ix_\\w+_fold\\b");
     const std::regex unindexed("VIRTUAL TABLE INDEX \\d+:\\n");
     const auto count = [](const std::string& text, const std::regex& re) {
         return std::distance(std::sregex_iterator(text.begin(), text.end(), re),
@@ -393,6 +393,78 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     }
 }
 
+// A word most subjects hold: the page walks the newest tickets, and whether the word is common
+// is told from them too, on PostgreSQL from a range of the newest keys (the trigram index gathers
+// every ticket of such a word before the first: 40 ms for a word a tenth of a million tickets
+// hold, where the newest thousand cost 1 ms); the count stops at its bound. The plans are the
+// planner's own, nothing priced out, with the values the statements ran with.
+TEST_P(QueryPlans, ACommonWordIsToldFromTheNewestTicketsAndWalkedNewestFirst) {
+    const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
+    if (!sqlite && !std::getenv("ORV_PG_DIR"))
+        GTEST_SKIP() << "the search statements are read from the log of scripts/pg-temp.sh";
+    w.As(1, true, "Administrator");
+    const std::string tickets =
+        "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,TicketCategoryID,"
+        "FolderID,DateCreated) ";
+    if (sqlite) {
+        w.db.ExecRaw(
+            "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < "
+            "5000) " +
+            tickets + "SELECT 2,8,0,'Refund ' || n,0,1,0,datetime('now', -n || ' minutes') FROM g");
+        ExpectIndexedPlans([&] {
+            ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv",
+                                         "ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=2&"
+                                         "SUBJECT=REFUND"),
+                      "");
+        });
+        return;
+    }
+    w.db.ExecRaw(tickets +
+                 "SELECT 2,8,0,CASE WHEN g % 10 = 0 THEN 'Refund ' ELSE 'Order ' END || g,0,1,0,"
+                 "now() - g * interval '1 minute' FROM generate_series(1,50000) g");
+    w.db.ExecRaw("VACUUM ANALYZE");
+    const std::map<std::string, std::string> before = Prepared(true);
+    Rows("SET log_min_duration_statement = 0");
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv",
+                                 "ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=2&SUBJECT=REFUND"),
+              "");
+    Rows("RESET log_min_duration_statement");
+    const std::string newest = Rows("SELECT MAX(TicketID) - 100 FROM Tickets").front();
+    int searches = 0, samples = 0, counts = 0;
+    for (auto [sql, explain] : Prepared(true)) {
+        if (before.count(sql) || sql.find("Tickets") == std::string::npos ||
+            sql.find("orv_fold") == std::string::npos)
+            continue;
+        // The sample is kept prepared: it is planned with the values it runs with.
+        const bool sample = sql.find("TicketID > $1") != std::string::npos;
+        if (sample)
+            explain = "PREPARE\n" + sql + "\nEXECUTE(" + newest + ",'%refund%')";
+        else if (explain.rfind("PREPARE\n", 0) != 0)
+            continue;
+        std::string plan;
+        for (const std::string& row : Plan(explain)) plan += row + "\n";
+        SCOPED_TRACE(sql + "\n" + plan);
+        if (sample) {
+            ++samples;
+            EXPECT_NE(plan.find("Index Scan using tickets_pkey on tickets"), std::string::npos);
+            EXPECT_EQ(plan.find("ix_tickets_subject_fold"), std::string::npos);
+        } else if (sql.find("COUNT(DISTINCT TicketID)") != std::string::npos) {
+            // Whichever road the planner takes to the tickets, it stops at the count's bound.
+            ++counts;
+            EXPECT_TRUE(std::regex_search(plan, std::regex("Aggregate .*\n +-> +Limit ")));
+        } else {
+            ++searches;
+            EXPECT_TRUE(std::regex_search(
+                plan,
+                std::regex("Index Scan Backward using ix_tickets_search(all|any) on tickets t")));
+            EXPECT_EQ(plan.find("ix_tickets_subject_fold"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(samples, 1);
+    EXPECT_EQ(counts, 1);
+}
+
 // A contact's name that few contacts hold: PostgreSQL finds them through the name's trigram index
 // first and reads their tickets by key, however many tickets there are; at a hundred thousand it
 // read every ticket, testing each (its statistics blind to the ticket criteria kept off their
@@ -440,7 +512,7 @@ TEST_P(QueryPlans, ContactNameSearchStartsFromTheNameIndexAtEverySize) {
         for (const std::string& row : Plan("PREPARE\n" + search + "\nEXECUTE('%Dubois%')"))
             plan += row + "\n";
         SCOPED_TRACE(std::to_string(total) + " tickets\n" + plan);
-        EXPECT_NE(plan.find("Bitmap Index Scan on ix_contacts_name_text"), std::string::npos);
+        EXPECT_NE(plan.find("Bitmap Index Scan on ix_contacts_name_fold"), std::string::npos);
         EXPECT_NE(plan.find("using tickets_pkey on tickets"), std::string::npos);
         for (const char* table : {"tickets", "ticketcontacts", "contacts"})
             EXPECT_EQ(plan.find(std::string("Seq Scan on ") + table + " "), std::string::npos)
