@@ -1130,6 +1130,12 @@ CREATE TABLE IF NOT EXISTS TicketCounts (
   PRIMARY KEY (TicketBoxID,OwnerID,FolderID,TicketStateID)
 );
 CREATE INDEX IF NOT EXISTS IX_TicketCounts_OwnerID_FolderID_TicketStateID ON TicketCounts (OwnerID,FolderID,TicketStateID);
+CREATE TABLE IF NOT EXISTS TicketCategoryCounts (
+  TicketCategoryID integer NOT NULL,
+  TicketStateID integer NOT NULL,
+  ItemCount integer NOT NULL DEFAULT 0,
+  PRIMARY KEY (TicketCategoryID,TicketStateID)
+);
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (1,'Closed','gray');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (2,'Open','green');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (3,'On Hold','orange');
@@ -1492,6 +1498,20 @@ END $$;
 DROP TRIGGER IF EXISTS tr_tickets_ticketcounts ON Tickets;
 CREATE TRIGGER tr_tickets_ticketcounts AFTER INSERT OR DELETE OR UPDATE OF TicketBoxID,OwnerID,FolderID,TicketStateID,IsDeleted ON Tickets FOR EACH ROW EXECUTE FUNCTION tr_tickets_ticketcounts();
 INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;
+CREATE OR REPLACE FUNCTION tr_tickets_ticketcategorycounts() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount)
+  SELECT TicketCategoryID,TicketStateID,SUM(d) FROM (
+    SELECT OLD.TicketCategoryID,OLD.TicketStateID,-1 WHERE TG_OP <> 'INSERT' AND OLD.IsDeleted = 0
+    UNION ALL
+    SELECT NEW.TicketCategoryID,NEW.TicketStateID,1 WHERE TG_OP <> 'DELETE' AND NEW.IsDeleted = 0) AS x (TicketCategoryID,TicketStateID,d)
+  GROUP BY TicketCategoryID,TicketStateID HAVING SUM(d) <> 0 ORDER BY TicketCategoryID,TicketStateID
+  ON CONFLICT (TicketCategoryID,TicketStateID) DO UPDATE SET ItemCount = TicketCategoryCounts.ItemCount + EXCLUDED.ItemCount;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS tr_tickets_ticketcategorycounts ON Tickets;
+CREATE TRIGGER tr_tickets_ticketcategorycounts AFTER INSERT OR DELETE OR UPDATE OF TicketCategoryID,TicketStateID,IsDeleted ON Tickets FOR EACH ROW EXECUTE FUNCTION tr_tickets_ticketcategorycounts();
+INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT TicketCategoryID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCategoryCounts) GROUP BY TicketCategoryID,TicketStateID;
 CREATE INDEX IF NOT EXISTS IX_Tickets_Subject_Text ON Tickets USING gin (Subject gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_Subject_Text ON InboundMessages USING gin (Subject gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_Body_Text ON InboundMessages USING gin (Body gin_trgm_ops);
