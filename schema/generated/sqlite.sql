@@ -256,6 +256,7 @@ CREATE TABLE IF NOT EXISTS InboundMessages (
 );
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_TicketID_IsDeleted ON InboundMessages (TicketID,IsDeleted);
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_ContactID ON InboundMessages (ContactID);
+CREATE INDEX IF NOT EXISTS IX_InboundMessages_Reports ON InboundMessages (DateReceived,IsDeleted,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,RoutingRuleID,MessageSourceID);
 CREATE TABLE IF NOT EXISTS InboundMessageQueue (
   InboundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
   InboundMessageID INTEGER NOT NULL DEFAULT 0
@@ -304,6 +305,7 @@ CREATE TABLE IF NOT EXISTS OutboundMessages (
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_TicketID_IsDeleted ON OutboundMessages (TicketID,IsDeleted);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
+CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Reports ON OutboundMessages (EmailDateTime,IsDeleted,AgentID,OriginalTicketBoxID,TicketCategoryID,OutboundMessageStateID);
 CREATE TABLE IF NOT EXISTS OutboundMessageQueue (
   OutBoundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
   OutboundMessageID INTEGER NOT NULL DEFAULT 0,

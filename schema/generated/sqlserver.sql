@@ -256,6 +256,7 @@ IF OBJECT_ID(N'InboundMessages', N'U') IS NULL CREATE TABLE InboundMessages (
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_TicketID_IsDeleted') CREATE INDEX IX_InboundMessages_TicketID_IsDeleted ON InboundMessages (TicketID,IsDeleted);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_ContactID') CREATE INDEX IX_InboundMessages_ContactID ON InboundMessages (ContactID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_Reports') CREATE INDEX IX_InboundMessages_Reports ON InboundMessages (DateReceived,IsDeleted,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,RoutingRuleID,MessageSourceID);
 IF OBJECT_ID(N'InboundMessageQueue', N'U') IS NULL CREATE TABLE InboundMessageQueue (
   InboundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   InboundMessageID int NOT NULL DEFAULT 0
@@ -304,6 +305,7 @@ IF OBJECT_ID(N'OutboundMessages', N'U') IS NULL CREATE TABLE OutboundMessages (
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_TicketID_IsDeleted') CREATE INDEX IX_OutboundMessages_TicketID_IsDeleted ON OutboundMessages (TicketID,IsDeleted);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_OutboundMessageStateID') CREATE INDEX IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_ListAgentState') CREATE INDEX IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_Reports') CREATE INDEX IX_OutboundMessages_Reports ON OutboundMessages (EmailDateTime,IsDeleted,AgentID,OriginalTicketBoxID,TicketCategoryID,OutboundMessageStateID);
 IF OBJECT_ID(N'OutboundMessageQueue', N'U') IS NULL CREATE TABLE OutboundMessageQueue (
   OutBoundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   OutboundMessageID int NOT NULL DEFAULT 0,
