@@ -102,7 +102,8 @@ form = Form()
 form.feed(sys.stdin.read())
 chosen = {"DATE_RANGE_SEL": "13", "START_DATE": "1,1,1900", "END_DATE": "12,31,9999"}
 query = [(n, chosen.pop(n, v or ("-1" if n.endswith("Collection") else ""))) for n, v in form.fields]
-print(form.action + "?" + urllib.parse.urlencode(query + list(chosen.items())))'
+# The action already names the kind ("page?type=..."): the rest follows with "&".
+print(form.action + ("&" if "?" in form.action else "?") + urllib.parse.urlencode(query + list(chosen.items())))'
 }
 for page in "reportinboundmsgs.orv?type=0" "reportinboundmsgs.orv?type=1" \
   "reportinboundmsgs.orv?type=4" "reportinboundmsgs.orv?type=2" "reportinboundmsgs.orv?type=3" \

@@ -47,21 +47,48 @@ static int DaysInMonth(int y, int m) {
     return days[m - 1];
 }
 
-/* Reads "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with 'T'); 0 when the text is no date. */
+/* Reads exactly `count` digits at p into *out; 0 when one of them is no digit. */
+static int FixedDigits(const char* p, int count, int* out) {
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9') return 0;
+        v = v * 10 + (p[i] - '0');
+    }
+    *out = v;
+    return 1;
+}
+
+/* Reads "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with 'T'); 0 when the text is no date. The form
+ * the databases write is read digit by digit: a report groups a million dates by several parts
+ * each, and scanf's cost would be most of its time. Any other form goes through scanf, which also
+ * takes fewer digits, signs and blanks. */
 static int ParseDate(sqlite3_value* value, DateParts* out) {
     const char* text = (const char*)sqlite3_value_text(value);
     if (!text) return 0;
     memset(out, 0, sizeof(*out));
     int n = 0;
-    if (sscanf(text, "%4d-%2d-%2d%n", &out->year, &out->month, &out->day, &n) != 3) return 0;
+    if (FixedDigits(text, 4, &out->year) && text[4] == '-' &&
+        FixedDigits(text + 5, 2, &out->month) && text[7] == '-' &&
+        FixedDigits(text + 8, 2, &out->day))
+        n = 10;
+    else if (sscanf(text, "%4d-%2d-%2d%n", &out->year, &out->month, &out->day, &n) != 3)
+        return 0;
     const char* p = text + n;
     if (*p == ' ' || *p == 'T') {
         int m = 0;
-        if (sscanf(p + 1, "%2d:%2d%n", &out->hour, &out->minute, &m) == 2) {
+        if (FixedDigits(p + 1, 2, &out->hour) && p[3] == ':' && FixedDigits(p + 4, 2, &out->minute))
+            m = 5;
+        else if (sscanf(p + 1, "%2d:%2d%n", &out->hour, &out->minute, &m) != 2)
+            m = 0;
+        if (m) {
             p += 1 + m;
             if (*p == ':') {
                 int k = 0;
-                if (sscanf(p + 1, "%2d%n", &out->second, &k) == 1) {
+                if (FixedDigits(p + 1, 2, &out->second))
+                    k = 2;
+                else if (sscanf(p + 1, "%2d%n", &out->second, &k) != 1)
+                    k = 0;
+                if (k) {
                     p += 1 + k;
                     if (*p == '.') {
                         int digits = 0, ms = 0;

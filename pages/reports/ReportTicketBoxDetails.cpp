@@ -2,13 +2,11 @@
 // grand total always count every ticket the agent may read.
 #include "pages/reports/ReportTicketBoxDetails.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
-#include "foundation/DateFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/reports/ReportTicketBoxDetails.sql.h"
@@ -39,7 +37,7 @@ void CReportTicketBoxDetails::WriteReport() {
     int boxRank = 0;
     int ownerRank = 0;
     const std::vector<BoxOwnerSums> all =
-        FromKeptCounts()
+        SessionReader().allCategories && RangeHoldsMostTickets()
             ? kKeptSums.All(Db(), slots, listed, listed, m_start, listed, m_end, listed)
             : kSums.All(Db(), slots, m_start, m_end, listed);
     for (const BoxOwnerSums& sums : all) {
@@ -72,18 +70,6 @@ void CReportTicketBoxDetails::WriteReport() {
         WriteBoxTotal(previous, totals);
         WriteLine("Grand Total", "", grand, 2);
     }
-}
-
-bool CReportTicketBoxDetails::FromKeptCounts() {
-    if (!SessionReader().allCategories) return false;
-    const std::optional<DateSpan> span = kDateSpan.One(Db());
-    if (!span || !span->first || !span->last) return false;  // no tickets: either way is cheap
-    // Tickets are taken as spread evenly over their dates: a wrong guess costs time, not counts.
-    const int64_t first = TimeStampToTime(*span->first);
-    const int64_t last = TimeStampToTime(*span->last);
-    const int64_t within =
-        std::min(last, TimeStampToTime(m_end)) - std::max(first, TimeStampToTime(m_start));
-    return 2 * within > last - first;
 }
 
 void CReportTicketBoxDetails::WriteBoxTotal(const std::string& box,

@@ -17,9 +17,6 @@ protected:
     void WriteReport() override;
 
 private:
-    // The range holds most of the tickets' dates and the reader reads every category: the sums
-    // then come from the kept counts less the tickets outside the range (kKeptSums).
-    bool FromKeptCounts();
     // Row kinds: 0 detail, 1 a box's total, 2 the grand total.
     void WriteLine(const std::string& box, const std::string& owner, const TicketCountRow& counts,
                    int kind);

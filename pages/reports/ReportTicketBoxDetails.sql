@@ -54,10 +54,4 @@ SELECT tb.TicketBoxID, tb.Name, a.Name, DENSE_RANK() OVER (ORDER BY tb.Name),
     LEFT OUTER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID
     LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID ORDER BY tb.Name, a.Name;
 
--- The dates the live tickets were created over, each end from the date index.
--- row DateSpan(std::optional<TIMESTAMP_STRUCT> first, std::optional<TIMESTAMP_STRUCT> last)
--- kDateSpan "ReportTicketBoxDetails.DateSpan": DateSpan()
-SELECT (SELECT MIN(DateCreated) FROM Tickets WHERE IsDeleted = 0 AND DateCreated IS NOT NULL),
-    (SELECT MAX(DateCreated) FROM Tickets WHERE IsDeleted = 0);
-
 -- form kBoxIdsField: BoxIdsField(std::vector<int> ids @url:TBIDCollection)

@@ -21,6 +21,11 @@
 -- piece kOwnerJoins: "LEFT OUTER JOIN Agents a ON x.OwnerID=a.AgentID"
 -- piece kOwnerRest: "GROUP BY a.Name ORDER BY a.Name"
 
+-- The counts the database keeps of each grouping ({kept}): per box, owner, folder and state, and
+-- per category and state.
+-- piece kKeptByBoxAndOwner: "TicketCounts"
+-- piece kKeptByCategory: "TicketCategoryCounts"
+
 -- piece kGrandTotalColumns: " 'Grand Total', ' ',"
 
 -- form kIdsField: IdsField(std::vector<int> ids @url:IDCollection)

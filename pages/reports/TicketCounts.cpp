@@ -1,11 +1,13 @@
 // The shared options and counting statement of the ticket count reports.
 #include "pages/reports/TicketCounts.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
+#include "foundation/DateFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/reports/TicketCounts.sql.h"
@@ -63,10 +65,13 @@ std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountSha
         .Text("ids", shape.ids)
         .Text("groupBy", shape.groupBy)
         .Text("joins", shape.joins)
-        .Text("rest", shape.rest);
+        .Text("rest", shape.rest)
+        .Text("kept", shape.kept);
 
+    const bool kept = SessionReader().ReadsAll() && RangeHoldsMostTickets();
     std::vector<TicketCountRow> rows;
-    for (const Sums& sums : kCounts.All(Db(), slots, m_start, m_end, ids)) {
+    for (const Sums& sums : kept ? kKeptCounts.All(Db(), slots, ids, ids, m_start, ids, m_end, ids)
+                                 : kCounts.All(Db(), slots, m_start, m_end, ids)) {
         TicketCountRow row;
         row.name = sums.name;
         row.owner = sums.owner;
@@ -74,6 +79,20 @@ std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountSha
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+bool CTicketCountReport::RangeHoldsMostTickets() {
+    if (m_rangeHoldsMost) return *m_rangeHoldsMost;
+    m_rangeHoldsMost = false;
+    const std::optional<DateSpan> span = kDateSpan.One(Db());
+    if (!span || !span->first || !span->last) return false;  // no tickets: either way is cheap
+    // Tickets are taken as spread evenly over their dates: a wrong guess costs time, not counts.
+    const int64_t first = TimeStampToTime(*span->first);
+    const int64_t last = TimeStampToTime(*span->last);
+    const int64_t within =
+        std::min(last, TimeStampToTime(m_end)) - std::max(first, TimeStampToTime(m_start));
+    m_rangeHoldsMost = 2 * within > last - first;
+    return *m_rangeHoldsMost;
 }
 
 void CTicketCountReport::WriteCountLine(

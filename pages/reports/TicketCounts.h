@@ -21,6 +21,7 @@ struct TicketCountShape {
     SqlText filter;   // " AND <column> IN (", the column the listed ids are of
     SqlText joins;    // joins onto the counted rows ("x")
     SqlText rest;     // grouping and order of the sums
+    SqlText kept;     // the kept counts that hold the ids (kKeptByBoxAndOwner, kKeptByCategory)
 };
 
 struct TicketCountRow {
@@ -54,8 +55,12 @@ protected:
     // Counts per group: the tickets in the date range (not deleted, of the listed ids) are
     // counted per the shape's ids (columns of "Tickets t"), then joined by its joins ("x"
     // names the counted rows) and summed per its two text columns; its rest groups and orders.
-    // Counting by ids first reads one index alone.
+    // Counting by ids first reads one index alone. A range over most of the tickets' dates, for
+    // a reader of every ticket, is summed from the kept counts less the tickets outside it.
     std::vector<TicketCountRow> FetchCounts(const TicketCountShape& shape);
+    // The range holds most of the live tickets' dates (asked once a request): the kept counts
+    // less the tickets outside it then read fewer rows than the tickets inside.
+    bool RangeHoldsMostTickets();
     // The slots every counting statement shares: {filter}{list}{close}, the listed ids'
     // condition (filter names their column, as TicketCountShape::filter) or all three empty, and
     // {readable}. Returns the ids to bind to {list}.
@@ -69,4 +74,7 @@ protected:
 
     int m_selected = 0;  // -1: every group
     std::vector<int32_t> m_ids;
+
+private:
+    std::optional<bool> m_rangeHoldsMost;
 };

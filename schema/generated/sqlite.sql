@@ -256,6 +256,7 @@ CREATE TABLE IF NOT EXISTS InboundMessages (
 );
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_TicketID_IsDeleted ON InboundMessages (TicketID,IsDeleted);
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_ContactID ON InboundMessages (ContactID);
+CREATE INDEX IF NOT EXISTS IX_InboundMessages_Reports ON InboundMessages (DateReceived,IsDeleted,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,RoutingRuleID,MessageSourceID);
 CREATE TABLE IF NOT EXISTS InboundMessageQueue (
   InboundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
   InboundMessageID INTEGER NOT NULL DEFAULT 0
@@ -304,6 +305,7 @@ CREATE TABLE IF NOT EXISTS OutboundMessages (
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_TicketID_IsDeleted ON OutboundMessages (TicketID,IsDeleted);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
+CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Reports ON OutboundMessages (EmailDateTime,IsDeleted,AgentID,OriginalTicketBoxID,TicketCategoryID,OutboundMessageStateID);
 CREATE TABLE IF NOT EXISTS OutboundMessageQueue (
   OutBoundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
   OutboundMessageID INTEGER NOT NULL DEFAULT 0,
@@ -1128,6 +1130,12 @@ CREATE TABLE IF NOT EXISTS TicketCounts (
   PRIMARY KEY (TicketBoxID,OwnerID,FolderID,TicketStateID)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS IX_TicketCounts_OwnerID_FolderID_TicketStateID ON TicketCounts (OwnerID,FolderID,TicketStateID);
+CREATE TABLE IF NOT EXISTS TicketCategoryCounts (
+  TicketCategoryID INTEGER NOT NULL,
+  TicketStateID INTEGER NOT NULL,
+  ItemCount INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (TicketCategoryID,TicketStateID)
+) WITHOUT ROWID;
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (1,'Closed','gray');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (2,'Open','green');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (3,'On Hold','orange');
@@ -1491,6 +1499,21 @@ BEGIN
   INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE NEW.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
 END;
 INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets INDEXED BY IX_Tickets_CountOwner WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCategoryCounts_Insert AFTER INSERT ON Tickets WHEN NEW.IsDeleted = 0
+BEGIN
+  INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT NEW.TicketCategoryID,NEW.TicketStateID,1 WHERE 1 ON CONFLICT (TicketCategoryID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCategoryCounts_Delete AFTER DELETE ON Tickets WHEN OLD.IsDeleted = 0
+BEGIN
+  INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT OLD.TicketCategoryID,OLD.TicketStateID,-1 WHERE 1 ON CONFLICT (TicketCategoryID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCategoryCounts_Update AFTER UPDATE OF TicketCategoryID,TicketStateID,IsDeleted ON Tickets
+WHEN (OLD.IsDeleted = 0 OR NEW.IsDeleted = 0) AND (OLD.TicketCategoryID <> NEW.TicketCategoryID OR OLD.TicketStateID <> NEW.TicketStateID OR OLD.IsDeleted <> NEW.IsDeleted)
+BEGIN
+  INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT OLD.TicketCategoryID,OLD.TicketStateID,-1 WHERE OLD.IsDeleted = 0 ON CONFLICT (TicketCategoryID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+  INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT NEW.TicketCategoryID,NEW.TicketStateID,1 WHERE NEW.IsDeleted = 0 ON CONFLICT (TicketCategoryID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+END;
+INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT TicketCategoryID,TicketStateID,COUNT(*) FROM Tickets INDEXED BY IX_Tickets_CountBox WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCategoryCounts) GROUP BY TicketCategoryID,TicketStateID;
 CREATE VIRTUAL TABLE IF NOT EXISTS TicketsText USING fts5(Subject, content='Tickets', content_rowid='TicketID', tokenize='casefold_trigram');
 CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Insert AFTER INSERT ON Tickets
 BEGIN

@@ -256,6 +256,7 @@ IF OBJECT_ID(N'InboundMessages', N'U') IS NULL CREATE TABLE InboundMessages (
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_TicketID_IsDeleted') CREATE INDEX IX_InboundMessages_TicketID_IsDeleted ON InboundMessages (TicketID,IsDeleted);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_ContactID') CREATE INDEX IX_InboundMessages_ContactID ON InboundMessages (ContactID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_Reports') CREATE INDEX IX_InboundMessages_Reports ON InboundMessages (DateReceived,IsDeleted,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,RoutingRuleID,MessageSourceID);
 IF OBJECT_ID(N'InboundMessageQueue', N'U') IS NULL CREATE TABLE InboundMessageQueue (
   InboundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   InboundMessageID int NOT NULL DEFAULT 0
@@ -304,6 +305,7 @@ IF OBJECT_ID(N'OutboundMessages', N'U') IS NULL CREATE TABLE OutboundMessages (
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_TicketID_IsDeleted') CREATE INDEX IX_OutboundMessages_TicketID_IsDeleted ON OutboundMessages (TicketID,IsDeleted);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_OutboundMessageStateID') CREATE INDEX IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_ListAgentState') CREATE INDEX IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_Reports') CREATE INDEX IX_OutboundMessages_Reports ON OutboundMessages (EmailDateTime,IsDeleted,AgentID,OriginalTicketBoxID,TicketCategoryID,OutboundMessageStateID);
 IF OBJECT_ID(N'OutboundMessageQueue', N'U') IS NULL CREATE TABLE OutboundMessageQueue (
   OutBoundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   OutboundMessageID int NOT NULL DEFAULT 0,
@@ -1128,6 +1130,12 @@ IF OBJECT_ID(N'TicketCounts', N'U') IS NULL CREATE TABLE TicketCounts (
   PRIMARY KEY (TicketBoxID,OwnerID,FolderID,TicketStateID)
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketCounts_OwnerID_FolderID_TicketStateID') CREATE INDEX IX_TicketCounts_OwnerID_FolderID_TicketStateID ON TicketCounts (OwnerID,FolderID,TicketStateID);
+IF OBJECT_ID(N'TicketCategoryCounts', N'U') IS NULL CREATE TABLE TicketCategoryCounts (
+  TicketCategoryID int NOT NULL,
+  TicketStateID int NOT NULL,
+  ItemCount int NOT NULL DEFAULT 0,
+  PRIMARY KEY (TicketCategoryID,TicketStateID)
+);
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (1,'Closed','gray');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (2,'Open','green');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (3,'On Hold','orange');
@@ -1492,3 +1500,19 @@ BEGIN
 END
 GO
 INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;
+GO
+CREATE OR ALTER TRIGGER TR_Tickets_TicketCategoryCounts ON Tickets AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  MERGE TicketCategoryCounts WITH (HOLDLOCK) AS c
+  USING (SELECT TicketCategoryID,TicketStateID,SUM(d) AS d FROM (
+    SELECT TicketCategoryID,TicketStateID,-1 AS d FROM deleted WHERE IsDeleted = 0
+    UNION ALL
+    SELECT TicketCategoryID,TicketStateID,1 FROM inserted WHERE IsDeleted = 0) AS x
+    GROUP BY TicketCategoryID,TicketStateID HAVING SUM(d) <> 0) AS s
+  ON c.TicketCategoryID = s.TicketCategoryID AND c.TicketStateID = s.TicketStateID
+  WHEN MATCHED THEN UPDATE SET ItemCount = c.ItemCount + s.d
+  WHEN NOT MATCHED THEN INSERT (TicketCategoryID,TicketStateID,ItemCount) VALUES (s.TicketCategoryID,s.TicketStateID,s.d);
+END
+GO
+INSERT INTO TicketCategoryCounts (TicketCategoryID,TicketStateID,ItemCount) SELECT TicketCategoryID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCategoryCounts) GROUP BY TicketCategoryID,TicketStateID;

@@ -193,36 +193,47 @@ std::unique_ptr<CODBCConn> CTestDb::NewConnection() const {
 }
 
 std::string TicketCountsMismatch(CODBCQuery& q) {
-    using Key = std::tuple<int32_t, int32_t, int32_t, int32_t>;
-    auto read = [&q](const char* sql) {
-        std::map<Key, int32_t> rows;
-        int32_t box = 0, owner = 0, folder = 0, state = 0, count = 0;
-        q.Initialize(1, 0);
-        for (int32_t* v : {&box, &owner, &folder, &state, &count}) q.BindCol(*v);
-        q.Execute(sql);
-        while (q.Fetch() == 0) rows[{box, owner, folder, state}] = count;
-        q.Close();
-        return rows;
+    // Every table of ticket counts the database keeps, by its key columns: each must equal a count
+    // of the live tickets by that key.
+    const std::pair<const char*, std::vector<const char*>> kKept[] = {
+        {"TicketCounts", {"TicketBoxID", "OwnerID", "FolderID", "TicketStateID"}},
+        {"TicketCategoryCounts", {"TicketCategoryID", "TicketStateID"}},
     };
-    const auto kept = read(
-        "SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount FROM TicketCounts WHERE "
-        "ItemCount <> 0");
-    const auto counted = read(
-        "SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,CAST(COUNT(*) AS INT) FROM Tickets "
-        "WHERE IsDeleted = 0 GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID");
-    if (kept == counted) return "";
-    auto name = [](const Key& k) {
-        return "box " + std::to_string(std::get<0>(k)) + " owner " +
-               std::to_string(std::get<1>(k)) + " folder " + std::to_string(std::get<2>(k)) +
-               " state " + std::to_string(std::get<3>(k));
-    };
-    for (const auto& [key, n] : counted) {
-        auto it = kept.find(key);
-        if (it == kept.end() || it->second != n)
-            return name(key) + ": kept " + std::to_string(it == kept.end() ? 0 : it->second) +
-                   ", counted " + std::to_string(n);
+    using Key = std::vector<int32_t>;
+    for (const auto& [table, columns] : kKept) {
+        std::string key;
+        for (const char* column : columns) key += std::string(key.empty() ? "" : ",") + column;
+        auto read = [&](const std::string& sql) {
+            std::map<Key, int32_t> rows;
+            Key values(columns.size());
+            int32_t count = 0;
+            q.Initialize(1, 0);
+            for (int32_t& v : values) q.BindCol(v);
+            q.BindCol(count);
+            q.Execute(sql.c_str());
+            while (q.Fetch() == 0) rows[values] = count;
+            q.Close();
+            return rows;
+        };
+        const auto kept =
+            read("SELECT " + key + ",ItemCount FROM " + table + " WHERE ItemCount <> 0");
+        const auto counted = read("SELECT " + key + ",CAST(COUNT(*) AS INT) FROM Tickets WHERE " +
+                                  "IsDeleted = 0 GROUP BY " + key);
+        if (kept == counted) continue;
+        auto name = [&](const Key& k) {
+            std::string text = table;
+            for (size_t i = 0; i < k.size(); ++i)
+                text += std::string(" ") + columns[i] + " " + std::to_string(k[i]);
+            return text;
+        };
+        for (const auto& [k, n] : counted) {
+            auto it = kept.find(k);
+            if (it == kept.end() || it->second != n)
+                return name(k) + ": kept " + std::to_string(it == kept.end() ? 0 : it->second) +
+                       ", counted " + std::to_string(n);
+        }
+        for (const auto& [k, n] : kept)
+            if (!counted.count(k)) return name(k) + ": kept " + std::to_string(n) + ", counted 0";
     }
-    for (const auto& [key, n] : kept)
-        if (!counted.count(key)) return name(key) + ": kept " + std::to_string(n) + ", counted 0";
     return "";
 }

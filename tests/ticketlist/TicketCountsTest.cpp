@@ -1,6 +1,6 @@
-// The ticket counts the database keeps by triggers (TicketCounts): whatever writes the tickets,
-// inside or outside a transaction that commits, they stay equal to a count of the tickets, and
-// the view counts and list totals read from them are the counts over the views.
+// The ticket counts the database keeps by triggers (TicketCounts, TicketCategoryCounts): whatever
+// writes the tickets, inside or outside a transaction that commits, they stay equal to a count of
+// the tickets, and the view counts and list totals read from them are the counts over the views.
 #include <map>
 #include <tuple>
 
@@ -16,24 +16,26 @@ class TicketCounts : public TicketListPages {
 protected:
     int Count(const std::string& sql) { return w.Count(sql.c_str()); }
 
-    // A ticket in box, owned by owner, filed in folder, in state; deleted when deleted != 0.
-    void Add(int box, int owner, int folder, int state, int deleted) {
+    // A ticket in box, owned by owner, filed in folder, in state and category; deleted when
+    // deleted != 0.
+    void Add(int box, int owner, int folder, int state, int deleted, int category = 1) {
         const std::string sql =
             "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,DateCreated,"
             "OpenTimestamp,IsDeleted,TicketCategoryID,FolderID) VALUES (" +
             std::to_string(state) + "," + std::to_string(box) + "," + std::to_string(owner) +
-            ",'t','2024-02-01 09:00:00','2024-02-01 09:00:00'," + std::to_string(deleted) + ",1," +
-            std::to_string(folder) + ")";
+            ",'t','2024-02-01 09:00:00','2024-02-01 09:00:00'," + std::to_string(deleted) + "," +
+            std::to_string(category) + "," + std::to_string(folder) + ")";
         w.Exec({sql.c_str()});
     }
 };
 
 TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
     // Boxes 7, 8 and 9, owners none, Dana and Eli, Dana's folder or none, the three states,
-    // a few deleted.
+    // two categories, a few deleted.
     const int owners[] = {0, 2, 3};
     for (int i = 0; i < 54; ++i)
-        Add(7 + i % 3, owners[i / 3 % 3], i % 4 == 1 ? 30 : 0, 1 + i / 9 % 3, i % 7 == 3 ? 1 : 0);
+        Add(7 + i % 3, owners[i / 3 % 3], i % 4 == 1 ? 30 : 0, 1 + i / 9 % 3, i % 7 == 3 ? 1 : 0,
+            1 + i % 5 % 2);
     EXPECT_EQ(TicketCountsMismatch(w.db.Query()), "") << "after inserts";
 
     struct Step {
@@ -46,6 +48,7 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
         {"state changes", "UPDATE Tickets SET TicketStateID=1 WHERE TicketStateID=3"},
         {"owner changes", "UPDATE Tickets SET OwnerID=0 WHERE OwnerID=3 AND TicketBoxID=8"},
         {"filing", "UPDATE Tickets SET FolderID=30 WHERE OwnerID=2 AND TicketID % 3 = 1"},
+        {"category changes", "UPDATE Tickets SET TicketCategoryID=3 WHERE TicketID % 4 = 1"},
         {"deletion flag set", "UPDATE Tickets SET IsDeleted=1 WHERE TicketID % 5 = 2"},
         {"deletion flag changed", "UPDATE Tickets SET IsDeleted=2 WHERE IsDeleted=1"},
         {"restored from the trash", "UPDATE Tickets SET IsDeleted=0 WHERE TicketID % 10 = 2"},
@@ -105,14 +108,20 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
 }
 
 TEST_P(TicketCounts, ADatabaseMadeBeforeTheCountsGetsThemFilledOnce) {
-    if (w.db.GetKind() == CTestDb::Kind::SQLite)
-        for (const char* when : {"Insert", "Update", "Delete"})
-            w.db.ExecRaw(std::string("DROP TRIGGER TR_Tickets_TicketCounts_") + when);
-    else
-        w.db.ExecRaw("DROP FUNCTION tr_tickets_ticketcounts() CASCADE");
-    w.db.ExecRaw("DROP TABLE TicketCounts");
+    // Each kept table with its PostgreSQL trigger function.
+    const std::pair<std::string, std::string> kept[] = {
+        {"TicketCounts", "tr_tickets_ticketcounts"},
+        {"TicketCategoryCounts", "tr_tickets_ticketcategorycounts"}};
+    for (const auto& [table, function] : kept) {
+        if (w.db.GetKind() == CTestDb::Kind::SQLite)
+            for (const char* when : {"Insert", "Update", "Delete"})
+                w.db.ExecRaw("DROP TRIGGER TR_Tickets_" + table + "_" + when);
+        else
+            w.db.ExecRaw("DROP FUNCTION " + function + "() CASCADE");
+        w.db.ExecRaw("DROP TABLE " + table);
+    }
     Add(8, 0, 0, 2, 0);
-    Add(7, 2, 30, 3, 0);
+    Add(7, 2, 30, 3, 0, 2);
 
     const std::string openInBox8 =
         "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketBoxID=8 AND TicketStateID > 1";

@@ -1,11 +1,15 @@
 // The ticket box details and ticket count summary reports on both databases: counts per box and
 // owner or per group, totals, truncated percentages, the line limit, rights and the CSV forms.
+#include <array>
+#include <map>
 #include <regex>
 
 #include "db/SqlDialect.h"
+#include "domain/PurgeFns.h"
 #include "pages/reports/ReportTicketBoxDetails.h"
 #include "pages/reports/ReportTicketBoxDetails.sql.h"
 #include "pages/reports/ReportTicketCountSum.h"
+#include "pages/reports/TicketCounts.sql.h"
 #include "tests/ticketreports/TicketReportsFixture.h"
 
 namespace {
@@ -124,43 +128,116 @@ TEST_P(TicketCounts, BoxDetailsCountTheSameWhereverTheRangeLies) {
     }
 }
 
+// Over all dates the reports sum the kept counts less the tickets outside the range; over a
+// third of the tickets' dates they count the tickets inside. The three thirds add up to all
+// dates, after every kind of write to the tickets: both ways count the same. The live tickets run
+// from 3/5 to 4/2 throughout; 111 has no date and counts in no range.
+TEST_P(TicketCounts, KeptCountsEqualCountsOfTheTicketsAfterEveryWrite) {
+    Ticket(111, 8, 2, 3, 2, "2013-03-14 10:00:00", 0, "No date");
+    w->Exec({"UPDATE Tickets SET DateCreated = NULL WHERE TicketID = 111"});
+    const char* const all = "START_DATE=1,1,1900&END_DATE=12,31,9999";
+    const char* const thirds[] = {"START_DATE=1,1,1900&END_DATE=3,13,2013",
+                                  "START_DATE=3,14,2013&END_DATE=3,23,2013",
+                                  "START_DATE=3,24,2013&END_DATE=12,31,9999"};
+    // Open, closed and total by each line's name (box and owner for the details).
+    using Sums = std::map<std::string, std::array<int, 3>>;
+    auto sums = [&](const std::string& report, const char* range, Sums& into) {
+        const bool details = report == "details";
+        const std::string query =
+            (details ? "type=1&TBIDCollection=-1" : "type=" + report + "&IDCollection=-1") +
+            "&MAX_LINES=250&" + range;
+        ASSERT_EQ(details ? Run<CReportTicketBoxDetails>(query) : Run<CReportTicketCountSum>(query),
+                  "")
+            << query;
+        const Strings rows = details ? RowTexts({"TicketBox", "Owner", "Open", "Closed", "Total"})
+                                     : RowTexts({"Name", "Open", "Closed", "Total"});
+        for (const std::string& row : rows) {
+            std::vector<std::string> fields;
+            for (size_t at = 0;; ++at) {
+                const size_t bar = row.find('|', at);
+                fields.push_back(row.substr(at, bar - at));
+                if (bar == std::string::npos) break;
+                at = bar;
+            }
+            const size_t n = fields.size();
+            std::array<int, 3>& line = into[details ? fields[0] + "/" + fields[1] : fields[0]];
+            for (int i = 0; i < 3; ++i) line[i] += std::stoi(fields[n - 3 + i]);
+        }
+    };
+    const struct {
+        const char* what;
+        const char* sql;  // empty: the purge of ticket 103
+    } writes[] = {
+        {"as made", "UPDATE Tickets SET Subject = Subject WHERE TicketID = 101"},
+        {"moved", "UPDATE Tickets SET TicketBoxID = 8, OwnerID = 3 WHERE TicketID = 102"},
+        {"recategorised and closed",
+         "UPDATE Tickets SET TicketCategoryID = 2, TicketStateID = 1 WHERE TicketID = 110"},
+        {"trashed", "UPDATE Tickets SET IsDeleted = 1 WHERE TicketID = 104"},
+        {"restored", "UPDATE Tickets SET IsDeleted = 0 WHERE TicketID = 109"},
+        {"merged into another",
+         "UPDATE Tickets SET TicketStateID = 5, IsDeleted = 1, LockedBy = 0 WHERE TicketID = 106"},
+        {"deleted", "DELETE FROM Tickets WHERE TicketID = 105"},
+        {"purged", ""},
+    };
+    for (const auto& write : writes) {
+        if (*write.sql) {
+            w->Exec({write.sql});
+        } else {
+            CORVString ids("103");
+            PurgeTickets(ids, w->db.Conn());
+        }
+        for (const std::string report : {"details", "ticketbox", "ticketcategory", "owner"}) {
+            Sums kept;
+            Sums counted;
+            sums(report, all, kept);
+            for (const char* third : thirds) sums(report, third, counted);
+            EXPECT_EQ(kept, counted) << report << ", " << write.what;
+            EXPECT_FALSE(kept.empty()) << report << ", " << write.what;
+        }
+    }
+}
+
 // The kept counts less the tickets outside the range: each of the three ranges outside is a
-// search of the date index, never a walk of every ticket.
-TEST_P(TicketCounts, BoxDetailsOverMostDatesSearchTheDateIndex) {
+// search of the date index, never a walk of every ticket, in the box details and in the count
+// summary alike.
+TEST_P(TicketCounts, KeptCountsSearchTheDateIndex) {
     const bool sqlite = GetParam() == CTestDb::Kind::SQLite;
-    const TranslatedSql sql = CSqlTranslator::TranslateText(
-        sqlite ? SqlDialect::SQLite : SqlDialect::PostgreSQL, kKeptSums.Info().sample.c_str());
-    ASSERT_TRUE(sql.error.empty()) << sql.error;
-    // The listed boxes and the range's two ends, in the order of the placeholders.
-    const char* values[] = {"7", "8", "7", "8", "'2013-03-01'", "7", "8", "'2013-03-31'", "7", "8"};
-    std::string text = sql.main;
-    for (const char* value : values) text.replace(text.find('?'), 1, value);
-    ASSERT_EQ(text.find('?'), std::string::npos);
-    // A few rows make any plan cheap: price out the walk of a whole table.
-    if (!sqlite) w->db.ExecRaw("SET enable_seqscan = off");
-    CODBCQuery& q = w->db.Query();
-    int32_t number = 0;  // SQLite's plan rows: three numbers before the text
-    char line[1024] = {};
-    SQLLEN length = 0;
-    q.Initialize(0, 1);
-    if (sqlite)
-        for (int i = 0; i < 3; ++i) q.BindCol(number);
-    q.BindCol(line, sizeof line, &length);
-    q.Execute(((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + text).c_str());
-    std::string plan;
-    while (q.Fetch() == 0) plan += std::string(line) + "\n";
-    q.Initialize();
-    if (!sqlite) w->db.ExecRaw("RESET enable_seqscan");
-    // Either date index serves: both begin with the state of deletion and the date.
-    const std::regex searches(
-        sqlite ? "SEARCH t USING (COVERING )?INDEX IX_Tickets_\\w+ \\(IsDeleted=\\? AND "
-                 "DateCreated[<>=]\\?( AND \\w+=\\?)*\\)"
-               : "Index Cond: \\(\\(isdeleted = 0\\) AND \\(datecreated (<|>|IS NULL)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(plan.begin(), plan.end(), searches),
-                            std::sregex_iterator()),
-              3)
-        << plan;
-    EXPECT_EQ(plan.find("Seq Scan on tickets"), std::string::npos) << plan;
+    for (const std::string& sample : {kKeptSums.Info().sample, kKeptCounts.Info().sample}) {
+        const TranslatedSql sql = CSqlTranslator::TranslateText(
+            sqlite ? SqlDialect::SQLite : SqlDialect::PostgreSQL, sample.c_str());
+        ASSERT_TRUE(sql.error.empty()) << sql.error;
+        // The listed boxes and the range's two ends, in the order of the placeholders.
+        const char* values[] = {"7", "8", "7", "8", "'2013-03-01'", "7", "8", "'2013-03-31'",
+                                "7", "8"};
+        std::string text = sql.main;
+        for (const char* value : values) text.replace(text.find('?'), 1, value);
+        ASSERT_EQ(text.find('?'), std::string::npos);
+        // A few rows make any plan cheap: price out the walk of a whole table.
+        if (!sqlite) w->db.ExecRaw("SET enable_seqscan = off");
+        CODBCQuery& q = w->db.Query();
+        int32_t number = 0;  // SQLite's plan rows: three numbers before the text
+        char line[1024] = {};
+        SQLLEN length = 0;
+        q.Initialize(0, 1);
+        if (sqlite)
+            for (int i = 0; i < 3; ++i) q.BindCol(number);
+        q.BindCol(line, sizeof line, &length);
+        q.Execute(((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + text).c_str());
+        std::string plan;
+        while (q.Fetch() == 0) plan += std::string(line) + "\n";
+        q.Initialize();
+        if (!sqlite) w->db.ExecRaw("RESET enable_seqscan");
+        // Either date index serves: both begin with the state of deletion and the date.
+        const std::regex searches(
+            sqlite ? "SEARCH t USING (COVERING )?INDEX IX_Tickets_\\w+ \\(IsDeleted=\\? AND "
+                     "DateCreated[<>=]\\?( AND \\w+=\\?)*\\)"
+                   : "Index Cond: \\(\\(isdeleted = 0\\) AND \\(datecreated (<|>|IS NULL)");
+        EXPECT_EQ(std::distance(std::sregex_iterator(plan.begin(), plan.end(), searches),
+                                std::sregex_iterator()),
+                  3)
+            << plan;
+        EXPECT_EQ(plan.find("Seq Scan on tickets"), std::string::npos) << plan;
+    }
 }
 
 TEST_P(TicketCounts, CountSummary) {
