@@ -198,6 +198,8 @@ CComposer::Saved CComposer::CSave::Run() {
     const int agent = m_actor.AgentId();
     CDbTransaction transaction(Db());
     RequireOwnMessage();
+    // Held till the commit: nothing is written into a ticket trashed, merged or purged meanwhile.
+    if (!m_newTicket) m_ticket.RequireLive();
     if (m_newTicket) {
         m_actor.Require(kObjectTicketBox, m.ticketBoxId, kAccessChange);
         m_actor.Require(kObjectTicketCategory, m.categoryId, kAccessChange);
@@ -484,6 +486,11 @@ void CComposer::CSave::WriteMessage() {
 void CComposer::CSave::CreateTicket() {
     const ComposedMessage& m = m_message;
     const bool exists = kTicketExists.One(Db(), m.ticketId).has_value();
+    // Only the agent's own new ticket is written as new: never a stored ticket of any kind.
+    if (exists)
+        if (const std::optional<std::string> refusal =
+                m_ticket.RefusalToReceive(0, domain::CTicket::Receiver::OwnNewTicket))
+            ORV_THROW(kErrInvalid, *refusal, 0, "");
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
     const int32_t state = m.ticketState, box = m.ticketBoxId, owner = m.ownerId,

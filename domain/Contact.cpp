@@ -270,11 +270,11 @@ void CContact::MergeInto(int destinationId) {
     Require(m_actor, kAccessChange);
     if (m_id == destinationId)
         ORV_THROW(kErrInvalid, "A contact cannot be merged into itself", 1, "");
-    // Both must exist: links moved to a missing contact would be lost.
-    for (int id : {m_id, destinationId})
-        if (!ContactsRow::ById(Db(), id)) Invalid(id);
 
     CDbTransaction transaction(Db());
+    // Links moved to a contact that is gone or in the trash would go with it.
+    CContact(m_actor, destinationId).RequireLive();
+    RequireLive();
     const std::vector<int32_t> tickets = kLiveTickets.All(Db(), m_id);
     kMoveTicketLinks.Run(Db(), destinationId, m_id, destinationId);
     kDropTicketLinks.Run(Db(), m_id);
@@ -284,6 +284,17 @@ void CContact::MergeInto(int destinationId) {
     kMoveAddresses.Run(Db(), destinationId, m_id, kPersonalDataEmail);
     kTrash.Run(Db(), m_actor.AgentId(), Now(), m_id);
     transaction.Commit();
+}
+
+void CContact::RequireLive() const {
+    if (m_id > 0 && kClaimLive.Run(Db(), m_id) == 1) return;
+    const std::optional<ContactsRow> row = m_id > 0 ? ContactsRow::ById(Db(), m_id) : std::nullopt;
+    if (!row) Invalid(m_id);
+    ORV_THROW(kErrInvalid,
+              Text(row->IsDeleted == 1 ? "Contact %d is in the trash: restore it first."
+                                       : "There is no contact %d.",
+                   m_id),
+              0, "");
 }
 
 void CContact::Delete() {

@@ -76,7 +76,12 @@ public:
     void Update();
     // Folds this contact into destination: the ticket and message links and the addresses move
     // (links the destination has already go), and this contact goes to the trash; needs change.
+    // Both must be live (RequireLive), else nothing moves.
     void MergeInto(int destinationId);
+    // Refuses (kErrInvalid, saying why) a contact that does not exist, is in the trash or is
+    // still being created. Inside a transaction it holds the contact's row until the commit, so
+    // that a delete or merge of it meanwhile either waits or is seen by this check.
+    void RequireLive() const;
     // To the trash: it leaves every agent's contact list and its tickets' contact texts; needs
     // delete. A contact that does not exist fails with kErrRowCount.
     void Delete();

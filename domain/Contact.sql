@@ -51,3 +51,7 @@ UPDATE Contacts SET IsDeleted=0 WHERE ContactID=? AND IsDeleted=1;
 
 -- kLeaveAgentLists "Contact.LeaveAgentLists": void(int32_t)
 DELETE FROM AgentContacts WHERE ContactID=?;
+
+-- A live contact, claimed by an update that changes nothing and holds its row till the commit.
+-- kClaimLive "Contact.ClaimLive": void(int32_t)
+UPDATE Contacts SET IsDeleted=IsDeleted WHERE ContactID=? AND IsDeleted=0;

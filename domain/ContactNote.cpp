@@ -41,7 +41,10 @@ void CContactNote::Require(unsigned char level) {
 void CContactNote::Save(const ContactNotesRow& row) {
     CODBCConn& db = m_actor.Db();
     if (m_id < 1) {
-        if (row.ContactID > 0) CContact::Require(m_actor, kAccessChange);
+        if (row.ContactID > 0) {
+            CContact::Require(m_actor, kAccessChange);
+            CContact(m_actor, row.ContactID).RequireLive();
+        }
         kInsert.Run(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote,
                     row.StartTime, row.StopTime, row.ElapsedTime, row.Subject);
         m_id = LastInsertId(db);

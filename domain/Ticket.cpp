@@ -96,41 +96,90 @@ void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
 }
 
 CTicket::Placement CTicket::BoxAndOwner(bool reRead) {
-    if (!reRead) return {m_row.TicketBoxID, m_row.OwnerID, m_row.TicketCategoryID};
+    if (!reRead)
+        return {m_row.TicketBoxID, m_row.OwnerID, m_row.TicketCategoryID, m_row.IsDeleted,
+                m_row.TicketStateID};
     if (m_id <= 0) ORV_THROW(kErrInvalid, "A valid Ticket ID must be specified", 1, "");
     const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_id);
     if (!row) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
-    return {row->box, row->owner, row->category};
+    return {row->box, row->owner, row->category, row->deleted, row->state};
+}
+
+std::optional<std::string> WhyNotLive(int ticketId, const std::optional<TicketStanding>& stored,
+                                      int agentId, bool asDestination) {
+    if (stored && stored->deleted == kTicketLive) return std::nullopt;
+    if (stored && stored->deleted == kTicketUnsaved && stored->owner == agentId)
+        return std::nullopt;
+    if (!stored || stored->deleted != kTicketInTrash)
+        return IdText("There is no ticket %d.", ticketId).str();
+    // A delete sets the deleted state; a merge leaves the state as it was.
+    if (stored->state == kTicketDeleted)
+        return IdText(asDestination ? "Ticket %d is in the trash: choose another ticket."
+                                    : "Ticket %d is in the trash: restore it first.",
+                      ticketId)
+            .str();
+    return IdText(asDestination
+                      ? "Ticket %d was merged into another ticket: choose the ticket it went into."
+                      : "Ticket %d was merged into another ticket: work on the ticket it went "
+                        "into.",
+                  ticketId)
+        .str();
+}
+
+void CTicket::RequireLiveStanding(const std::optional<Placement>& stored) {
+    std::optional<TicketStanding> standing;
+    if (stored) standing = TicketStanding{stored->deleted, stored->owner, stored->state};
+    if (const std::optional<std::string> why = WhyNotLive(m_id, standing, AgentId(), false))
+        ORV_THROW(kErrInvalid, *why, 0, "");
+}
+
+void CTicket::RequireLive() {
+    if (m_id > 0 && kClaimWorkable.Run(Db(), m_id, AgentId()) == 1) return;
+    const std::optional<BoxOwnerRow> row = m_id > 0 ? kBoxAndOwner.One(Db(), m_id) : std::nullopt;
+    std::optional<Placement> stored;
+    if (row) stored = Placement{row->box, row->owner, row->category, row->deleted, row->state};
+    RequireLiveStanding(stored);
+    // Not claimed, yet live when read again: it changed in between.
+    ORV_THROW(kErrInvalid, IdText("Ticket (%d) no longer exists", m_id), 1, "");
 }
 
 // Reading follows the one read rule of tickets (box and category), whoever owns the ticket.
 // Beyond reading, rights on the owning agent count as well: who may change an agent's work may
-// change that agent's tickets.
-unsigned char CTicket::RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded) {
-    if (m_actor.IsAdmin()) return kAccessDelete;
-    const auto [box, owner, category] = BoxAndOwner(reRead);
-    if (!MayReadTicket(Db(), m_actor.Reader(), box, category))
-        m_actor.Refuse(kObjectTicketBox, box, kAccessView);
-    if (owner <= 0) return m_actor.Require(kObjectTicketBox, box, needed);
-    const unsigned char boxLevel = m_actor.Level(kObjectTicketBox, box);
-    if (boxLevel >= kAccessDelete) return boxLevel;
-    const unsigned char level = std::max(boxLevel, m_actor.Level(kObjectAgent, owner));
-    if (level < needed) m_actor.Refuse(kObjectTicketBox, box, needed);
-    return answerNeeded ? needed : level;
+// change that agent's tickets. The ticket is asked first, for administrators too: no level
+// grants anything on a ticket that is not there.
+unsigned char CTicket::RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded,
+                                         bool live) {
+    const Placement placement = BoxAndOwner(reRead);
+    const unsigned char level = [&]() -> unsigned char {
+        if (m_actor.IsAdmin()) return kAccessDelete;
+        const int box = placement.box, owner = placement.owner;
+        if (!MayReadTicket(Db(), m_actor.Reader(), box, placement.category))
+            m_actor.Refuse(kObjectTicketBox, box, kAccessView);
+        if (owner <= 0) return m_actor.Require(kObjectTicketBox, box, needed);
+        const unsigned char boxLevel = m_actor.Level(kObjectTicketBox, box);
+        if (boxLevel >= kAccessDelete) return boxLevel;
+        const unsigned char found = std::max(boxLevel, m_actor.Level(kObjectAgent, owner));
+        if (found < needed) m_actor.Refuse(kObjectTicketBox, box, needed);
+        return answerNeeded ? needed : found;
+    }();
+    if (live) RequireLiveStanding(placement);
+    return level;
 }
 
 unsigned char CTicket::RequireRead(bool reRead) {
-    return RequireOwnedLevel(reRead, kAccessView, false);
+    return RequireOwnedLevel(reRead, kAccessView, false, false);
 }
 
 unsigned char CTicket::RequireEdit(bool reRead) {
-    return RequireOwnedLevel(reRead, kAccessChange, true);
+    return RequireOwnedLevel(reRead, kAccessChange, true, true);
 }
 
 // Deleting takes the delete level on the box; the owner's rights do not count.
 unsigned char CTicket::RequireDelete(bool reRead) {
-    if (m_actor.IsAdmin()) return kAccessDelete;
-    return m_actor.Require(kObjectTicketBox, BoxAndOwner(reRead).box, kAccessDelete);
+    const Placement placement = BoxAndOwner(reRead);
+    const unsigned char level = m_actor.Require(kObjectTicketBox, placement.box, kAccessDelete);
+    RequireLiveStanding(placement);
+    return level;
 }
 
 // Also false for a ticket that is gone, which no delete can lock.

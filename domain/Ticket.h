@@ -130,15 +130,24 @@ public:
 
     // Loading and rights. Query loads the row (deleted and unsaved tickets too), requires read
     // access and returns the level it found. The Require* checks answer the level or refuse
-    // (access denied); reRead takes box and owner from the database instead of the row.
+    // (access denied); reRead takes box and owner from the database instead of the row. With
+    // reRead they ask the ticket itself for every agent, administrators included: a ticket that
+    // does not exist is refused (kErrInvalid) whatever the level asked; editing and deleting also
+    // refuse, in words, a ticket that is not live (WhyNotLive): in the trash, merged away, or
+    // another agent's new ticket. A trashed ticket is still read, and restored (Restore).
     unsigned char Query();
     void QueryBoxAndOwner(int& ticketBoxId, int& ownerId);
     unsigned char RequireRead(bool reRead);
     unsigned char RequireEdit(bool reRead);
     unsigned char RequireDelete(bool reRead);
-    // Whether RequireDelete would pass: what a page asks before it offers deleting the ticket,
-    // moving a message out of it or merging it away. False for a ticket that is gone.
+    // Whether the agent holds the delete level on the ticket's box: what a page asks before it
+    // offers deleting the ticket, moving a message out of it, merging it away, or restoring it
+    // from the trash. False for a ticket that is gone.
     bool MayDelete(bool reRead);
+    // Refuses, as RequireEdit does, a ticket that is not live, without asking for rights. Inside
+    // a transaction it holds the ticket's row until the commit, so that a trash, merge or purge
+    // of it meanwhile either waits for the change or is seen by this check.
+    void RequireLive();
     unsigned char AccessLevel() const { return m_accessLevel; }
 
     // Switches: a switch is on when its text reads as an integer above 0.
@@ -188,8 +197,9 @@ public:
     void SetSubject(const std::string& subject, bool toMessages);
     void SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject, int subjectLength);
     // Box, category, owner, state, priority, reopen date, folder and subject as given, in this
-    // order, each by its own change above with its rights and history, all in one transaction:
-    // a failure leaves the ticket as it was. False, and nothing done, when nothing was given.
+    // order, each by its own change above with its rights and history, all in one transaction
+    // on a live ticket (RequireLive): a failure leaves the ticket as it was. False, and nothing
+    // done, when nothing was given.
     bool SetProperties(const TicketProperties& change);
     // Property changes that write what the holder set in the row: useTickler and reopen, or
     // folder.
@@ -219,15 +229,36 @@ public:
     // the edit level, so that a ticket the agent may not change says no more of itself.
     void RequireReceiving(int fromTicketId);
 
-    // Messages of this ticket into another ticket; neither checks rights, the caller has. Both
-    // refuse a destination as RefusalToReceive does, checked again inside their transaction so
-    // that a destination trashed, merged or purged meanwhile is refused too and nothing moves.
-    // Moving writes a removed and an added history row a message, all or nothing; a copy shares
-    // the original's attachments and writes its added history and copy activity, and its id is
-    // answered.
-    void MoveMessages(int destinationTicketId, const std::vector<int32_t>& inbound,
-                      const std::vector<int32_t>& outbound,
-                      Receiver receiver = Receiver::LiveTicket);
+    // A message of a ticket, inbound or outbound, by its id.
+    struct MessageKey {
+        int32_t id = 0;
+        bool inbound = false;
+        bool operator==(const MessageKey&) const = default;
+        auto operator<=>(const MessageKey&) const = default;
+    };
+    // The message and, depth first, every reply below it among this ticket's messages (trashed
+    // ones too), each once: replies that point at each other end the walk.
+    std::vector<MessageKey> ThreadOf(MessageKey message);
+    // Whether a live message of the ticket stays when the thread leaves it.
+    bool KeepsAMessageWithout(const std::vector<MessageKey>& thread);
+
+    // What becomes of this ticket when a move leaves it with no live message and no note.
+    enum class WhenEmptied : unsigned char {
+        Keep,   // it stays, as the new-ticket page's source does
+        Trash,  // it goes to the trash with the move: the agent agreed
+        Ask,    // nothing moves: the agent is asked first
+    };
+    enum class MoveOutcome : unsigned char { Moved, MovedAndTrashed, WouldEmpty };
+    // Messages of this ticket into another ticket; neither checks rights, the caller has. The
+    // message must be a live message of this ticket, and this ticket live (RequireLive); the
+    // destination is refused as RefusalToReceive does. Both are checked inside the transaction, so
+    // that a ticket trashed, merged or purged meanwhile is refused too and nothing changes.
+    // A move takes the message's thread (ThreadOf) under this ticket's edit lock, writes a
+    // removed and an added history row a message, and deals with an emptied ticket as asked, all
+    // or nothing. A copy shares the original's attachments and writes its added history and copy
+    // activity, and its id is answered.
+    MoveOutcome MoveThread(MessageKey message, int destinationTicketId, WhenEmptied emptied,
+                           Receiver receiver = Receiver::LiveTicket);
     int32_t CopyMessage(int32_t messageId, bool inbound, int destinationTicketId,
                         Receiver receiver = Receiver::LiveTicket);
 
@@ -248,6 +279,7 @@ public:
 private:
     struct Placement {
         int box = 0, owner = 0, category = 0;
+        int deleted = 0, state = 0;
     };
     CODBCConn& Db() const;
     int AgentId() const;
@@ -263,8 +295,15 @@ private:
     // Nothing of a ticket the read rule keeps from the agent is shown or changed: refused for
     // view on the box. Beyond reading, the box and the owning agent grant together; below needed
     // is refused. Where the agent's rights decide, answerNeeded answers needed instead of the
-    // level found.
-    unsigned char RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded);
+    // level found. With live, a ticket that is not live is refused next, for every agent.
+    unsigned char RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded,
+                                    bool live);
+    // Refuses in words (kErrInvalid) what WhyNotLive refuses of the ticket as stored.
+    void RequireLiveStanding(const std::optional<Placement>& stored);
+    // The row as stored, refused as RequireLive refuses; inside a transaction, after the lock.
+    TicketsRow ReadLiveRow();
+    // Inside a move or copy's transaction: the message must be a live message of this ticket.
+    void RequireOwnLiveMessage(MessageKey message);
     // A failure is raised again under failText.
     void HoldOrClose(int targetState, const char* failText);
     // The course merge and delete share: move runs in one transaction (it reads, locks and

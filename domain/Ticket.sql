@@ -1,6 +1,13 @@
--- row BoxOwnerRow(int32_t box = 0, int32_t owner = 0, int32_t category = 0)
+-- What the rights of a ticket hang on, and whether it is there to work on.
+-- row BoxOwnerRow(int32_t box = 0, int32_t owner = 0, int32_t category = 0, int32_t deleted = 0, int32_t state = 0)
 -- kBoxAndOwner "Ticket.BoxAndOwner": BoxOwnerRow(int32_t)
-SELECT TicketBoxID, OwnerID, TicketCategoryID FROM Tickets WHERE TicketID = ?;
+SELECT TicketBoxID, OwnerID, TicketCategoryID, IsDeleted, TicketStateID FROM Tickets
+    WHERE TicketID = ?;
+
+-- A ticket to work on, claimed by an update that changes nothing and holds its row till the
+-- commit: a live ticket, or the agent's own new ticket.
+-- kClaimWorkable "Ticket.ClaimWorkable": void(int32_t, int32_t)
+UPDATE Tickets SET LockedTime=LockedTime WHERE TicketID=? AND (IsDeleted=0 OR (IsDeleted=3 AND OwnerID=?));
 
 -- kLogActivity "Ticket.LogActivity": void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)
 INSERT INTO AgentActivityLog (AgentID,ActivityID,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?);

@@ -194,6 +194,8 @@ bool CTicket::SetProperties(const TicketProperties& change) {
                        c.subject;
     if (!given) return false;
     CDbTransaction transaction(Db());
+    // A ticket in the trash is restored before it is changed.
+    RequireLive();
     if (c.ticketBoxId != -1) SetTicketBox(c.ticketBoxId);
     if (c.categoryId != -1) SetTicketCategory(c.categoryId);
     if (c.ownerId != -1) Reassign(c.ownerId);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <optional>
+#include <string>
 
 #include "db/ODBCQuery.h"
 #include "domain/Ticket.h"
@@ -40,5 +42,18 @@ inline CORVString IdText(const char* format, int id) {
     text.Format(format, id);
     return text;
 }
+
+// How a stored ticket stands, as far as working on it goes.
+struct TicketStanding {
+    int deleted = 0;  // IsDeleted
+    int owner = 0;
+    int state = 0;
+};
+
+// Why the agent cannot work on the ticket, in words: there is none (another agent's new ticket is
+// none either), it is in the trash, or it was merged into another ticket. asDestination adds
+// what to choose instead. None for a live ticket and for the agent's own new ticket.
+std::optional<std::string> WhyNotLive(int ticketId, const std::optional<TicketStanding>& stored,
+                                      int agentId, bool asDestination);
 
 }  // namespace domain

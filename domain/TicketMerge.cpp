@@ -2,6 +2,8 @@
 // each in one transaction, moving and copying its messages into another ticket, and inserting
 // and storing the row of a ticket still being written.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,19 +82,12 @@ void CTicket::MoveToTrash(const char* failText, bool byId,
 
 std::optional<std::string> CTicket::RefusalToReceive(int fromTicketId, Receiver receiver) {
     const std::optional<TicketsRow> row = m_id > 0 ? ReadRow() : std::nullopt;
-    const bool unsaved = row && row->IsDeleted == kTicketUnsaved;
-    const bool ownNew = unsaved && row->OwnerID == AgentId();
-    if (!row || (unsaved && !ownNew)) return IdText("There is no ticket %d.", m_id).str();
+    std::optional<TicketStanding> standing;
+    if (row) standing = TicketStanding{row->IsDeleted, row->OwnerID, row->TicketStateID};
+    if (std::optional<std::string> why = WhyNotLive(m_id, standing, AgentId(), true)) return why;
     if (m_id == fromTicketId)
         return IdText("That is ticket %d itself: choose another ticket.", m_id).str();
-    if (row->IsDeleted == kTicketInTrash)
-        // A delete sets the deleted state; a merge leaves the state as it was.
-        return IdText(row->TicketStateID == kTicketDeleted
-                          ? "Ticket %d is in the trash: choose another ticket."
-                          : "Ticket %d was merged into another ticket: choose the ticket it went "
-                            "into.",
-                      m_id)
-            .str();
+    const bool ownNew = row->IsDeleted == kTicketUnsaved;
     if (receiver == Receiver::LiveTicket && ownNew)
         return IdText("Ticket %d is not saved yet: save it first.", m_id).str();
     if (receiver == Receiver::OwnNewTicket && !ownNew)
@@ -101,7 +96,7 @@ std::optional<std::string> CTicket::RefusalToReceive(int fromTicketId, Receiver 
 }
 
 void CTicket::RequireReceiving(int fromTicketId) {
-    if (ReadRow()) RequireEdit(true);
+    if (ReadRow()) RequireOwnedLevel(true, kAccessChange, true, false);
     if (const std::optional<std::string> refusal = RefusalToReceive(fromTicketId))
         ORV_THROW(kErrInvalid, *refusal, 0, "");
 }
@@ -129,13 +124,11 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     MoveToTrash("Unable to merge ticket (%s):\n\nError: %s", true,
                 [&](int32_t agent, TIMESTAMP_STRUCT& now) {
                     if (requireEdit) RequireEdit(true);
-                    const std::optional<TicketsRow> read = ReadRow();
-                    if (!read)
-                        ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
-                    const TicketsRow& row = *read;
+                    // Read under the lock: a ticket trashed or merged away meanwhile is seen.
+                    Lock(false);
+                    const TicketsRow row = ReadLiveRow();
                     ClaimDestination(destinationTicketId, Receiver::LiveTicket);
                     GetTimeStamp(&now);
-                    Lock(false);
 
                     for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_id);
                     kTrashMerged.Run(Db(), now, agent, m_id);
@@ -148,13 +141,81 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     return true;
 }
 
-void CTicket::MoveMessages(int destinationTicketId, const std::vector<int32_t>& inbound,
-                           const std::vector<int32_t>& outbound, Receiver receiver) {
+TicketsRow CTicket::ReadLiveRow() {
+    std::optional<TicketsRow> read = ReadRow();
+    if (!read) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
+    RequireLiveStanding(
+        Placement{read->TicketBoxID, read->OwnerID, read->TicketCategoryID, read->IsDeleted,
+                  read->TicketStateID});
+    return std::move(*read);
+}
+
+void CTicket::RequireOwnLiveMessage(MessageKey message) {
+    const std::optional<MessagePlace> place =
+        (message.inbound ? kInboundPlace : kOutboundPlace).One(Db(), message.id);
+    if (!place || (place->deleted != kTicketLive && place->deleted != kTicketInTrash))
+        ORV_THROW(kErrInvalid, "The source message no longer exists", 1, "");
+    CORVString text;
+    if (place->ticket != m_id)
+        text.Format("Message %d is no longer in ticket %d: open the ticket it is in.", message.id,
+                    m_id);
+    else if (place->deleted == kTicketInTrash)
+        text.Format("Message %d is in the trash: restore it first.", message.id);
+    else
+        return;
+    ORV_THROW(kErrInvalid, text, 0, "");
+}
+
+std::vector<CTicket::MessageKey> CTicket::ThreadOf(MessageKey message) {
+    std::multimap<MessageKey, MessageKey> replies;
+    for (const ThreadRow& r : kThread.All(Db(), m_id, m_id))
+        replies.emplace(MessageKey{r.replyTo, r.replyInbound != 0},
+                        MessageKey{r.id, r.inbound != 0});
+
+    std::vector<MessageKey> thread;
+    std::set<MessageKey> listed;
+    std::vector<MessageKey> pending{message};
+    while (!pending.empty()) {
+        const MessageKey key = pending.back();
+        pending.pop_back();
+        if (!listed.insert(key).second) continue;
+        thread.push_back(key);
+        auto [first, last] = replies.equal_range(key);
+        std::vector<MessageKey> children;
+        for (auto it = first; it != last; ++it) children.push_back(it->second);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return thread;
+}
+
+bool CTicket::KeepsAMessageWithout(const std::vector<MessageKey>& thread) {
+    for (const ThreadRow& live : kLiveMessages.All(Db(), m_id, m_id))
+        if (std::find(thread.begin(), thread.end(), MessageKey{live.id, live.inbound != 0}) ==
+            thread.end())
+            return true;
+    return false;
+}
+
+CTicket::MoveOutcome CTicket::MoveThread(MessageKey message, int destinationTicketId,
+                                         WhenEmptied emptied, Receiver receiver) {
     const int agent = AgentId();
     // A half-moved thread would split a conversation over two tickets with history that claims
-    // otherwise.
-    CDbTransaction transaction(Db());
+    // otherwise; a ticket emptied but not trashed would linger as an empty ticket.
+    CTicketChange written(Db(), m_lockCount);
+    Lock(false);
+    ReadLiveRow();
+    RequireOwnLiveMessage(message);
     ClaimDestination(destinationTicketId, receiver);
+    const std::vector<MessageKey> thread = ThreadOf(message);
+    const bool empties = !KeepsAMessageWithout(thread) && GetNoteCount() == 0;
+    if (empties && emptied == WhenEmptied::Ask) {
+        ReleaseLock();
+        written.Commit();
+        return MoveOutcome::WouldEmpty;
+    }
+
+    std::vector<int32_t> inbound, outbound;
+    for (const MessageKey& key : thread) (key.inbound ? inbound : outbound).push_back(key.id);
     for (int32_t id : inbound) {
         AddTicketHistoryInboundMsgRemoved(Db(), m_id, agent, id);
         AddTicketHistoryInboundMsgAdded(Db(), destinationTicketId, agent, id);
@@ -165,13 +226,19 @@ void CTicket::MoveMessages(int destinationTicketId, const std::vector<int32_t>& 
         AddTicketHistoryOutboundMsgAdded(Db(), destinationTicketId, agent, id);
     }
     MoveInBatches(Db(), kMoveOutbound, destinationTicketId, outbound);
-    transaction.Commit();
+    const bool trash = empties && emptied == WhenEmptied::Trash;
+    if (trash) Delete(false);
+    ReleaseLock();
+    written.Commit();
+    return trash ? MoveOutcome::MovedAndTrashed : MoveOutcome::Moved;
 }
 
 int32_t CTicket::CopyMessage(int32_t messageId, bool inbound, int destinationTicketId,
                              Receiver receiver) {
     const int agent = AgentId();
     CDbTransaction transaction(Db());
+    RequireLive();
+    RequireOwnLiveMessage({messageId, inbound});
     ClaimDestination(destinationTicketId, receiver);
     const int32_t copyId = inbound
                                ? CopyRow<InboundMessagesRow>(Db(), messageId, destinationTicketId)
@@ -198,11 +265,8 @@ void CTicket::Delete(bool checkRights) {
                         QueryBoxAndOwner(box, owner);
                         m_actor.Require(kObjectTicketBox, box, kAccessDelete);
                     }
-                    const std::optional<TicketsRow> read = ReadRow();
-                    if (!read)
-                        ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
-                    const TicketsRow& row = *read;
                     Lock(false);
+                    const TicketsRow row = ReadLiveRow();
                     GetTimeStamp(&now);
 
                     for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_id);
@@ -219,7 +283,8 @@ void CTicket::Delete(bool checkRights) {
 bool CTicket::Restore() {
     Query();
     if (m_row.IsDeleted != kTicketInTrash) return false;
-    RequireDelete(false);
+    // The level of a delete, on a ticket that is in the trash.
+    m_actor.Require(kObjectTicketBox, m_row.TicketBoxID, kAccessDelete);
     CDbTransaction transaction(Db());
     for (const auto& restore : kRestore) restore.Run(Db(), m_id);
     AddRestoredHistory();

@@ -82,3 +82,23 @@ INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) SELECT ?,
 -- kShareOutboundAttachments "Ticket.ShareOutboundAttachments": void(int32_t, int32_t)
 INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) SELECT ?, AttachmentID
     FROM OutboundMessageAttachments WHERE OutboundMessageID=?;
+
+-- A message's place: its ticket (0 for none) and whether it is live.
+-- row MessagePlace(int32_t ticket = 0, int32_t deleted = 0)
+-- kInboundPlace "Ticket.InboundPlace": MessagePlace(int32_t)
+SELECT COALESCE(TicketID,0), IsDeleted FROM InboundMessages WHERE InboundMessageID=?;
+
+-- kOutboundPlace "Ticket.OutboundPlace": MessagePlace(int32_t)
+SELECT COALESCE(TicketID,0), IsDeleted FROM OutboundMessages WHERE OutboundMessageID=?;
+
+-- A message of the ticket and the message it answers; no answer reads as message 0.
+-- row ThreadRow(int32_t id = 0, int32_t inbound = 0, int32_t replyTo = 0, int32_t replyInbound = 0)
+-- kThread "Ticket.Thread": ThreadRow(int32_t, int32_t)
+SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages WHERE TicketID = ?
+    UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages
+    WHERE TicketID = ?;
+
+-- The live messages of a ticket, in the row of the thread (no reply columns).
+-- kLiveMessages "Ticket.LiveMessages": ThreadRow(int32_t, int32_t)
+SELECT InboundMessageID,1,0,0 FROM InboundMessages WHERE TicketID = ? AND IsDeleted = 0
+    UNION SELECT OutboundMessageID,0,0,0 FROM OutboundMessages WHERE TicketID = ? AND IsDeleted = 0;

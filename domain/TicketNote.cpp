@@ -41,6 +41,8 @@ CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNotesRow row)
     CODBCConn& db = actor.Db();
     row.TicketID = ticket.Id();
     CDbTransaction transaction(db);
+    // Held till the commit: a ticket trashed or purged meanwhile takes no note.
+    ticket.RequireLive();
     if (row.StartTime && row.StopTime)
         kAddTimed.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
                       *row.StartTime, *row.StopTime, row.ElapsedTime, row.ContactID);

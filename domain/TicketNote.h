@@ -27,12 +27,12 @@ public:
     int Id() const { return m_id; }
 
     // Stores the note on the ticket (the row's ticket id is the ticket's; its own id is not
-    // used) and tells the history; needs edit on the ticket. Answers the note. A call's times
-    // are stored only when both are known.
+    // used) and tells the history; needs edit on the ticket, which must exist and be live, also
+    // for an administrator. Answers the note. A call's times are stored only when both are known.
     static CTicketNote Add(CActor& actor, CTicket& ticket, TicketNotesRow row);
 
     // The rights a change or a removal asks for: level on the note's author unless it is the
-    // agent's own, and edit on its ticket. An unknown id fails (kErrInvalid).
+    // agent's own, and edit on its ticket, which must be live. An unknown id fails (kErrInvalid).
     void RequireChange(unsigned char level);
     // Stores text, call and author over the stored note; needs change (RequireChange). The
     // ticket and the creation time stay, and so do the call's times unless both are known.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "db/ODBCConn.h"
@@ -82,18 +81,10 @@ void CChangeTicket::ShowDialog(const std::optional<std::string>& merged) {
         .Attr("Count", static_cast<int>(m_thread.size()));
     // Moving every message would leave an empty ticket behind: no new ticket for it then. With
     // no note either, the ticket goes to the trash, which the dialog says before.
-    if (!LeavesAMessage()) {
+    if (!m_source.KeepsAMessageWithout(m_thread)) {
         doc.AddElement("DisableNew", nullptr, false, true);
         if (m_source.GetNoteCount() == 0) doc.AddElement("TrashesSource", nullptr, false, true);
     }
-}
-
-bool CChangeTicket::LeavesAMessage() {
-    for (const ThreadRow& live : kLiveMessages.All(Db(), m_source.Id(), m_source.Id()))
-        if (std::find(m_thread.begin(), m_thread.end(), MessageKey{live.id, live.inbound != 0}) ==
-            m_thread.end())
-            return true;
-    return false;
 }
 
 int CChangeTicket::FindSourceTicket() {
@@ -107,31 +98,12 @@ int CChangeTicket::FindSourceTicket() {
 }
 
 void CChangeTicket::CollectThread() {
-    std::multimap<MessageKey, MessageKey> replies;
-    for (const ThreadRow& r : kThread.All(Db(), m_source.Id(), m_source.Id()))
-        replies.emplace(MessageKey{r.replyTo, r.replyInbound != 0},
-                        MessageKey{r.id, r.inbound != 0});
-
-    // Depth first, each message once: replies that point at each other end the walk.
-    m_thread.clear();
-    std::set<MessageKey> listed;
-    std::vector<MessageKey> pending{{m_messageId, m_inbound}};
-    while (!pending.empty()) {
-        const MessageKey key = pending.back();
-        pending.pop_back();
-        if (!listed.insert(key).second) continue;
-        m_thread.push_back(key);
-        auto [first, last] = replies.equal_range(key);
-        std::vector<MessageKey> children;
-        for (auto it = first; it != last; ++it) children.push_back(it->second);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
+    m_thread = m_source.ThreadOf({m_messageId, m_inbound});
 }
 
 void CChangeTicket::MoveThread() {
-    std::vector<int32_t> inbound, outbound;
-    for (const MessageKey& key : m_thread) (key.inbound ? inbound : outbound).push_back(key.id);
-    m_source.MoveMessages(m_destTicketId, inbound, outbound, m_receiver);
+    m_source.MoveThread({m_messageId, m_inbound}, m_destTicketId,
+                        domain::CTicket::WhenEmptied::Keep, m_receiver);
 }
 
 void CChangeTicket::CopyMessage() {
@@ -144,15 +116,16 @@ void CChangeTicket::Move() {
     const MoveForm form = kMoveForm.Read(*m_request);
     FindSourceTicket();
     m_source.RequireDelete(true);
-    m_source.Lock(false);
     // Before the agent is asked anything.
     domain::CTicket(Actor(), m_destTicketId).RequireReceiving(m_source.Id());
 
-    CollectThread();
     // A ticket left with nothing goes to the trash: never without the agent's word for it.
-    const bool trashes = !LeavesAMessage() && m_source.GetNoteCount() == 0;
-    if (trashes && form.confirmed != 1) {
-        m_source.Unlock(false);
+    using Outcome = domain::CTicket::MoveOutcome;
+    const Outcome outcome = m_source.MoveThread(
+        {m_messageId, m_inbound}, m_destTicketId,
+        form.confirmed == 1 ? domain::CTicket::WhenEmptied::Trash
+                            : domain::CTicket::WhenEmptied::Ask);
+    if (outcome == Outcome::WouldEmpty) {
         CORVString text;
         text.Format(
             "Ticket %d has no other messages and no notes: moving these sends it to the trash. "
@@ -161,10 +134,8 @@ void CChangeTicket::Move() {
         CXMLChild(PageDoc(), "ConfirmTrash").Attr("TicketID", m_source.Id()).Text(text.str());
         return;
     }
-    MoveThread();
-    if (trashes) m_source.Delete(false);
-
-    CXMLChild(PageDoc(), "SourceTicket").Attr("ID", m_source.Id()).Attr("Trashed", trashes ? 1 : 0);
+    const bool trashed = outcome == Outcome::MovedAndTrashed;
+    CXMLChild(PageDoc(), "SourceTicket").Attr("ID", m_source.Id()).Attr("Trashed", trashed ? 1 : 0);
     CXMLChild(PageDoc(), "DestTicket").Attr("ID", m_destTicketId);
     GenerateViewXML(m_destTicketId, form.view, form.showDest == "true");
 }

@@ -12,13 +12,7 @@
 
 class CChangeTicket : public CXMLDataClass {
 public:
-    // A message of a ticket: inbound or outbound, by its id.
-    struct MessageKey {
-        int id = 0;
-        bool inbound = false;
-        bool operator==(const MessageKey&) const = default;
-        auto operator<=>(const MessageKey&) const = default;
-    };
+    using MessageKey = domain::CTicket::MessageKey;
 
     explicit CChangeTicket(CISAPIData* request);
 
@@ -37,8 +31,8 @@ public:
     // The message first, then depth first every reply below it, each message once.
     void CollectThread();
     const std::vector<MessageKey>& Thread() const { return m_thread; }
-    // Moves the collected thread to the destination, with a removed and an added history row
-    // per message; all or nothing.
+    // Moves the message with its thread to the agent's new ticket, with a removed and an added
+    // history row per message; all or nothing. The source stays, also when it is left empty.
     void MoveThread();
     // Adds a copy of the message to the destination; the copy shares the original's attachments.
     void CopyMessage();
@@ -53,8 +47,6 @@ private:
     // text: the URL's "MergeID", the tickets to merge.
     void Merge(const std::string& text);
     void ReadMessageParameters();
-    // Whether a live message of the source ticket stays when the collected thread leaves.
-    bool LeavesAMessage();
 
     domain::CTicket m_source;
     int m_messageId = 0;

@@ -4,18 +4,6 @@ SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
 -- kOutboundTicket "ChangeTicket.OutboundTicket": std::optional<int32_t>(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
 
--- A message of the ticket and the message it answers; no answer reads as message 0.
--- row ThreadRow(int32_t id = 0, int32_t inbound = 0, int32_t replyTo = 0, int32_t replyInbound = 0)
--- kThread "ChangeTicket.Thread": ThreadRow(int32_t, int32_t)
-SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages WHERE TicketID = ?
-    UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages
-    WHERE TicketID = ?;
-
--- The live messages of a ticket, in the row of the thread (no reply columns).
--- kLiveMessages "ChangeTicket.LiveMessages": ThreadRow(int32_t, int32_t)
-SELECT InboundMessageID,1,0,0 FROM InboundMessages WHERE TicketID = ? AND IsDeleted = 0
-    UNION SELECT OutboundMessageID,0,0,0 FROM OutboundMessages WHERE TicketID = ? AND IsDeleted = 0;
-
 -- kViewType "ChangeTicket.ViewType": int32_t(int32_t)
 SELECT TicketBoxViewTypeID FROM TicketBoxViews WHERE TicketBoxViewID=?;
 

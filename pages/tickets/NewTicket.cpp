@@ -304,12 +304,10 @@ void CNewTicket::CreateFromMessage() {
                                   0);
 
     change.SetNewDestination(m_ticket.Id());
-    if (m_copy) {
+    if (m_copy)
         change.CopyMessage();
-    } else {
-        change.CollectThread();
+    else
         change.MoveThread();
-    }
     SyncTicketContacts(Db(), sourceId);
     SyncTicketContacts(Db(), m_ticket.Id());
     SaveTicket();

@@ -446,6 +446,33 @@ TEST_P(Composer, SaveWritesOnlyTheWindowsOwnMessage) {
     EXPECT_LE(NewestMessage(), purged + 1);
 }
 
+// A message is saved or sent only into a live ticket: one trashed while the window was open
+// takes nothing, for the administrator too, and the window's message stays unsaved.
+TEST_P(Composer, NothingIsSavedIntoATicketInTheTrash) {
+    for (bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "agent");
+        if (admin) As(1, true, "Administrator");
+        Sql("UPDATE Tickets SET IsDeleted=0,TicketStateID=2,LockedBy=0 WHERE TicketID=40");
+        ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+        const int id = NewestMessage();
+        Sql("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=40");
+        const int history = History(40);
+        for (const char* action : {"send", "save"}) {
+            std::string form = Form(40, id, "ann@example.com", "", admin ? "sales@desk.example"
+                                                                         : "dana@desk.example");
+            form = form.substr(0, form.find("<ACTION>")) + "<ACTION>" + action + "</ACTION>";
+            EXPECT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", form),
+                      "771: Ticket 40 is in the trash: restore it first.")
+                << action;
+        }
+        EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=" +
+                        std::to_string(id)),
+                  kTicketUnsaved);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 0);
+        EXPECT_EQ(History(40), history);
+    }
+}
+
 // A window left by the browser's ways keeps what it holds as a draft of its own message, as often
 // as it is left; a keep that comes after the window's Send, or for a message that is not the
 // window's, changes nothing and answers no failure (nobody reads its answer).

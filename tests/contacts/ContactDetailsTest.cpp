@@ -234,6 +234,10 @@ TEST_P(ContactDetails, MergeRefusesWhatWouldLoseLinks) {
         {"10", "ORV 771: A Destination ContactID must be specified"},
         {"10,10", "ORV 771: A contact cannot be merged into itself"},
         {"10,99", "ORV 771: Error - Invalid ContactID 99\n"},
+        {"99,10", "ORV 771: Error - Invalid ContactID 99\n"},
+        // Contact 13 is in the trash: neither side of a merge.
+        {"10,13", "ORV 771: Contact 13 is in the trash: restore it first."},
+        {"13,10", "ORV 771: Contact 13 is in the trash: restore it first."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ids);
@@ -242,6 +246,8 @@ TEST_P(ContactDetails, MergeRefusesWhatWouldLoseLinks) {
                   c.failure);
     }
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketContacts WHERE ContactID=10"), 3);
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketContacts WHERE ContactID=13"), 0);
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM PersonalData WHERE ContactID=10"), 3);
     EXPECT_EQ(Text("SELECT IsDeleted FROM Contacts WHERE ContactID=10"), "0");
 }
 

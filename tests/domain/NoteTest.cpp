@@ -134,6 +134,14 @@ TEST_P(DomainNote, AContactNoteTakesTheRightsOfItsKind) {
     about.ContactID = 5;
     EXPECT_EQ(Failure([&] { CContactNote(dana, 0).Save(about); }).substr(0, 5), "1283:");
     Grant(2, kContactsObject, 3);
+    // Only a live contact takes a note.
+    EXPECT_EQ(Failure([&] { CContactNote(dana, 0).Save(about); }),
+              "771: Error - Invalid ContactID 5\n");
+    Exec("INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(5,'Ann',0,1)");
+    EXPECT_EQ(Failure([&] { CContactNote(dana, 0).Save(about); }),
+              "771: Contact 5 is in the trash: restore it first.");
+    Exec("UPDATE Contacts SET IsDeleted=0 WHERE ContactID=5");
     CContactNote(dana, 0).Save(about);
 
     Exec("INSERT INTO ContactNotes (ContactID,AgentID,Note) VALUES (0,3,'eli')");

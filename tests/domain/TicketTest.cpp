@@ -213,7 +213,8 @@ TEST_P(DomainTicket, ADestinationThatCannotReceiveIsRefusedByEveryWayIn) {
         const char* name;
         void (*run)(CTicket& source, int destination);
     } ways[] = {
-        {"move", [](CTicket& t, int d) { t.MoveMessages(d, {700}, {}); }},
+        {"move",
+         [](CTicket& t, int d) { t.MoveThread({700, true}, d, CTicket::WhenEmptied::Keep); }},
         {"copy", [](CTicket& t, int d) { t.CopyMessage(700, true, d); }},
         {"merge", [](CTicket& t, int d) { t.Merge(d, true); }},
     };
@@ -237,8 +238,100 @@ TEST_P(DomainTicket, ADestinationThatCannotReceiveIsRefusedByEveryWayIn) {
     // The new-ticket page fills Dana's own new ticket before it saves it.
     CActor dana = Actor(2);
     CTicket source(dana, 70);
-    source.MoveMessages(74, {700}, {}, CTicket::Receiver::OwnNewTicket);
+    source.MoveThread({700, true}, 74, CTicket::WhenEmptied::Keep, CTicket::Receiver::OwnNewTicket);
     EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=700"), 74);
+}
+
+// The ticket things are taken from, and the message taken, must be live too, for every way and
+// every agent: a trashed or merged-away ticket, another's new ticket, a trashed message, or one
+// that has left the ticket, is refused in words and nothing changes.
+TEST_P(DomainTicket, ASourceThatIsNotLiveIsRefusedByEveryWayOut) {
+    Grant(2, 107, 4);
+    AddTicket(90);  // the destination
+    for (int id : {91, 92, 93, 94, 95}) AddTicket(id);
+    Exec("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=91");  // deleted
+    Exec("UPDATE Tickets SET IsDeleted=1 WHERE TicketID=92");                  // merged away
+    Exec("UPDATE Tickets SET IsDeleted=3,OwnerID=3 WHERE TicketID=93");        // Eli's new one
+    // Each source holds message 9xx; ticket 94 holds a trashed one and a live one, 95 holds a
+    // message that has since moved to ticket 94.
+    for (int id : {91, 92, 93, 94})
+        Exec("INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (" +
+             std::to_string(id * 10) + "," + std::to_string(id) + "," +
+             (id == 91 || id == 92 ? "1" : "0") + ")");
+    Exec("INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (941,94,1)");
+    const struct {
+        int source, message;
+        const char* refusal;
+    } cases[] = {
+        {91, 910, "Ticket 91 is in the trash: restore it first."},
+        {92, 920, "Ticket 92 was merged into another ticket: work on the ticket it went into."},
+        {93, 930, "There is no ticket 93."},
+        {94, 941, "Message 941 is in the trash: restore it first."},
+        {95, 940, "Message 940 is no longer in ticket 95: open the ticket it is in."},
+        {94, 999, "The source message no longer exists"},
+    };
+    const struct {
+        const char* name;
+        bool message;  // whether the way names a message
+        void (*run)(CTicket& source, int message);
+    } ways[] = {
+        {"move", true,
+         [](CTicket& t, int m) { t.MoveThread({m, true}, 90, CTicket::WhenEmptied::Trash); }},
+        {"copy", true, [](CTicket& t, int m) { t.CopyMessage(m, true, 90); }},
+        {"merge", false, [](CTicket& t, int) { t.Merge(90, true); }},
+    };
+    const auto snapshot = [&] {
+        return Count("SELECT COUNT(*) FROM InboundMessages WHERE TicketID=90") * 1000 +
+               Count("SELECT COUNT(*) FROM TicketHistory") * 100 +
+               Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0") * 10 +
+               Count("SELECT COUNT(*) FROM InboundMessages");
+    };
+    const int before = snapshot();
+    for (bool admin : {false, true})
+        for (const auto& c : cases)
+            for (const auto& way : ways) {
+                // A merge names no message: only the tickets' own refusals concern it.
+                if (!way.message && (c.source == 94 || c.source == 95)) continue;
+                SCOPED_TRACE(std::string(way.name) + (admin ? " by the administrator" : "") +
+                             " from " + std::to_string(c.source) + ", message " +
+                             std::to_string(c.message));
+                CActor dana = Actor(2, admin);
+                CTicket source(dana, c.source);
+                const std::string failure = Failure([&] { way.run(source, c.message); });
+                EXPECT_NE(failure.find(c.refusal), std::string::npos) << failure;
+                EXPECT_EQ(failure.substr(0, 5), "771: ");
+                EXPECT_EQ(snapshot(), before);
+                EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE LockedBy<>0"), 0);
+            }
+}
+
+// A move of a ticket's last messages takes the ticket to the trash in the same transaction only
+// when asked to; asked to ask, it changes nothing and says so.
+TEST_P(DomainTicket, AMoveThatEmptiesItsTicketTrashesItOnlyWhenTold) {
+    AddTicket(96);
+    AddTicket(97);
+    Exec("INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (960,96,0)");
+    CActor admin = Actor(1, true);
+    const struct {
+        CTicket::WhenEmptied emptied;
+        CTicket::MoveOutcome outcome;
+        int messageTicket, sourceDeleted;
+    } cases[] = {
+        {CTicket::WhenEmptied::Ask, CTicket::MoveOutcome::WouldEmpty, 96, kTicketLive},
+        {CTicket::WhenEmptied::Keep, CTicket::MoveOutcome::Moved, 97, kTicketLive},
+        {CTicket::WhenEmptied::Trash, CTicket::MoveOutcome::MovedAndTrashed, 97, kTicketInTrash},
+    };
+    for (const auto& c : cases) {
+        Exec("UPDATE InboundMessages SET TicketID=96 WHERE InboundMessageID=960");
+        Exec("UPDATE Tickets SET IsDeleted=0,TicketStateID=2 WHERE TicketID=96");
+        CTicket source(admin, 96);
+        EXPECT_EQ(source.MoveThread({960, true}, 97, c.emptied), c.outcome);
+        EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=960"),
+                  c.messageTicket);
+        EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=96"), c.sourceDeleted);
+        EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=96"), 0);
+        EXPECT_EQ(source.LockCount(), 0);
+    }
 }
 
 // The check runs inside the move's transaction, on the destination's row: a purge of the
@@ -258,7 +351,8 @@ TEST_P(DomainTicket, ADestinationPurgedWhileTheMoveWaitsIsRefused) {
         CActor dana = Actor(2);
         CTicket source(dana, 80);
         try {
-            outcome = Failure([&] { source.MoveMessages(81, {800}, {}); });
+            outcome = Failure(
+                [&] { source.MoveThread({800, true}, 81, CTicket::WhenEmptied::Keep); });
         } catch (const ODBCError_t& e) {
             outcome = std::string("ODBC: ") + e.m_message;
         }

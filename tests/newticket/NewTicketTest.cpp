@@ -320,6 +320,34 @@ TEST_P(NewTicket, ATicketFromAMessageTakesItsThreadOrACopy) {
               "771: The message no longer exists []");
 }
 
+// A message is split or copied only out of a live ticket: one trashed after the form opened
+// gives nothing, for the administrator too, and the new ticket stays unsaved.
+TEST_P(NewTicket, NothingIsTakenFromATicketInTheTrash) {
+    AddTicket(60);
+    w->Exec({"INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,Subject) VALUES "
+             "(1,60,0,'First')"});
+    SyncIdentity(w->db.Query(), "InboundMessages", "InboundMessageID");
+    Grant(2, 107, 4);
+    const std::string split = "MessageID=1&MessageType=inbound&TicketBoxView=0&ShowDest=true";
+    for (bool admin : {false, true}) {
+        if (admin) As(1, true, "Administrator");
+        for (const char* copy : {"0", "1"}) {
+            SCOPED_TRACE(std::string(admin ? "administrator, " : "") + "copy " + copy);
+            w->Exec({"UPDATE Tickets SET IsDeleted=0,TicketStateID=2 WHERE TicketID=60",
+                     "UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=60"});
+            const int id = Open(split + "&copy=" + copy);
+            w->Exec({"UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=60",
+                     "UPDATE InboundMessages SET IsDeleted=1 WHERE TicketID=60"});
+            EXPECT_EQ(Run("/newticket.orv", split,
+                          Form(id, std::string("<IsCopy>") + copy + "</IsCopy>")),
+                      "771: Ticket 60 is in the trash: restore it first. []");
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages"), 1);
+            EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=1"), 60);
+            EXPECT_EQ(Column(id, "IsDeleted"), kTicketUnsaved);
+        }
+    }
+}
+
 TEST_P(NewTicket, ContactListNeedsTheRightToSeeContacts) {
     w->Exec({"UPDATE AccessControl SET AccessLevel=1 WHERE ObjectID=3"});
     CAccessLevels::Instance().Clear();

@@ -254,6 +254,38 @@ TEST_P(Notes, OwnNotesStillNeedRightsOnTheTicket) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketNoteID=9 AND Note='mine'"), 1);
 }
 
+// A note goes only on a ticket that exists and is live, for the administrator as for anyone,
+// and notes on a ticket in the trash stay as they are until it is restored.
+TEST_P(Notes, ATicketThatIsGoneOrTrashedTakesNoNote) {
+    const std::string insert = "<action>insert</action><NOTE>x</NOTE><IsVoipNote>0</IsVoipNote>";
+    AddNote(9, 2, "'2024-03-05 10:00:00'", "mine");
+    w->Exec({"UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=40"});
+    const struct {
+        const char *query, *form, *failure;
+    } cases[] = {
+        {"TICKETID=99999", insert.c_str(), "771: Invalid TicketID (99999)"},
+        {"TICKETID=40", insert.c_str(), "771: Ticket 40 is in the trash: restore it first."},
+        {"", "<action>update</action><SELECTID>9</SELECTID><NOTE>x</NOTE><IsVoipNote>0</IsVoipNote>",
+         "771: Ticket 40 is in the trash: restore it first."},
+        {"", "<action>delete</action><selectId>9</selectId>",
+         "771: Ticket 40 is in the trash: restore it first."},
+    };
+    for (bool admin : {true, false}) {
+        if (admin)
+            As(1, true, "Administrator");
+        else
+            As(2, false, "Dana");
+        for (const auto& c : cases)
+            EXPECT_EQ(Run<CTicketNotes>("/ticketnotes.orv", c.query, c.form), c.failure)
+                << c.query << c.form;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketNoteID=9 AND Note='mine'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory"), 0);
+    // Reading it is still allowed.
+    ASSERT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "SELECTID=9"), "");
+}
+
 TEST_P(Notes, NewFormStoresNothingAndViewShowsANote) {
     ASSERT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "TICKETID=40&SELECTID=0&type=phone"), "");
     EXPECT_EQ(title, "New Ticket Note");

@@ -2,6 +2,7 @@
 // tickets, merging lists of tickets with the delete right on each, and the view that shows the
 // result.
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "pages/tickets/ChangeTicket.h"
@@ -61,6 +62,9 @@ protected:
                      "MessageID=" + std::to_string(id));
     }
     bool Has(const std::string& part) { return w->Xml().find(part) != std::string::npos; }
+    std::string MergeTrashed() {
+        return MergeList("22,29", "Action=mergeExist&destTicketId=29");
+    }
 };
 
 TEST_P(ChangeTicketPage, TheDialogCountsTheThreadAndOffersANewTicketWhileOthersStay) {
@@ -184,6 +188,58 @@ TEST_P(ChangeTicketPage, MergingTakesTheNewestOrTheChosenTicketAndTheDeleteRight
     EXPECT_EQ(Run("MergeID=10,20", true), "") << "no action: nothing happens";
     EXPECT_EQ(TicketCountsMismatch(w->db.Query()), "");
     EXPECT_EQ(Column(20, "IsDeleted"), 0);
+}
+
+// What a merge or a move takes from must be live as well: a ticket trashed or merged away, or a
+// message in the trash, is refused in words, for the administrator too, and nothing changes.
+TEST_P(ChangeTicketPage, NothingIsTakenFromATicketOrMessageThatIsNotLive) {
+    AddTicket(22);
+    AddTicket(29);
+    AddMessage("Inbound", 5, 22, 0, 0);
+    w->db.Exec("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=22");
+    w->db.Exec("UPDATE InboundMessages SET IsDeleted=1 WHERE InboundMessageID=5");
+    // Ticket 30 was merged into another ticket; message 6 of ticket 10 is in the trash alone.
+    AddTicket(30);
+    w->db.Exec("UPDATE Tickets SET IsDeleted=1 WHERE TicketID=30");
+    AddMessage("Inbound", 6, 10, 0, 0);
+    w->db.Exec("UPDATE InboundMessages SET IsDeleted=1 WHERE InboundMessageID=6");
+    const auto mergeTrashed = [&] { return MergeTrashed(); };
+    const auto mergeMergedAway = [&] { return MergeList("30,29", "Action=mergeExist&destTicketId=29"); };
+    const auto moveFromTrashed = [&] { return Move(5, "inbound", 29, true); };
+    const auto moveTrashedMessage = [&] { return Move(6, "inbound", 29, true); };
+    const struct {
+        bool admin;
+        std::function<std::string()> run;
+        const char* refusal;
+    } cases[] = {
+        {false, mergeTrashed, "771: Ticket 22 is in the trash: restore it first."},
+        {true, mergeTrashed, "771: Ticket 22 is in the trash: restore it first."},
+        {true, mergeMergedAway,
+         "771: Ticket 30 was merged into another ticket: work on the ticket it went into."},
+        {false, moveFromTrashed, "771: Ticket 22 is in the trash: restore it first."},
+        {true, moveFromTrashed, "771: Ticket 22 is in the trash: restore it first."},
+        {true, moveTrashedMessage, "771: Message 6 is in the trash: restore it first."},
+    };
+    Grant(2, 107, 4);
+    for (const auto& c : cases) {
+        if (c.admin)
+            w->As(1, true, "Admin");
+        else
+            w->As(2, false, "Dana");
+        EXPECT_EQ(c.run(), c.refusal);
+        EXPECT_EQ(History(29) + History(22) + History(10), 0);
+        EXPECT_EQ(TicketOf("Inbound", 5), 22);
+        EXPECT_EQ(TicketOf("Inbound", 6), 10);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE IsDeleted=0"), 3);
+        EXPECT_EQ(Column(29, "IsDeleted"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE LockedBy<>0"), 0);
+    }
+    // Restored, ticket 22 merges as any other.
+    w->db.Exec("UPDATE Tickets SET IsDeleted=0 WHERE TicketID=22");
+    w->db.Exec("UPDATE InboundMessages SET IsDeleted=0 WHERE InboundMessageID=5");
+    ASSERT_EQ(MergeTrashed(), "");
+    EXPECT_EQ(TicketOf("Inbound", 5), 29);
+    EXPECT_EQ(History(29, "TicketActionID=18 AND ID1=22"), 1);
 }
 
 // Which view the browser opens on the destination: the agent's own views that show it.
