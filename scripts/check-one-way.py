@@ -266,6 +266,23 @@ RULES = [
         "except": [],
         "still": [],
     },
+    {
+        # A page answers its actions through CActionMap (or picks data by them through CKeyMap,
+        # pages/framework/ActionMap.h), so that every page matches an action by one rule: whole,
+        # in any letter case. Caught: a variable holding the action name (action, m_action, a
+        # form's .action) compared with == or != to anything but a named constant (the compose
+        # kinds are numbers), a text compared with it, or it given to a strcmp of any kind or
+        # to compare.
+        "what": "compares an action name itself instead of through CActionMap",
+        "pattern": re.compile(
+            r"(?<!\w)(?:m_)?action\s*[!=]=(?!\s*(?-i:k[A-Z]))"
+            r"|\"\s*[!=]=\s*[\w.>*-]*(?<!\w)(?:m_)?action\b"
+            r"|\bstrn?(?:case)?cmp\s*\([^;]*(?<!\w)(?:m_)?action\b"
+            r"|(?<!\w)(?:m_)?action\s*\.\s*compare\b", re.I),
+        "folders": ["pages"],
+        "except": ["pages/framework/ActionMap.h"],
+        "still": ["pages/tickets/ChangeTicket.cpp"],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")

@@ -27,6 +27,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/DBMaintenance.sql.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
@@ -93,35 +94,31 @@ std::vector<FoundFile> OpenFileList(CXMLDocument& doc, const char* element,
     return FindFiles(folder, extension);
 }
 
-// The two file lists: archives (imported by the engine) and backups (restored by it).
+// The two file lists: archives (imported by the engine) and backups (restored by it). Starting
+// the engine's work answers alone; a change is followed by the list.
 struct FileList {
-    const char* startAction;
-    void (CDBMaintenance::*start)();
-    void (CDBMaintenance::*remove)();
+    CActionMap<CDBMaintenance> starts;
+    CActionMap<CDBMaintenance> changes;
     void (CDBMaintenance::*show)();
 };
-const FileList kArchiveFiles{"import", &CDBMaintenance::ImportArchive,
-                             &CDBMaintenance::DeleteArchive, &CDBMaintenance::ListArchives};
-const FileList kBackupFiles{"restore", &CDBMaintenance::RestoreBackup,
-                            &CDBMaintenance::DeleteBackup, &CDBMaintenance::ListBackups};
+const FileList kArchiveFiles{{{"import", &CDBMaintenance::ImportArchive}},
+                             {{"delete", &CDBMaintenance::DeleteArchive}},
+                             &CDBMaintenance::ListArchives};
+const FileList kBackupFiles{
+    {{"backup", &CDBMaintenance::BackupNow}, {"restore", &CDBMaintenance::RestoreBackup}},
+    {{"delete", &CDBMaintenance::DeleteBackup}},
+    &CDBMaintenance::ListBackups};
 
-// Starting the engine's work answers alone; a delete is followed by the list.
 void ServeFileList(CDBMaintenance& page, const FileList& list, bool posted,
                    const std::string& action) {
-    if (posted && action == list.startAction) {
-        (page.*list.start)();
-        return;
-    }
-    if (posted && action == "delete") (page.*list.remove)();
+    if (posted && list.starts.Run(page, action)) return;
+    if (posted) list.changes.Run(page, action);
     (page.*list.show)();
 }
 
 // The actions that start an engine operation (each page posts only its own).
-bool IsStartAction(const std::string& action) {
-    for (const char* start : {"doNow", "backup", "restore", "import"})
-        if (action == start) return true;
-    return false;
-}
+const CKeyMap<bool> kStartActions{
+    {"doNow", true}, {"backup", true}, {"restore", true}, {"import", true}};
 
 // The handler of each page of the class, in the order of variants::DBMaintenance.
 constexpr void (CDBMaintenance::*kPages[])(PageEntry_t&) = {
@@ -139,7 +136,7 @@ int CDBMaintenance::Run(PageEntry_t& entry) {
     // The status page is the one the browser polls while the engine works. A start is decided
     // by the operations' lock itself (ReserveOperation), never by the flag that follows the
     // database's lock a second late: a start must be refused or done, not answered "running".
-    const bool start = m_request->IsXMLRequest() && IsStartAction(m_action);
+    const bool start = m_request->IsXMLRequest() && kStartActions.Find(m_action);
     if (serve != &CDBMaintenance::StatusPage && !start && m_request->m_maintenanceRunning &&
         m_request->m_maintenanceRunning->load()) {
         WriteRunning("");
@@ -150,21 +147,25 @@ int CDBMaintenance::Run(PageEntry_t& entry) {
 }
 
 void CDBMaintenance::StatusPage(PageEntry_t&) {
+    static const CActionMap<CDBMaintenance> kActions{{"cancel", &CDBMaintenance::Cancel}};
     if (!m_request->IsXMLRequest())
         ShowResults();
-    else if (m_action == "cancel")
-        Cancel();
+    else
+        kActions.Run(*this, m_action);
 }
 
 void CDBMaintenance::OptionsPage(PageEntry_t&) {
+    static const CActionMap<CDBMaintenance> kActions{
+        {"update", &CDBMaintenance::Update},
+        {"doNow", &CDBMaintenance::RunNow},
+    };
     if (!m_request->IsXMLRequest()) {
         LoadOptions();
         GenerateXML();
         return;
     }
     ReadForm();
-    if (m_action == "update") Update();
-    if (m_action == "doNow") RunNow();
+    kActions.Run(*this, m_action);
 }
 
 void CDBMaintenance::ArchivesPage(PageEntry_t&) {
@@ -172,7 +173,6 @@ void CDBMaintenance::ArchivesPage(PageEntry_t&) {
 }
 
 void CDBMaintenance::BackupsPage(PageEntry_t&) {
-    if (m_request->IsXMLRequest() && m_action == "backup") return BackupNow();
     ServeFileList(*this, kBackupFiles, m_request->IsXMLRequest(), m_action);
 }
 

@@ -26,6 +26,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/LogConfig.sql.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
@@ -68,13 +69,21 @@ int CLogConfig::Run(PageEntry_t& entry) {
     } else if (page == variants::LogConfig::DbLogDays) {
         ListDbLogDays();
     } else {
-        if (m_action == "update") SaveOptions();
+        static const CActionMap<CLogConfig> kOptionActions{{"update", &CLogConfig::SaveOptions}};
+        kOptionActions.Run(*this, m_action);
         ShowOptions();
     }
     return 0;
 }
 
 void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
+    static const CActionMap<CLogConfig, PageEntry_t&> kDbLogActions{
+        {"delete", &CLogConfig::DeleteDbLogAndList},
+        {"savedblog", &CLogConfig::SaveDbLogAndList},
+    };
+    static const CActionMap<CLogConfig, PageEntry_t&, const std::string&> kFileActions{
+        {"delete", &CLogConfig::DeleteLogFileAndList},
+    };
     const LogChoice choice = kLogChoice.Read(*m_request);
     if (choice.selectId) {
         std::string selectId = *choice.selectId;
@@ -83,13 +92,7 @@ void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
             m_logDate = choice.logDate;
             if (m_serverId <= 0 || m_logDate.empty()) {
                 ListDbLogDays();
-            } else if (action == "delete") {
-                DeleteDbLogDay();
-                entry.SetRedirect("showdblogs.orv");
-            } else if (action == "savedblog") {
-                ExportDbLogDay();
-                entry.SetRedirect("showlogs.orv");
-            } else {
+            } else if (!kDbLogActions.Run(*this, action, entry)) {
                 ShowDbLog(entry);
             }
             return;
@@ -99,17 +102,27 @@ void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
             return;
         }
         if (selectId.back() == ',') selectId.pop_back();
-        if (action == "delete") {
-            DeleteLogFile(selectId);
-            entry.SetRedirect("showlogs.orv");
-        } else {
-            ShowLogFile(entry, selectId);
-        }
+        if (!kFileActions.Run(*this, action, entry, selectId)) ShowLogFile(entry, selectId);
     } else if (choice.logFile) {
         ShowLogFile(entry, *choice.logFile);
     } else {
         ListLogFiles();
     }
+}
+
+void CLogConfig::DeleteDbLogAndList(PageEntry_t& entry) {
+    DeleteDbLogDay();
+    entry.SetRedirect("showdblogs.orv");
+}
+
+void CLogConfig::SaveDbLogAndList(PageEntry_t& entry) {
+    ExportDbLogDay();
+    entry.SetRedirect("showlogs.orv");
+}
+
+void CLogConfig::DeleteLogFileAndList(PageEntry_t& entry, const std::string& name) {
+    DeleteLogFile(name);
+    entry.SetRedirect("showlogs.orv");
 }
 
 void CLogConfig::ShowOptions() {

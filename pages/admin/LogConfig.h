@@ -69,6 +69,10 @@ public:
 
 private:
     void DispatchLogs(PageEntry_t& entry, const std::string& action);
+    // The actions on a log; each then sends the browser to a list of logs.
+    void DeleteDbLogAndList(PageEntry_t& entry);
+    void SaveDbLogAndList(PageEntry_t& entry);
+    void DeleteLogFileAndList(PageEntry_t& entry, const std::string& name);
     std::string m_action;
     void ReadFilter();
     bool Passes(const LogEntryItem& item) const;

@@ -23,6 +23,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/ReportSysConfig.sql.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
@@ -85,20 +86,16 @@ CReportSysConfig::~CReportSysConfig() {
 }
 
 int CReportSysConfig::Run(PageEntry_t& entry) {
+    static const CActionMap<CReportSysConfig, PageEntry_t&> kConfigurationActions{
+        {"download", &CReportSysConfig::StartDownload},
+    };
+    static const CActionMap<CReportSysConfig> kRightsActions{
+        {"show", &CReportSysConfig::ShowEffectiveRights},
+    };
     const std::optional<std::string> action = kActionForm.Read(*m_request).action;
     const variants::ReportSysConfig page = entry.variant.As<variants::ReportSysConfig>();
     if (page == variants::ReportSysConfig::Configuration) {
-        if (action == "download") {
-            std::error_code ignored;
-            std::string folder = std::filesystem::temp_directory_path(ignored).string();
-            if (folder.empty()) folder = "/tmp";
-            std::string pattern = folder + "/orvXXXXXX";
-            m_tempFile = ::mkstemp(pattern.data());
-            if (m_tempFile < 0) ORV_THROW(kErrSystem, "Error creating temp file", 1, "");
-            m_tempPath = pattern;
-            entry.SetTempFileDownload(m_tempPath.c_str(), "Report.csv");
-            m_CsvMode = true;
-        }
+        if (action) kConfigurationActions.Run(*this, *action, entry);
         try {
             WriteConfiguration(entry);
         } catch (...) {
@@ -111,22 +108,38 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             m_ObjectID = 0;
             m_LevelShown = false;
             WriteEffectiveRights();
-        } else if (action == "show") {
-            m_LevelShown = true;
-            const RightsForm form = kRightsForm.Read(*m_request);
-            m_AgentGroup = form.agentGroup;
-            m_ObjectID = form.objectId;
-            m_AgentID = form.agentId;
-            m_GroupID = form.groupId;
-            m_AgentOID = form.agentOid;
-            m_GroupOID = form.groupOid;
-            m_TicketBoxID = form.boxId;
-            m_TicketCategoryID = form.categoryId;
-            ComputeEffectiveRights();
-            WriteEffectiveRights();
+        } else {
+            kRightsActions.Run(*this, *action);
         }
     }
     return 0;
+}
+
+void CReportSysConfig::StartDownload(PageEntry_t& entry) {
+    std::error_code ignored;
+    std::string folder = std::filesystem::temp_directory_path(ignored).string();
+    if (folder.empty()) folder = "/tmp";
+    std::string pattern = folder + "/orvXXXXXX";
+    m_tempFile = ::mkstemp(pattern.data());
+    if (m_tempFile < 0) ORV_THROW(kErrSystem, "Error creating temp file", 1, "");
+    m_tempPath = pattern;
+    entry.SetTempFileDownload(m_tempPath.c_str(), "Report.csv");
+    m_CsvMode = true;
+}
+
+void CReportSysConfig::ShowEffectiveRights() {
+    m_LevelShown = true;
+    const RightsForm form = kRightsForm.Read(*m_request);
+    m_AgentGroup = form.agentGroup;
+    m_ObjectID = form.objectId;
+    m_AgentID = form.agentId;
+    m_GroupID = form.groupId;
+    m_AgentOID = form.agentOid;
+    m_GroupOID = form.groupOid;
+    m_TicketBoxID = form.boxId;
+    m_TicketCategoryID = form.categoryId;
+    ComputeEffectiveRights();
+    WriteEffectiveRights();
 }
 
 bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::string& shown) {

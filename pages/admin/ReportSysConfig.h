@@ -31,6 +31,8 @@ public:
 
     void ComputeEffectiveRights();
     void WriteEffectiveRights();
+    // The action "show": the level of the posted agent or group on the posted object.
+    void ShowEffectiveRights();
 
     int m_AgentID = 0;
     int m_GroupID = 0;
@@ -49,6 +51,8 @@ private:
     void CollectParameters(Lines& lines);
     void CollectFurtherLines(Lines& lines);
     void WriteCsv(const Lines& lines);
+    // The action "download": the configuration goes to a temporary file sent as "Report.csv".
+    void StartDownload(PageEntry_t& entry);
     void DropTempFile();
 
     std::string m_tempPath;

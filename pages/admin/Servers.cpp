@@ -17,6 +17,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/Servers.sql.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormReader.h"
@@ -82,10 +83,8 @@ int MasterServerId(CODBCConn& db) {
 }  // namespace
 
 bool CServers::RunListAction(std::string_view action) {
-    if (action == "delete") {
-        if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        DeleteServer();
-    }
+    static const CActionMap<CServers> kActions{{"delete", &CServers::Delete}};
+    kActions.Run(*this, action);
     m_entry->title = "Servers";
     return false;
 }
@@ -103,6 +102,11 @@ void CServers::Insert() {
 void CServers::Update() {
     if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     UpdateServer();
+}
+
+void CServers::Delete() {
+    if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+    DeleteServer();
 }
 
 void CServers::Show() {

@@ -30,6 +30,7 @@ public:
     void Show() override;
     void Insert() override;
     void Update() override;
+    void Delete();
 
     void ListServers();
     void ShowServer();

@@ -1,8 +1,8 @@
 // The pages of one agent's own list, or of the shared list (agent 0) that administrators keep:
 // the URL names the agent ("AgentID", required), the posted form the action. "insert" and
 // "delete" change the list and ask change rights on the agent, any other action shows it with
-// view rights. The actions compare exactly, so that another spelling only views and never slips
-// past with view rights.
+// view rights. The rights asked follow the same lookup that picks the step, so that no spelling
+// of an action runs it with view rights.
 //
 //   RunAgentListAction(*this, *m_request, m_agentId, &CMyPage::Insert, &CMyPage::Delete,
 //                      [&](unsigned char level) { List(level); });
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
 
@@ -28,17 +29,15 @@ void RunAgentListAction(Page& page, const CISAPIData& request, int& agentId, voi
                         void (Page::*remove)(), Show show) {
     const AgentListRequest read = ReadAgentListRequest(request);
     agentId = read.agentId;
-    const bool inserts = read.action == "insert", removes = read.action == "delete";
+    const CActionMap<Page> changes{{"insert", insert}, {"delete", remove}};
+    const auto change = changes.Find(read.action);
     unsigned char level = kAccessDelete;
     if (agentId == 0)
         page.RequireAdmin();
     else
-        level = page.RequireAccess(kObjectAgent, agentId,
-                                   inserts || removes ? kAccessChange : kAccessView);
-    if (inserts)
-        (page.*insert)();
-    else if (removes)
-        (page.*remove)();
+        level = page.RequireAccess(kObjectAgent, agentId, change ? kAccessChange : kAccessView);
+    if (change)
+        (page.*change)();
     else
         show(level);
 }

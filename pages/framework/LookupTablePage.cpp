@@ -6,6 +6,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/LookupTablePage.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -70,8 +71,11 @@ void CLookupTablePage::Update() {
 }
 
 bool CLookupTablePage::RunListAction(std::string_view action) {
-    if (action != "delete") return false;
+    static const CActionMap<CLookupTablePage> kActions{{"delete", &CLookupTablePage::Delete}};
+    return kActions.Run(*this, action);
+}
+
+void CLookupTablePage::Delete() {
     for (int id : kDeleteForm.Read(*m_request).ids) DeleteOne(id);
     Changed();
-    return true;
 }

@@ -75,6 +75,8 @@ private:
     // The forms post without an action.
     AdminTarget_t ReadTarget() final { return PostedTarget(); }
     bool RunListAction(std::string_view action) final;
+    // Deletes every posted row.
+    void Delete();
     void List() final;
     void Show() final;
     // Saves the posted name: a new row for ID 0.

@@ -23,6 +23,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/messages/MessageList.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -106,71 +107,86 @@ void CMessageList::AddRefresh() {
 }
 
 int CMessageList::RunQueueAction(int queue, const std::string& action) {
-    if (action == "remove") {
-        for (int id : SelectedIds())
-            (queue != 0 ? domain::RemoveFromInboundQueue : domain::RemoveFromOutboundQueue)(Db(),
-                                                                                            id);
-        return queue;
-    }
-    if (action == "revoke") {
-        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::Revoke);
-        return 0;
-    }
-    if (action == "queueit") {
-        for (int id : SelectedIds()) domain::QueueInboundMessage(Db(), id);
-        return 1;
-    }
-    if (action == "delete" && queue != 2) {
-        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::DeleteFromList);
-        return 3;
-    }
-    if (action == "delete") {
-        const std::vector<int> ids = SelectedIds();
-        for (int id : ids) domain::CInboundMessage(Actor(), id).Delete();
-        if (!ids.empty()) AddRefresh();
-        return 2;
-    }
-    if (action == "deleteAll") {
-        if (queue == 2) {
-            domain::CInboundMessage::DeleteUnassigned(Actor());
-            AddRefresh();
-            return 2;
-        }
-        ForEachOutbound(kUnassignedOutboundIds.All(Db()),
-                        &domain::COutboundMessage::DeleteFromList);
-        return 3;
-    }
+    // Each action is given the queue shown and leaves in it the queue to list next.
+    static const CActionMap<CMessageList, int&> kActions{
+        {"remove", &CMessageList::RemoveFromQueue},    {"revoke", &CMessageList::RevokeQueued},
+        {"queueit", &CMessageList::QueueInbound},      {"delete", &CMessageList::DeleteQueued},
+        {"deleteAll", &CMessageList::DeleteAllQueued},
+    };
+    kActions.Run(*this, action, queue);
     return queue;
 }
 
+void CMessageList::RemoveFromQueue(int& queue) {
+    for (int id : SelectedIds())
+        (queue != 0 ? domain::RemoveFromInboundQueue : domain::RemoveFromOutboundQueue)(Db(), id);
+}
+
+void CMessageList::RevokeQueued(int& queue) {
+    ForEachOutbound(SelectedIds(), &domain::COutboundMessage::Revoke);
+    queue = 0;
+}
+
+void CMessageList::QueueInbound(int& queue) {
+    for (int id : SelectedIds()) domain::QueueInboundMessage(Db(), id);
+    queue = 1;
+}
+
+void CMessageList::DeleteQueued(int& queue) {
+    if (queue != 2) {
+        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::DeleteFromList);
+        queue = 3;
+        return;
+    }
+    const std::vector<int> ids = SelectedIds();
+    for (int id : ids) domain::CInboundMessage(Actor(), id).Delete();
+    if (!ids.empty()) AddRefresh();
+}
+
+void CMessageList::DeleteAllQueued(int& queue) {
+    if (queue == 2) {
+        domain::CInboundMessage::DeleteUnassigned(Actor());
+        AddRefresh();
+        return;
+    }
+    ForEachOutbound(kUnassignedOutboundIds.All(Db()), &domain::COutboundMessage::DeleteFromList);
+    queue = 3;
+}
+
 void CMessageList::RunViewAction(const std::string& action) {
-    if (action == "sort") {
-        const SortForm sort =
-            (m_request->IsXMLRequest() ? kXmlSortForm : kSortForm).Read(*m_request);
-        m_tbv.m_SortField = GetSortColumnIndex(sort.sortBy);
-        m_tbv.m_SortAscending = sort.ascending ? 1 : 0;
-        kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
-        return;
-    }
-    std::string note;
-    std::function<void(domain::COutboundMessage&)> operation;
-    if (action == "delete") {
-        operation = &domain::COutboundMessage::Delete;
-    } else if (action == "revoke") {
-        operation = &domain::COutboundMessage::Revoke;
-    } else if (action == "release" || action == "return") {
-        note = kNoteForm.Read(*m_request).note;
-        const bool release = action == "release";
-        operation = [&note, release](domain::COutboundMessage& message) {
-            if (release)
-                message.Release(note);
-            else
-                message.Return(note);
-        };
-    } else {
-        return;
-    }
-    ForEachOutbound(SelectedIds(), operation);
+    static const CActionMap<CMessageList> kActions{
+        {"sort", &CMessageList::SortView},         {"delete", &CMessageList::DeleteSelected},
+        {"revoke", &CMessageList::RevokeSelected}, {"release", &CMessageList::ReleaseSelected},
+        {"return", &CMessageList::ReturnSelected},
+    };
+    kActions.Run(*this, action);
+}
+
+void CMessageList::SortView() {
+    const SortForm sort = (m_request->IsXMLRequest() ? kXmlSortForm : kSortForm).Read(*m_request);
+    m_tbv.m_SortField = GetSortColumnIndex(sort.sortBy);
+    m_tbv.m_SortAscending = sort.ascending ? 1 : 0;
+    kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
+}
+
+void CMessageList::DeleteSelected() {
+    ForEachOutbound(SelectedIds(), &domain::COutboundMessage::Delete);
+}
+
+void CMessageList::RevokeSelected() {
+    ForEachOutbound(SelectedIds(), &domain::COutboundMessage::Revoke);
+}
+
+void CMessageList::ReleaseSelected() {
+    const std::string note = kNoteForm.Read(*m_request).note;
+    ForEachOutbound(SelectedIds(),
+                    [&note](domain::COutboundMessage& message) { message.Release(note); });
+}
+
+void CMessageList::ReturnSelected() {
+    const std::string note = kNoteForm.Read(*m_request).note;
+    ForEachOutbound(SelectedIds(),
+                    [&note](domain::COutboundMessage& message) { message.Return(note); });
 }
 
 void CMessageList::ForEachOutbound(

@@ -62,8 +62,20 @@ public:
 private:
     std::string ReadAction();
     std::vector<int> SelectedIds();
+    // Runs the action on the administrators' queue shown; returns the queue to list.
     int RunQueueAction(int queue, const std::string& action);
+    void RemoveFromQueue(int& queue);
+    void RevokeQueued(int& queue);
+    void QueueInbound(int& queue);
+    void DeleteQueued(int& queue);
+    void DeleteAllQueued(int& queue);
+    // Runs the action on the view shown.
     void RunViewAction(const std::string& action);
+    void SortView();
+    void DeleteSelected();
+    void RevokeSelected();
+    void ReleaseSelected();
+    void ReturnSelected();
     void AddRefresh();
     // Runs the operation on each outbound message; the list refreshes when there was any.
     void ForEachOutbound(const std::vector<int>& ids,

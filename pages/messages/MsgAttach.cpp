@@ -20,6 +20,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/MsgAttach.sql.h"
 #include "runtime/ISAPIData.h"
@@ -41,13 +42,14 @@ CUploadFrame::CUploadFrame(CISAPIData* request, FileFolder folder)
 
 int CUploadFrame::Run(PageEntry_t&) {
     ReadOwner();
+    static const CActionMap<CUploadFrame> kActions{
+        {"add", &CUploadFrame::AddAttachment},
+        {"delete", &CUploadFrame::DeleteAttachment},
+    };
     const std::string action = kActionForm.Read(*m_request).action;
     std::exception_ptr failure;
     try {
-        if (action == "add")
-            AddAttachment();
-        else if (action == "delete")
-            DeleteAttachment();
+        kActions.Run(*this, action);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -15,6 +15,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/messages/Signatures.sql.h"
@@ -43,13 +44,11 @@ int CSignatures::Run(PageEntry_t& entry) {
     } else if (const std::vector<int> ids = kSelectionForm.Read(*m_request).ids; !ids.empty()) {
         m_id = ids.front();  // the first of the ticked signatures
     }
+    static const CActionMap<CSignatures> kListActions{{"delete", &CSignatures::Delete}};
     const std::string action = kActionForm.Read(*m_request).action;
 
     if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
-        if (action == "delete")
-            Delete();
-        else
-            List();
+        if (!kListActions.Run(*this, action)) List();
     } else if (m_request->IsXMLRequest()) {
         Save();
     } else {

@@ -14,6 +14,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/messages/StdRespCategories.sql.h"
 #include "runtime/ISAPIData.h"
@@ -47,17 +48,13 @@ int CStdRespCategories::Run(PageEntry_t& entry) {
 }
 
 void CStdRespCategories::EditPage() {
-    if (m_action == "update")
-        Save();
-    else
-        Show();
+    static const CActionMap<CStdRespCategories> kActions{{"update", &CStdRespCategories::Save}};
+    if (!kActions.Run(*this, m_action)) Show();
 }
 
 void CStdRespCategories::ListPage() {
-    if (m_action == "delete")
-        Delete();
-    else
-        List();
+    static const CActionMap<CStdRespCategories> kActions{{"delete", &CStdRespCategories::Delete}};
+    if (!kActions.Run(*this, m_action)) List();
 }
 
 void CStdRespCategories::List() {

@@ -19,6 +19,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/FormIdList.h"
@@ -69,13 +70,14 @@ bool CAgents::RunOtherPage(PageVariant page) {
 
 // Only "update" saves; any other action shows the agent.
 bool CAgents::RunEditAction(std::string_view action) {
-    if (action != "update") return false;
-    Save();
-    return true;
+    static const CActionMap<CAgents> kActions{{"update", &CAgents::Save}};
+    return kActions.Run(*this, action);
 }
 
+// A delete is followed by the list.
 bool CAgents::RunListAction(std::string_view action) {
-    if (action == "delete") Delete();
+    static const CActionMap<CAgents> kActions{{"delete", &CAgents::Delete}};
+    kActions.Run(*this, action);
     return false;
 }
 

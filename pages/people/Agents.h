@@ -121,7 +121,16 @@ private:
     void ApplyApprover();
     void SaveExisting();
     void SaveNew();
-    void RequireSignatureAccess(const std::string& action);
+    // The signature page's actions: the step, and the level it needs on a group that owns the
+    // signature.
+    struct SignatureAction {
+        void (CAgents::*run)();
+        unsigned char groupLevel;
+    };
+    static const SignatureAction* FindSignatureAction(std::string_view action);
+    void RequireSignatureAccess(unsigned char groupLevel);
+    void MakeDefaultSignature();
+    void DeleteSignature();
     void WritePreferenceAttributes(CXMLDocument& doc, int element, bool withRefresh);
 
     Agent m_agent;

@@ -11,6 +11,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/people/Agents.h"
 #include "pages/people/AgentsPreferences.sql.h"
@@ -60,13 +61,20 @@ const char* const CAgents::kViewColumns[kViewColumnCount] = {
     "ShowState",   "ShowPriority", "ShowNumNotes", "ShowTicketID", "ShowNumMsgs",  "ShowSubject",
     "ShowContact", "ShowDate",     "ShowCategory", "ShowOwner",    "ShowTicketBox"};
 
-void CAgents::RequireSignatureAccess(const std::string& action) {
+const CAgents::SignatureAction* CAgents::FindSignatureAction(std::string_view action) {
+    static const CKeyMap<SignatureAction> kActions{
+        {"makedefault", {&CAgents::MakeDefaultSignature, kAccessChange}},
+        {"delete", {&CAgents::DeleteSignature, kAccessDelete}},
+    };
+    return kActions.Find(action);
+}
+
+void CAgents::RequireSignatureAccess(unsigned char groupLevel) {
     // The id posted as "selectId" names the signature here.
     const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), std::abs(m_agent.id));
     if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     if (owner->groupId != 0)
-        RequireAccess(kObjectGroup, owner->groupId,
-                      action == "makedefault" ? kAccessChange : kAccessDelete);
+        RequireAccess(kObjectGroup, owner->groupId, groupLevel);
     else if (owner->agentId != 0)
         RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
     else
@@ -74,9 +82,10 @@ void CAgents::RequireSignatureAccess(const std::string& action) {
 }
 
 void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
-    if (OnPage(variants::Agents::SignaturePreferences) &&
-        (action == "makedefault" || action == "delete"))
-        RequireSignatureAccess(action);
+    const SignatureAction* signatureAction =
+        OnPage(variants::Agents::SignaturePreferences) ? FindSignatureAction(action) : nullptr;
+    if (signatureAction)
+        RequireSignatureAccess(signatureAction->groupLevel);
     else
         RequireAccess(kObjectAgent, m_agent.id, kAccessChange);
 
@@ -212,25 +221,30 @@ void CAgents::SavePreferences() {
         return;
     }
     if (!OnPage(variants::Agents::SignaturePreferences)) return;
+    if (const SignatureAction* signatureAction = FindSignatureAction(m_action))
+        (this->*signatureAction->run)();
+}
 
-    if (m_action == "makedefault") {
-        RequireAccess(kObjectAgent, agentId, kAccessChange);
-        const std::optional<std::optional<int32_t>> stored = kDefaultSignatureOf.One(Db(), agentId);
-        if (!stored) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        // Choosing the default again clears it.
-        const int32_t chosen = *stored == m_signatureId ? 0 : m_signatureId;
-        if (kSetDefaultSignature.Run(Db(), chosen, agentId) == 0)
-            ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        InvalidateSignatures(true);
-    } else if (m_action == "delete") {
-        if (m_signatureId <= 0) return;
-        const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), m_signatureId);
-        if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        if (owner->agentId != 0)
-            RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
-        else
-            RequireAccess(kObjectGroup, 0, kAccessChange);
-        kDeleteSignature.Run(Db(), m_signatureId);
-        InvalidateSignatures(true);
-    }
+void CAgents::MakeDefaultSignature() {
+    const int32_t agentId = m_agent.id;
+    RequireAccess(kObjectAgent, agentId, kAccessChange);
+    const std::optional<std::optional<int32_t>> stored = kDefaultSignatureOf.One(Db(), agentId);
+    if (!stored) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+    // Choosing the default again clears it.
+    const int32_t chosen = *stored == m_signatureId ? 0 : m_signatureId;
+    if (kSetDefaultSignature.Run(Db(), chosen, agentId) == 0)
+        ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+    InvalidateSignatures(true);
+}
+
+void CAgents::DeleteSignature() {
+    if (m_signatureId <= 0) return;
+    const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), m_signatureId);
+    if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+    if (owner->agentId != 0)
+        RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
+    else
+        RequireAccess(kObjectGroup, 0, kAccessChange);
+    kDeleteSignature.Run(Db(), m_signatureId);
+    InvalidateSignatures(true);
 }

@@ -4,12 +4,11 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/people/ClientSoft.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
-
-namespace {}
 
 CClientSoft::CClientSoft(CISAPIData* request) : CXMLDataClass(request) {
     // The plug-in reads failures from the page's own answer, not from an HTML error page.
@@ -24,11 +23,13 @@ int CClientSoft::Run(PageEntry_t&) {
         }
     } end{m_request->UploadID()};
 
-    const std::string action = kActionField.Read(*m_request).action;
-    if (action == "add")
-        TheDebugLog().Write("CClientSoft::Run - Before AddSoft\n");
-    else if (action == "delete")
-        TheDebugLog().Write("CClientSoft::Run - Before DeleteSoft\n");
+    // The plug-in's own actions are only logged: it changes nothing here.
+    static const CKeyMap<const char*> kActionLines{
+        {"add", "CClientSoft::Run - Before AddSoft\n"},
+        {"delete", "CClientSoft::Run - Before DeleteSoft\n"},
+    };
+    if (const char* const* line = kActionLines.Find(kActionField.Read(*m_request).action))
+        TheDebugLog().Write(*line);
 
     std::string version;
     GetServerParameter(SP_PLUGIN_VERSION, version, "");

@@ -13,6 +13,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/people/ContactDetails.sql.h"
@@ -37,16 +38,18 @@ int CContactDetails::Run(PageEntry_t& entry) {
         session->ContactEmailPending = 0;
         session->ContactEmail.clear();
     }
+    // A merge answers alone; a save acts on the contact shown or on the new one.
+    static const CActionMap<CContactDetails> kActions{{"merge", &CContactDetails::Merge}};
+    static const CActionMap<CContactDetails, int> kContactActions{
+        {"update", &CContactDetails::Update}};
+    static const CActionMap<CContactDetails> kNewContactActions{
+        {"insert", &CContactDetails::Insert}};
     const std::string action =
         (m_request->IsXMLRequest() ? kXmlAction : kFormAction).Read(*m_request).action;
 
-    if (action == "merge") {
-        Merge();
-    } else if (contactId != 0) {
-        if (action == "update")
-            Update(contactId);
-        else
-            ShowContact(contactId);
+    if (kActions.Run(*this, action)) return 0;
+    if (contactId != 0) {
+        if (!kContactActions.Run(*this, action, contactId)) ShowContact(contactId);
     } else if (!email.empty()) {
         const int owner = FindContactByEmail(Db(), email.c_str());
         if (owner != 0) {
@@ -57,9 +60,7 @@ int CContactDetails::Run(PageEntry_t& entry) {
             ShowNewContact(email);
         }
     } else {
-        if (action == "insert")
-            Insert();
-        else
+        if (!kNewContactActions.Run(*this, action))
             m_accessLevel = CContact::Require(Actor(), kAccessChange);
         entry.title = "New Contact";
         ShowNewContact("");

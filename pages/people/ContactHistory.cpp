@@ -19,6 +19,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/TicketXML.h"
@@ -36,18 +37,16 @@ const std::string& Either(const std::string& text, const std::string& empty) {
 
 int CContactHistory::Run(PageEntry_t&) {
     const ActionForm form = kActionForm.Read(*m_request);
-    const std::string& action = form.action;
-    if (action == "delete" || action == "takeownership" || action == "escalate") {
-        const std::string ids = kSelectField.Read(*m_request).ids;
-        if (action == "delete")
-            DeleteTickets(ids);
-        else if (action == "takeownership")
-            TakeOwnership(ids);
-        else
-            EscalateTickets(ids);
+    // The actions on the ticked tickets; the list is not shown after them.
+    static const CActionMap<CContactHistory, const std::string&> kActions{
+        {"delete", &CContactHistory::DeleteTickets},
+        {"takeownership", &CContactHistory::TakeOwnership},
+        {"escalate", &CContactHistory::EscalateTickets},
+    };
+    if (const auto step = kActions.Find(form.action)) {
+        (this->*step)(kSelectField.Read(*m_request).ids);
         CXMLChild(PageDoc(), "UpdateAllCounts");
-        if (action == "takeownership")
-            AddTakenTickets(*this, PageDoc(), ParseFormIdList(ids, "selectId"));
+        if (m_taken) AddTakenTickets(*this, PageDoc(), *m_taken);
         return 0;
     }
 
@@ -143,8 +142,9 @@ void CContactHistory::DeleteTickets(const std::string& ids) {
 }
 
 void CContactHistory::TakeOwnership(const std::string& ids) {
-    for (int id : ParseFormIdList(ids, "selectId"))
-        domain::CTicket(Actor(), id).Reassign(SessionAgentID());
+    std::vector<int> taken = ParseFormIdList(ids, "selectId");
+    for (int id : taken) domain::CTicket(Actor(), id).Reassign(SessionAgentID());
+    m_taken = std::move(taken);
 }
 
 void CContactHistory::EscalateTickets(const std::string& ids) {

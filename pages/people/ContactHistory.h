@@ -2,6 +2,10 @@
 // at a time in the shape of a ticket list, and the ticket actions taken from that list.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "pages/framework/PagedList.h"
 #include "pages/framework/UnreadCounts.h"
 
@@ -22,5 +26,6 @@ public:
 
 private:
     unsigned char m_accessLevel = 0;
-    CUnreadCutoff m_cutoff;  // read once per page
+    CUnreadCutoff m_cutoff;                   // read once per page
+    std::optional<std::vector<int>> m_taken;  // the tickets an action made the agent's own
 };

@@ -19,6 +19,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/people/ContactNotes.sql.h"
@@ -74,19 +75,6 @@ bool IsInfectedState(int state) {
     return state == 3 || state == 4 || state == 6;
 }
 
-// The actions, compared exactly, with the display their form is shown in; any other lists.
-struct NoteAction {
-    const char* name;
-    const char* display;  // nullptr: the handler decides
-    void (CContactNotes::*run)();
-};
-const NoteAction kNoteActions[] = {
-    {"view", "View", &CContactNotes::ViewNote},  {"edit", "Edit", &CContactNotes::ViewNote},
-    {"add", "New", &CContactNotes::NewNote},     {"addphone", "New", &CContactNotes::NewNote},
-    {"update", nullptr, &CContactNotes::Update}, {"insert", nullptr, &CContactNotes::Insert},
-    {"delete", nullptr, &CContactNotes::Delete},
-};
-
 }  // namespace
 
 int CContactNotes::Run(PageEntry_t&) {
@@ -96,16 +84,36 @@ int CContactNotes::Run(PageEntry_t&) {
     else
         m_contactId = kContactForm.Read(*m_request).id;
     m_agentBoxId = target.agentBox.value_or(m_agentBoxId);
-    const std::string& action = target.action;
-    m_addPhone = action == "addphone";
-    for (const NoteAction& a : kNoteActions) {
-        if (action != a.name) continue;
-        if (a.display) m_display = a.display;
-        (this->*a.run)();
-        return 0;
-    }
-    List();
+    // Any other action lists.
+    static const CActionMap<CContactNotes> kActions{
+        {"view", &CContactNotes::ShowNote}, {"edit", &CContactNotes::EditNote},
+        {"add", &CContactNotes::AddNote},   {"addphone", &CContactNotes::AddPhoneNote},
+        {"update", &CContactNotes::Update}, {"insert", &CContactNotes::Insert},
+        {"delete", &CContactNotes::Delete},
+    };
+    if (!kActions.Run(*this, target.action)) List();
     return 0;
+}
+
+// The forms of a stored note and of a new one, each in the display it is shown in.
+void CContactNotes::ShowNote() {
+    m_display = "View";
+    ViewNote();
+}
+
+void CContactNotes::EditNote() {
+    m_display = "Edit";
+    ViewNote();
+}
+
+void CContactNotes::AddNote() {
+    m_display = "New";
+    NewNote();
+}
+
+void CContactNotes::AddPhoneNote() {
+    m_addPhone = true;
+    AddNote();
 }
 
 void CContactNotes::RequireContactAccess(unsigned char level) {

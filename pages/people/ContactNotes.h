@@ -56,6 +56,10 @@ private:
     void ReadNote(bool fromUpdate);
     // Stores the note read: a new one (id 0) takes its id.
     void Save();
+    void ShowNote();
+    void EditNote();
+    void AddNote();
+    void AddPhoneNote();
     void RequireContactAccess(unsigned char level);
     int FirstSelectedId();
     std::string SelectedIds();

@@ -14,6 +14,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/people/ContactSearch.sql.h"
 #include "runtime/ISAPIData.h"
@@ -63,11 +64,11 @@ int CContactSearch::Run(PageEntry_t&) {
         CXMLChild(doc, "Merge").Attr("SourceID", m_mergeSourceId).Attr("SourceName", *source);
     }
 
-    if (action == "search") {
-        Search();
-    } else if (action == "delete") {
-        Delete();
-    } else {
+    static const CActionMap<CContactSearch> kActions{
+        {"search", &CContactSearch::Search},
+        {"delete", &CContactSearch::Delete},
+    };
+    if (!kActions.Run(*this, action)) {
         CXMLChild(doc, "Parameters").Attr("MaxRecs", SessionRowsPerPage());
         ListAllAgentNames();
         ListPersonalDataTypes();

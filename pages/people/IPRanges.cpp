@@ -16,6 +16,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/people/IPRanges.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -55,13 +56,11 @@ void AddRange(CXMLDocument& doc, const RangeRow& range) {
 }  // namespace
 
 int CIPRanges::Run(PageEntry_t& entry) {
+    static const CActionMap<CIPRanges> kActions{{"update", &CIPRanges::SaveRanges}};
     const std::string action = kActionField.Read(*m_request).action;
     switch (entry.variant.As<variants::IPRanges>()) {
         case variants::IPRanges::Ranges:
-            if (action == "update")
-                SaveRanges();
-            else
-                ShowRanges();
+            if (!kActions.Run(*this, action)) ShowRanges();
             break;
         case variants::IPRanges::ByAgent:
             ListByAgent();

@@ -9,6 +9,7 @@
 #include "domain/PersonalDataFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/people/PersonalDataTypes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -45,7 +46,11 @@ void CPersonalDataTypes::Update() {
 }
 
 bool CPersonalDataTypes::RunListAction(std::string_view action) {
-    if (action != "delete") return false;
+    static const CActionMap<CPersonalDataTypes> kActions{{"delete", &CPersonalDataTypes::Delete}};
+    return kActions.Run(*this, action);
+}
+
+void CPersonalDataTypes::Delete() {
     const Selection selection = kSelection.Read(*m_request);
     // The cache is marked stale however the loop ends: ids before a failing one are gone.
     struct Invalidate {
@@ -59,5 +64,4 @@ bool CPersonalDataTypes::RunListAction(std::string_view action) {
         DropPersonalDataOfType(Db(), id);
         kDeleteType.Run(Db(), id);
     }
-    return true;
 }

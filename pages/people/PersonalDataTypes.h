@@ -12,6 +12,7 @@ public:
 private:
     AdminTarget_t ReadTarget() override { return PostedTarget(); }
     bool RunListAction(std::string_view action) override;
+    void Delete();
     void List() override;
     void Show() override;
     // Saves the posted type: a new one for ID 0.

@@ -14,6 +14,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/RowList.h"
 #include "pages/people/TCPSocket.h"
@@ -76,12 +77,8 @@ int CVoipCall::Run(PageEntry_t& entry) {
         m_contactId = *target.contactId;
     else
         ORV_THROW(kErrInvalid, "An ID must be specified", 0, "");
-    const ActionForm form = kActionForm.Read(*m_request);
-    const std::string& action = form.action;
-    if (action == "dial") {
-        Dial();
-        return 0;
-    }
+    static const CActionMap<CVoipCall> kActions{{"dial", &CVoipCall::Dial}};
+    if (kActions.Run(*this, kActionForm.Read(*m_request).action)) return 0;
     m_contacts =
         m_isTicket ? ReadTicketContacts(Db(), m_ticketId) : kContact.All(Db(), m_contactId);
     WriteContactNumbers();

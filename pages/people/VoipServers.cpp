@@ -7,6 +7,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/RowList.h"
 #include "pages/people/VoipServers.sql.h"
 #include "runtime/ISAPIData.h"
@@ -27,12 +28,15 @@ AdminTarget_t CVoipTablePage::ReadTarget() {
 }
 
 bool CVoipTablePage::RunListAction(std::string_view action) {
-    if (action == "delete") {
-        if (m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
-        Delete();
-    }
+    static const CActionMap<CVoipTablePage> kActions{{"delete", &CVoipTablePage::DeleteChosen}};
+    kActions.Run(*this, action);
     m_entry->title = m_texts.listTitle;
     return false;
+}
+
+void CVoipTablePage::DeleteChosen() {
+    if (m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
+    Delete();
 }
 
 bool CVoipTablePage::RunEditAction(std::string_view action) {

@@ -75,6 +75,8 @@ protected:
 private:
     AdminTarget_t ReadTarget() final;
     bool RunListAction(std::string_view action) final;
+    // The list's delete, of the row chosen (which must be named).
+    void DeleteChosen();
     bool RunEditAction(std::string_view action) final;
     void Insert() final { Save(false); }
     void Update() final;

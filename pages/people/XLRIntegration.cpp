@@ -16,6 +16,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/people/XLRIntegration.sql.h"
@@ -72,8 +73,8 @@ int CXLRIntegration::Run(PageEntry_t& entry) {
 }
 
 void CXLRIntegration::Configure() {
-    const std::string action = kActionField.Read(*m_request).action;
-    if (action == "update") SaveSettings();
+    static const CActionMap<CXLRIntegration> kActions{{"update", &CXLRIntegration::SaveSettings}};
+    kActions.Run(*this, kActionField.Read(*m_request).action);
     ShowSettings();
 }
 

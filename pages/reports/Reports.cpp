@@ -12,6 +12,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/reports/Reports.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -71,8 +72,9 @@ CReport::CReport(CISAPIData* request) : CXMLDataClass(request) {
 // Run sequence ------------------------------------------------------------------------------------
 
 int CReport::RunReport(PageEntry_t& entry) {
+    static const CActionMap<CReport, PageEntry_t&> kActions{{"download", &CReport::CreateTempFile}};
     try {
-        if (kDownloadField.Read(*m_request).action == "download") CreateTempFile(entry);
+        kActions.Run(*this, kDownloadField.Read(*m_request).action, entry);
         ParseOptions();
         if (!m_csvMode) AddOptionsForm();
         if (m_run) WriteReport();

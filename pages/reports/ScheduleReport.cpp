@@ -16,6 +16,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/ListCache.h"
@@ -78,14 +79,17 @@ int CScheduleReport::Run(PageEntry_t& entry) {
     const int id = target.id;
     const std::string& action = target.action;
 
+    // The actions of the schedule's form and of the lists, on the chosen schedule.
+    static const CActionMap<CScheduleReport, int> kFormActions{
+        {"insert", &CScheduleReport::InsertSchedule},
+        {"update", &CScheduleReport::UpdateSchedule},
+    };
+    static const CActionMap<CScheduleReport, int> kListActions{
+        {"delete", &CScheduleReport::DeleteSchedule},
+    };
     const variants::ScheduleReport page = entry.variant.As<variants::ScheduleReport>();
     if (page == variants::ScheduleReport::Schedule) {
-        if (action == "insert") {
-            InsertSchedule();
-        } else if (action == "update") {
-            if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-            UpdateSchedule(id);
-        } else {
+        if (!kFormActions.Run(*this, action, id)) {
             entry.title = id == 0 ? "New Scheduled Report" : "Edit Scheduled Report";
             if (kAdminViewField.Read(*m_request).isAdmin == 1 && SessionIsAdmin())
                 m_adminView = true;
@@ -94,10 +98,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         return 0;
     }
     const bool all = page == variants::ScheduleReport::All;
-    if (action == "delete") {
-        if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        DeleteSchedule(id);
-    }
+    kListActions.Run(*this, action, id);
     // The two lists sit side by side in the menu: each is named for what it holds.
     entry.title = all ? "All Scheduled Reports" : "My Scheduled Reports";
     if (all)
@@ -407,7 +408,7 @@ void CScheduleReport::CheckDescription(int scheduleId) {
                   0, "");
 }
 
-void CScheduleReport::InsertSchedule() {
+void CScheduleReport::InsertSchedule(int /*chosenId*/) {
     m_row = Schedule_t{};
     m_row.ownerId = SessionAgentID();
     ReadForm();
@@ -419,6 +420,7 @@ void CScheduleReport::InsertSchedule() {
 }
 
 void CScheduleReport::UpdateSchedule(int scheduleId) {
+    if (scheduleId == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     // The stored owner decides who may change the schedule.
     const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
     if (!owner) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
@@ -439,6 +441,7 @@ void CScheduleReport::UpdateSchedule(int scheduleId) {
 }
 
 void CScheduleReport::DeleteSchedule(int scheduleId) {
+    if (scheduleId == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
     if (!owner) return;  // already gone
     RequireOwner(*owner);

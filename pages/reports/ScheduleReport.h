@@ -82,7 +82,8 @@ public:
     void WriteForm();
     void ReadForm();
     void CheckDescription(int scheduleId);
-    void InsertSchedule();
+    // The actions on the chosen schedule: a new one takes no id; an update and a delete need one.
+    void InsertSchedule(int chosenId);
     void UpdateSchedule(int scheduleId);
     void DeleteSchedule(int scheduleId);
     void ListOwnSchedules();

@@ -17,6 +17,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.sql.h"
@@ -182,8 +183,10 @@ std::string SubTitleText(CViewResults& page, const ResultKind& kind) {
 
 int CViewResults::Run(PageEntry_t& entry) {
     RequireAccess(kObjectScheduledReports, 0, kAccessView);
+    static const CActionMap<CViewResults, PageEntry_t&> kActions{
+        {"download", &CViewResults::CreateTempFile}};
     try {
-        if (kDownloadField.Read(*m_request).action == "download") CreateTempFile(entry);
+        kActions.Run(*this, kDownloadField.Read(*m_request).action, entry);
         if (m_request->IsXMLRequest()) {
             RequireAccess(kObjectScheduledReports, 0, kAccessChange);
             DeleteResults();

@@ -13,6 +13,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/routing/Alert.sql.h"
 #include "pages/routing/AlertFns.h"
@@ -25,19 +26,18 @@ int CAlert::Run(PageEntry_t& entry) {
     const OpenForm form = kOpenForm.Read(*m_request);
     m_id = FirstFormId(form.ids, "ID");
 
+    // Without an action the alert is viewed; any action but these writes the empty alert.
+    static const CActionMap<CAlert, int> kActions{{"delete", &CAlert::Delete}};
     const std::optional<std::string>& action = form.action;
-    // Any other action writes the empty alert.
+    const auto step = action ? kActions.Find(*action) : &CAlert::View;
     AlertMessage row;
-    if (!action || *action == "delete") {
+    if (step) {
         const CSqlFragment readable = ReadableAlerts(SessionReader());
         const std::optional<AlertMessage> stored = kMessage.One(
             Db(), CSqlBuilder().Fragment("readable", readable), m_id, readable.Values());
         if (!stored) ThrowInvalid();
         row = *stored;
-        if (action)
-            Delete(row.agentId);
-        else
-            View(row.agentId);
+        (this->*step)(row.agentId);
     }
 
     CXMLDocument& doc = PageDoc();

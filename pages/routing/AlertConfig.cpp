@@ -8,6 +8,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
@@ -33,10 +34,13 @@ int SelectedId(const CISAPIData& request) {
 }  // namespace
 
 bool CAlertConfig::RunListAction(std::string_view action) {
-    if (action != "delete") return false;
+    static const CActionMap<CAlertConfig> kActions{{"delete", &CAlertConfig::Delete}};
+    return kActions.Run(*this, action);
+}
+
+void CAlertConfig::Delete() {
     const std::string text = kDeleteField.Read(*m_request).text;
     for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
-    return true;
 }
 
 void CAlertConfig::List() {

@@ -13,6 +13,7 @@ private:
     AdminTarget_t ReadTarget() override { return PostedTarget(); }
     // Deletes what is posted.
     bool RunListAction(std::string_view action) override;
+    void Delete();
     void List() override;
     void Show() override;
     // Saves the posted subscription: a new one for ID 0.

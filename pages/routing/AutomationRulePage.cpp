@@ -213,16 +213,21 @@ void WriteValue(CXMLChild& element, const char* name, const std::optional<TIMEST
 }  // namespace
 
 template <class Row, RuleFamily Family>
+const CActionMap<CAutomationRule<Row, Family>>& CAutomationRule<Row, Family>::EditActions() {
+    static const CActionMap<CAutomationRule> kActions{{"resetHitCount", &CAutomationRule::Reset}};
+    return kActions;
+}
+
+template <class Row, RuleFamily Family>
 AdminTarget_t CAutomationRule<Row, Family>::ReadTarget() {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
-    if (OnEditPage() && target.action == "resetHitCount") return target;
+    if (OnEditPage() && EditActions().Find(target.action)) return target;
     return PostedTarget(target.id);
 }
 
 template <class Row, RuleFamily Family>
 bool CAutomationRule<Row, Family>::RunEditAction(std::string_view action) {
-    static const CActionMap<CAutomationRule> kActions{{"resetHitCount", &CAutomationRule::Reset}};
-    return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
+    return EditActions().Run(*this, action) || CListEditPage::RunEditAction(action);
 }
 
 template <class Row, RuleFamily Family>

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "db/Statement.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ListEditPage.h"
 
 class CXMLChild;
@@ -127,6 +128,8 @@ protected:
 private:
     // The forms post without an action; only resetting the hit counts names one.
     AdminTarget_t ReadTarget() override;
+    // The edit page's own actions, answered before the saves every edit page has.
+    static const CActionMap<CAutomationRule>& EditActions();
     bool RunEditAction(std::string_view action) override;
     bool RunListAction(std::string_view action) override;
     void List() override;

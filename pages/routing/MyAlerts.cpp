@@ -11,6 +11,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/AlertFns.h"
@@ -31,13 +32,16 @@ AdminTarget_t CMyAlerts::ReadTarget() {
 }
 
 bool CMyAlerts::RunListAction(std::string_view action) {
-    if (action != "delete") return false;
+    static const CActionMap<CMyAlerts> kActions{{"delete", &CMyAlerts::Delete}};
+    return kActions.Run(*this, action);
+}
+
+void CMyAlerts::Delete() {
     for (int id : kSelectionField.Read(*m_request).ids) {
         if (id <= 0) ORV_THROW(kErrInvalid, "Invalid ID selected for deletion!", 1, "");
         if (kDelete.Run(Db(), id, m_agentId) != 1)
             ORV_THROW(kErrConflict, "Unable to delete the alert.", 1, "");
     }
-    return true;
 }
 
 void CMyAlerts::List() {

@@ -14,6 +14,7 @@ private:
     // an action.
     AdminTarget_t ReadTarget() override;
     bool RunListAction(std::string_view action) override;
+    void Delete();
     void List() override;
     void Show() override;
     // Saves the posted alert: a new one for ID 0.

@@ -7,14 +7,19 @@
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/routing/RegExTest.sql.h"
 #include "runtime/ISAPIData.h"
 
 int CRegExTest::Run(PageEntry_t&) {
-    if (kActionForm.Read(*m_request).action != "test") return 0;
+    static const CActionMap<CRegExTest> kActions{{"test", &CRegExTest::TestPosted}};
+    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    return 0;
+}
+
+void CRegExTest::TestPosted() {
     TestForm form = kTestForm.Read(*m_request);
     TestRegex(std::move(form.pattern), std::move(form.text));
-    return 0;
 }
 
 void CRegExTest::TestRegex(std::string pattern, std::string text) {

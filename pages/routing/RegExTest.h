@@ -11,6 +11,8 @@ public:
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
+    // The action "test": the posted pattern against the posted text.
+    void TestPosted();
     // Writes "RegExTest" with the pattern, the text and whether the pattern was found in it.
     // A pattern the library cannot compile (or a search it gives up on) throws its error.
     void TestRegex(std::string pattern, std::string text);

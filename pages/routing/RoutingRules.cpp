@@ -10,6 +10,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/routing/RoutingRules.sql.h"
 #include "runtime/ISAPIData.h"
@@ -218,28 +219,8 @@ void CRoutingRules::List() {
 }
 
 void CRoutingRules::Options() {
-    if (m_action == "update") {
-        // Every field is read before the first write, so a missing one changes nothing.
-        std::map<int, std::string> values;
-        for (const OptionField& option : kOptionFields) {
-            int value = 0;
-            if (option.parameter == SP_CREATE_NEW_TICKET) {
-                unsigned char byte = 0;
-                m_request->GetXMLFormByte(option.field, byte, false);
-                value = byte;
-            } else {
-                m_request->GetXMLFormInt(option.field, value, false);
-            }
-            values[option.parameter] = std::to_string(value);
-        }
-        {
-            CDbTransaction transaction(Db());
-            for (int parameter : kOptionSaveOrder) SetServerParameter(parameter, values[parameter]);
-            transaction.Commit();
-        }
-        InvalidateServerParameters(true);
-        m_request->m_engine.NotifyConfigChange(0);
-    }
+    static const CActionMap<CRoutingRules> kActions{{"update", &CRoutingRules::SaveOptions}};
+    kActions.Run(*this, m_action);
 
     CXMLDocument& doc = PageDoc();
     CXMLChild options(doc, "RoutingRule");
@@ -251,4 +232,27 @@ void CRoutingRules::Options() {
     ListAgentNames(0, 0);
     ListTicketBoxNames(doc);
     ListAllTicketCategories(doc);
+}
+
+void CRoutingRules::SaveOptions() {
+    // Every field is read before the first write, so a missing one changes nothing.
+    std::map<int, std::string> values;
+    for (const OptionField& option : kOptionFields) {
+        int value = 0;
+        if (option.parameter == SP_CREATE_NEW_TICKET) {
+            unsigned char byte = 0;
+            m_request->GetXMLFormByte(option.field, byte, false);
+            value = byte;
+        } else {
+            m_request->GetXMLFormInt(option.field, value, false);
+        }
+        values[option.parameter] = std::to_string(value);
+    }
+    {
+        CDbTransaction transaction(Db());
+        for (int parameter : kOptionSaveOrder) SetServerParameter(parameter, values[parameter]);
+        transaction.Commit();
+    }
+    InvalidateServerParameters(true);
+    m_request->m_engine.NotifyConfigChange(0);
 }

@@ -44,6 +44,8 @@ private:
     void Update() override;
     void List() override;
     void Options();
+    // The action "update" of the unmatched-mail options.
+    void SaveOptions();
     void NotifyAndInvalidate() override;
 
     RoutingRulesRow m_rule;

@@ -15,6 +15,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/tickets/TicketBoxTextPage.sql.h"
 #include "runtime/ISAPIData.h"
@@ -62,13 +63,12 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
         const std::vector<int> ids = kSelectionForm.Read(*m_request).ids;
         if (!ids.empty()) id = ids.front();
     }
+    static const CActionMap<CTicketBoxTextPage, int> kListActions{
+        {"delete", &CTicketBoxTextPage::Retire}};
     const std::string action = kActionForm.Read(*m_request).action;
 
     if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
-        if (action == "delete")
-            Retire(id);
-        else
-            List();
+        if (!kListActions.Run(*this, action, id)) List();
     } else if (m_request->IsXMLRequest()) {
         Save();
     } else {

@@ -100,7 +100,7 @@ int CTicketList::Run(PageEntry_t& entry) {
 
     if (form.viewId) {
         m_viewID = *form.viewId;
-        RunAction(action);
+        RunAction(action, false);
         if (m_viewID < 0)
             ListTicketBox(-m_viewID);
         else
@@ -108,7 +108,7 @@ int CTicketList::Run(PageEntry_t& entry) {
         return 0;
     }
     m_folderID = kFolderForm.Read(*m_request).folderId;
-    if (action == "delete" || action == "sort") RunAction(action);
+    RunAction(action, true);
     if (m_folderID < 0)
         ListTicketBox(0);
     else

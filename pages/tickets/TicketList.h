@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ private:
     void PointAtWaitingTickets();
     // Changes of a stored view are the owner's, or need change rights on the owning agent.
     void RequireViewChange(int ownerAgentID);
-    void RunAction(const std::string& action);
+    // A folder's list answers only sorting and deleting.
+    void RunAction(const std::string& action, bool onFolder);
     void ReadMarks(bool logIt);
     void MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff);
     void MarkNotes(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff);
@@ -80,5 +82,5 @@ private:
     bool m_getOldestMode = false;
     unsigned char m_accessLevel = 0;
     CUnreadCutoff m_cutoff;
-    std::vector<int> m_taken;  // the tickets an action made the agent's own
+    std::optional<std::vector<int>> m_taken;  // the tickets an action made the agent's own
 };

@@ -46,24 +46,25 @@ void Mark(CODBCConn& db, const MarkedItems& marks, int32_t ticket, int32_t agent
     }
 }
 
+// Sorting changes the stored view, no ticket.
+const CActionMap<CTicketList> kListActions{{"sort", &CTicketList::SetSort}};
+// The actions that change tickets, after which every count is read again. A folder's list
+// answers only the delete.
 const CActionMap<CTicketList> kSelectedActions{
     {"delete", &CTicketList::DeleteTickets},
     {"takeownership", &CTicketList::TakeOwnership},
     {"escalate", &CTicketList::EscalateTickets},
     {"getoldest", &CTicketList::GetOldest},
 };
+const CActionMap<CTicketList> kFolderSelectedActions{{"delete", &CTicketList::DeleteTickets}};
 
 }  // namespace
 
-void CTicketList::RunAction(const std::string& action) {
-    if (action == "sort") {
-        SetSort();
-        return;
-    }
-    if (!kSelectedActions.Run(*this, action)) return;
+void CTicketList::RunAction(const std::string& action, bool onFolder) {
+    if (kListActions.Run(*this, action)) return;
+    if (!(onFolder ? kFolderSelectedActions : kSelectedActions).Run(*this, action)) return;
     PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
-    if (action == "takeownership" || action == "getoldest")
-        AddTakenTickets(*this, PageDoc(), m_taken);
+    if (m_taken) AddTakenTickets(*this, PageDoc(), *m_taken);
 }
 
 void CTicketList::DeleteTickets() {
@@ -105,6 +106,7 @@ void CTicketList::GetOldest() {
     RequireAccess(kObjectAgent, SessionAgentID(), kAccessAssign);
     RequireAccess(kObjectTicketBox, box, kAccessChange);
     const int wanted = kOldestForm.Read(*m_request).wanted;
+    m_taken.emplace();  // taking none still answers with the list of tickets taken
     if (wanted <= 0) return;
 
     const CSqlFragment readable = ReadableTickets(WithinBox(SessionReader(), box));
@@ -113,7 +115,7 @@ void CTicketList::GetOldest() {
     // The ids are read whole before the first reassignment runs.
     const std::vector<int32_t> ids = kOldest.All(Db(), slots, box, readable.Values());
     for (int ticketId : ids) domain::CTicket(Actor(), ticketId).Reassign(SessionAgentID());
-    m_taken.assign(ids.begin(), ids.end());
+    m_taken->assign(ids.begin(), ids.end());
 }
 
 void CTicketList::ReadMarks(bool logIt) {

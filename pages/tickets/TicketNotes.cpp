@@ -19,6 +19,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
@@ -84,17 +85,15 @@ int CTicketNotes::Run(PageEntry_t& entry) {
         action = "updateread";
     if (form.type == "phone") m_phone = 1;
 
-    if (action == "insert") {
-        InsertNote();
-        GetReadState();
-    } else if (action == "update") {
-        UpdateNote();
-    } else if (action == "updateread") {
-        SetReadState();
-    } else if (action == "delete") {
-        DeleteNotes();
-    } else if (!action.empty()) {
-        ORV_THROW(kErrRequiredValue, "Unknown action", 1, "action");
+    static const CActionMap<CTicketNotes> kActions{
+        {"insert", &CTicketNotes::InsertNote},
+        {"update", &CTicketNotes::UpdateNote},
+        {"updateread", &CTicketNotes::SetReadState},
+        {"delete", &CTicketNotes::DeleteNotes},
+    };
+    if (!action.empty()) {
+        if (!kActions.Run(*this, action))
+            ORV_THROW(kErrRequiredValue, "Unknown action", 1, "action");
     } else if (m_noteId > 0) {
         ViewNote();
     } else if (selected == "0") {
@@ -184,6 +183,7 @@ void CTicketNotes::InsertNote() {
     m_note.DateCreated = now;
     m_note.TicketNoteID = domain::CTicketNote::Add(Actor(), ticket, m_note).Id();
     SetReadState();
+    GetReadState();
 }
 
 void CTicketNotes::UpdateNote() {

@@ -17,6 +17,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -92,7 +93,8 @@ void CTicketProperties::ReadForm() {
     }
 
     const PropertiesForm form = kPropertiesForm.Read(r);
-    m_escalate = form.action == "escalate";
+    static const CKeyMap<bool> kEscalates{{"escalate", true}};
+    m_escalate = kEscalates.Find(form.action) != nullptr;
 
     v.ticketBoxId = form.ticketBoxId.value_or(v.ticketBoxId);
     v.priorityId = form.priorityId.value_or(v.priorityId);

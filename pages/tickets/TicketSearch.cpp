@@ -40,6 +40,8 @@ SqlText ListDateColumn(int mode) {
     return mode == 1 ? kReopenedDate : mode == 2 ? kReceivedDate : kOpenedDate;
 }
 
+const CActionMap<CTicketSearch> kSearchActions{{"search", &CTicketSearch::SearchPosted}};
+// The actions on the ticked tickets, after which every count is read again.
 const CActionMap<CTicketSearch> kSelectedActions{
     {"delete", &CTicketSearch::DeleteTickets},     {"restore", &CTicketSearch::RestoreTickets},
     {"unlock", &CTicketSearch::UnlockTickets},     {"takeownership", &CTicketSearch::TakeOwnership},
@@ -78,21 +80,25 @@ int CTicketSearch::Run(PageEntry_t&) {
     const std::string& action = form.action;
 
     CXMLDocument& doc = PageDoc();
-    if (action == "search") {
-        ReadCriteria();
-        Search();
-    } else if (kSelectedActions.Run(*this, action)) {
-        doc.AddElement("UpdateAllCounts", nullptr, false, true);
-        doc.AddElement("Refresh", nullptr, false, true);
-        if (action == "takeownership") AddTakenTickets(*this, doc, m_taken);
-    } else {
-        ShowForm();
+    if (!kSearchActions.Run(*this, action)) {
+        if (kSelectedActions.Run(*this, action)) {
+            doc.AddElement("UpdateAllCounts", nullptr, false, true);
+            doc.AddElement("Refresh", nullptr, false, true);
+            if (m_taken) AddTakenTickets(*this, doc, *m_taken);
+        } else {
+            ShowForm();
+        }
     }
 
     if (m_msgID > 0)
         CXMLChild(doc, "ChangeTicket").Attr("MsgID", m_msgID).Attr("MsgType", m_msgType);
     if (m_hasMergeID) CXMLChild(doc, "MergeTicket").Attr("MergeID", m_mergeID);
     return 0;
+}
+
+void CTicketSearch::SearchPosted() {
+    ReadCriteria();
+    Search();
 }
 
 void CTicketSearch::ReadCriteria() {

@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+    // The action "search": the posted criteria, then the search.
+    void SearchPosted();
     void ReadCriteria();
     void Search();
     void GetUnreadCounts(int ticketID, int& unreadMessages, int& unreadNotes);
@@ -53,5 +56,5 @@ private:
     int m_sortAscending = 0;
 
     CUnreadCutoff m_cutoff;
-    std::vector<int> m_taken;  // the tickets an action made the agent's own
+    std::optional<std::vector<int>> m_taken;  // the tickets an action made the agent's own
 };

@@ -17,6 +17,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
@@ -114,23 +115,36 @@ int CTrash::Run(PageEntry_t&) {
         ORV_THROW(kErrInvalid, text, 1, "");
     }
 
-    const std::string action = kActionForm.Read(*m_request).action;
-    if (action == "restore_selected" || action == "destroy_selected") {
-        const std::string ids = kSelectionForm.Read(*m_request).ids;
-        // A damaged list is refused whole before anything is restored or destroyed.
-        ParseFormIdList(ids, "IDCOLLECTION");
-        if (action == "restore_selected")
-            RestoreSelected(ids);
-        else
-            DestroySelected(Db(), m_kind, ids);
-    } else if (action == "destroy_all") {
-        DestroyAll(Db(), m_kind, m_agentFilter);
-    }
+    static const CActionMap<CTrash> kActions{
+        {"restore_selected", &CTrash::RestoreChosen},
+        {"destroy_selected", &CTrash::DestroyChosen},
+        {"destroy_all", &CTrash::Empty},
+    };
+    kActions.Run(*this, kActionForm.Read(*m_request).action);
 
     WriteSummary();
     WriteList();
     WriteAgents();
     return 0;
+}
+
+std::string CTrash::ChosenIds() {
+    const std::string ids = kSelectionForm.Read(*m_request).ids;
+    // A damaged list is refused whole before anything is restored or destroyed.
+    ParseFormIdList(ids, "IDCOLLECTION");
+    return ids;
+}
+
+void CTrash::RestoreChosen() {
+    RestoreSelected(ChosenIds());
+}
+
+void CTrash::DestroyChosen() {
+    DestroySelected(Db(), m_kind, ChosenIds());
+}
+
+void CTrash::Empty() {
+    DestroyAll(Db(), m_kind, m_agentFilter);
 }
 
 void CTrash::RestoreSelected(const std::string& text) {

@@ -14,6 +14,12 @@ public:
     int Run(PageEntry_t& entry) override;
 
 private:
+    // The ticked items' ids, refused whole when the list is damaged.
+    std::string ChosenIds();
+    void RestoreChosen();
+    void DestroyChosen();
+    // Destroys every item of the kind shown (of the agent filtered on, if any).
+    void Empty();
     void RestoreSelected(const std::string& ids);
     void WriteSummary();
     void WriteList();

@@ -1,18 +1,21 @@
 // The administrator's unlock page: the form alone, or the outcome of one forced release.
 #include "pages/tickets/UnlockTicket.h"
 
-#include <strings.h>
-
 #include <string>
 
 #include "domain/Ticket.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/tickets/UnlockTicket.sql.h"
 #include "runtime/ISAPIData.h"
 
 int CUnlockTicket::Run(PageEntry_t&) {
-    if (strcasecmp(kActionForm.Read(*m_request).action.c_str(), "unlock") != 0) return 0;
+    static const CActionMap<CUnlockTicket> kActions{{"unlock", &CUnlockTicket::Unlock}};
+    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    return 0;
+}
 
+void CUnlockTicket::Unlock() {
     const int ticketId = kUnlockForm.Read(*m_request).ticketId;
     const bool released = ticketId > 0 && domain::CTicket(Actor(), ticketId).ForceUnlock() == 0;
 
@@ -23,5 +26,4 @@ int CUnlockTicket::Run(PageEntry_t&) {
                    released ? "Successfully unlocked ticket." : "Failed to unlock ticket!", false,
                    true);
     doc.LeaveElement();
-    return 0;
 }

@@ -7,4 +7,8 @@ class CUnlockTicket : public CXMLDataClass {
 public:
     explicit CUnlockTicket(CISAPIData* request) : CXMLDataClass(request) {}
     int Run(PageEntry_t& entry) override;
+
+private:
+    // The action "unlock": the posted ticket's lock is released, and the outcome written.
+    void Unlock();
 };

@@ -192,7 +192,7 @@ TEST_P(AlertInbox, OwnerOpeningMarksReadAndDeleteAsksForRefresh) {
     EXPECT_EQ(Run<CAlert>("/viewalert.orv", "ID=" + std::to_string(id)),
               "ORV 771: The AlertID (" + std::to_string(id) + ") is invalid");
     // Another action shows an empty alert and touches nothing.
-    ASSERT_EQ(Post<CAlert>("/viewalert.orv", "ID=" + std::to_string(id), "ACTION=Delete"), "");
+    ASSERT_EQ(Post<CAlert>("/viewalert.orv", "ID=" + std::to_string(id), "ACTION=other"), "");
     EXPECT_NE(w.Xml().find("alerteventid=\"0\""), std::string::npos);
 }
 

@@ -88,9 +88,9 @@ TEST_P(ReportFramework, EmptyDownloadOfTheBusiestDay) {
     EXPECT_EQ(w->Xml().find("REPORT_OPTIONS"), std::string::npos);
     EXPECT_EQ(FilesLeft(), 0);
 
-    // Only the exact word asks for a download.
+    // Only the whole word asks for a download.
     PageEntry_t entry;
-    ASSERT_EQ(Run<CReportBusy>("Action=Download", entry), "");
+    ASSERT_EQ(Run<CReportBusy>("Action=downloads", entry), "");
     EXPECT_EQ(entry.type, kOutputXSL);
     EXPECT_NE(w->Xml().find("<Title>Busiest Day of the Week</Title>"), std::string::npos);
 }

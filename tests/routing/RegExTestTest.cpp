@@ -69,8 +69,8 @@ TEST_P(RegExTestPage, SearchesTheTextOnce) {
 TEST_P(RegExTestPage, BadPatternsFailAndOtherActionsWriteNothing) {
     EXPECT_FALSE(Test("test", "(abc", "abc").empty()) << "an unbalanced parenthesis fails";
     EXPECT_EQ(Xml().find("<RegExTest"), std::string::npos);
-    ASSERT_EQ(Test("Test", "abc", "abc"), "");
-    EXPECT_EQ(Xml().find("<RegExTest"), std::string::npos) << "actions are compared exactly";
+    ASSERT_EQ(Test("retest", "abc", "abc"), "");
+    EXPECT_EQ(Xml().find("<RegExTest"), std::string::npos) << "actions are compared whole";
     ASSERT_EQ(PostForm<CRegExTest>("/regextest.orv", "regex=abc&testtext=abc"), "");
     EXPECT_EQ(Xml().find("<RegExTest"), std::string::npos);
     // Any agent with a session may use it.

@@ -64,6 +64,9 @@ TEST_P(CustomDictionaryPage, AccessByDictionaryAndAction) {
         {"AgentID=3", "", true},
         {"POSTXML=1&AgentID=3", "<action>insert</action><WORD>w</WORD>", false},
         {"POSTXML=1&AgentID=3", "<action>delete</action><selectID>1</selectID>", false},
+        // An action matches in any letter case, and asks its rights in every spelling.
+        {"POSTXML=1&AgentID=3", "<action>INSERT</action><WORD>w</WORD>", false},
+        {"POSTXML=1&AgentID=3", "<action>Delete</action><selectID>1</selectID>", false},
         {"AgentID=0", "", false},
         {"POSTXML=1&AgentID=0", "<action>insert</action><WORD>w</WORD>", false},
     };

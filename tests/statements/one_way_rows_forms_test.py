@@ -132,5 +132,31 @@ class WorkerPageNames(unittest.TestCase):
                 self.assertEqual(found == {"extension/Worker.cpp"}, caught)
 
 
+
+class ActionCompares(unittest.TestCase):
+    RULE = next(rule for rule in CHECK["RULES"] if "action name" in rule["what"])
+
+    def test_a_page_matches_its_actions_through_its_action_map(self):
+        cases = [
+            ('if (action == "delete") Delete();', True),
+            ('if (m_action != "update") return false;', True),
+            ('if (kField.Read(*m_request).action == "download") Download(entry);', True),
+            ('if ("delete" == target.action) Delete();', True),
+            ('if (strcasecmp(form.action.c_str(), "unlock") != 0) return 0;', True),
+            ("if (action != entry.name) continue;", True),
+            ("kActions.Run(*this, form.action);", False),
+            ("if (const auto step = kActions.Find(action)) (this->*step)();", False),
+            # the compose kinds and the history's kinds of line are numbers with names
+            ("if (m_action == kReply) Quote();", False),
+            ("if (rows[0].action != kHistoryDeleted) first = 1;", False),
+            ('doc.SetAttribute(config, "Action", m_virusAction);', False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                root = tree({"pages/a/Page.cpp": "void F() {\n    " + text + "\n}\n"})
+                self.assertEqual(CHECK["offenders"](root, self.RULE) == {"pages/a/Page.cpp"},
+                                 caught)
+
+
 if __name__ == "__main__":
     unittest.main()
