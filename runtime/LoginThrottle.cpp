@@ -112,6 +112,12 @@ int CLoginThrottle::SecondsToWait(std::string_view name, const Client& client, c
     return int(std::chrono::ceil<seconds>(wait).count());
 }
 
+bool CLoginThrottle::StrangersFailed(std::string_view name, Clock::time_point now) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const Failures* f = m_byName.Find(NameKey(name));
+    return f && now - f->last < kMemory;
+}
+
 void CLoginThrottle::Record(std::string_view name, const Client& client, bool success,
                             Clock::time_point now) {
     std::lock_guard<std::mutex> hold(m_lock);
