@@ -276,10 +276,17 @@ int CAuthenticate::Submit() {
     CLoginCheckQueue::Attempt attempt;
     attempt.address = login->client.address;
     attempt.name = CLoginThrottle::NameKey(m_loginName);
-    attempt.line = !login->client.knownId.empty() ? CLoginCheckQueue::Line::kKnown
-                   : CLoginThrottle::Instance().StrangersFailed(m_loginName)
-                       ? CLoginCheckQueue::Line::kSuspect
-                       : CLoginCheckQueue::Line::kClean;
+    // A client logging in again and again has no place ahead of anyone, nor a name guessed in.
+    CLoginThrottle& throttle = CLoginThrottle::Instance();
+    const bool known = !login->client.knownId.empty();
+    if (throttle.LoggedInLately(m_loginName, login->client))
+        attempt.line = CLoginCheckQueue::Line::kSuspect;
+    else if (known)
+        attempt.line = CLoginCheckQueue::Line::kKnown;
+    else if (throttle.StrangersFailed(m_loginName))
+        attempt.line = CLoginCheckQueue::Line::kSuspect;
+    else
+        attempt.line = CLoginCheckQueue::Line::kClean;
     attempt.noAgent = !login->agent;
     if (m_checks.Submit(ecb, attempt, std::move(login), std::move(body)) ==
         CLoginCheckQueue::Queued::kWaiting)

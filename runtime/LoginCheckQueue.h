@@ -6,8 +6,9 @@
 //
 // Waiting is short and bounded, and shared out so that no flood keeps a right password waiting:
 //  - three lines, served in this order: browsers that logged in as the name before; names that no
-//    stranger failed in lately; the rest. Guessing moves a name to the last line, so guesses
-//    never wait ahead of an agent's first login of the day;
+//    stranger failed in lately; the rest. Guessing moves a name to the last line, and so does
+//    logging in again and again from one client (CAuthenticate decides), so that neither waits
+//    ahead of another agent's login;
 //  - one check at a time per name, so that one name, however many connections post it (its own
 //    browser's mark among them), never holds more than one thread;
 //  - a name that no agent has costs no thread: its turn comes in its line as any other's, and it is

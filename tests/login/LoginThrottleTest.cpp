@@ -80,6 +80,28 @@ TEST(LoginThrottle, AFailureDelaysThatNameFromThatClientNeverAKnownBrowser) {
     EXPECT_EQ(t.SecondsToWait("x", Client{"10.9.9.9", ""}, limits, now + seconds(15 * 60)), 0);
 }
 
+// What orders a check: whether strangers failed in the name lately, and whether the client itself
+// logged in as it within the last minute (another browser, address or name is another client).
+TEST(LoginThrottle, StrangersFailuresAndTheClientsOwnRepeatsAreRemembered) {
+    CLoginThrottle t;
+    Clock::time_point now{};
+    const Client browser{"10.0.0.1", "k1"}, stranger{"10.0.0.1", ""};
+    t.Record("dana", browser, false, now);
+    EXPECT_FALSE(t.StrangersFailed("dana", now));
+    t.Record("Dana", stranger, false, now);
+    EXPECT_TRUE(t.StrangersFailed("DANA", now + seconds(14 * 60)));
+    EXPECT_FALSE(t.StrangersFailed("dana", now + seconds(15 * 60)));
+
+    EXPECT_FALSE(t.LoggedInLately("dana", browser, now));
+    t.Record("dana", browser, true, now);
+    t.Record("eli", stranger, true, now);
+    EXPECT_TRUE(t.LoggedInLately("Dana", browser, now + seconds(59)));
+    EXPECT_FALSE(t.LoggedInLately("dana", browser, now + seconds(60)));
+    EXPECT_TRUE(t.LoggedInLately("eli", stranger, now));
+    for (const Client& other : {Client{"10.0.0.1", "k2"}, Client{"10.0.0.2", ""}, stranger})
+        EXPECT_FALSE(t.LoggedInLately("dana", other, now)) << other.address << other.knownId;
+}
+
 // One subscriber holds a whole /64: its addresses are one client.
 TEST(LoginThrottle, IPv6AddressesCountByTheirNetwork) {
     const struct {
