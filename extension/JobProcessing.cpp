@@ -360,7 +360,10 @@ void CWorkerThread::Authenticate(bool loginPost) {
     CSessionManager::NewSessionID(key);
     browserSession.RecoveryKey = key;
     browserSession.RequestToken = CRequestGuard::NewToken();
+    browserSession.MarkShown = auth.KnownClientShown();
+    browserSession.MarkGiven = CKnownClient::IdOf(auth.KnownClientMark());
     sessions.CreateSession(sessionId, &agentSession, &browserSession);
+    sessions.EndSessionsOfBrowser(agentSession.AgentID, browserSession.MarkShown, sessionId);
     CSessionManager::NoteFrontEndAgent(&query, agentSession.AgentID);
     if (!previous.empty() && previous != sessionId) sessions.KillSession(previous);
     hasSessionCookie = 1;

@@ -68,7 +68,9 @@ struct CAuthenticate::PendingLogin : CLoginCheckQueue::Check {
     // Every refusal costs one check of a stored hash, whichever way the account logs in: the
     // stored hash's own check, or one spent on nothing after a refusal by the mail server or the
     // system (whose own pause after a failure is left out, platform/Logon.cpp), so that the time
-    // of an answer does not tell unknown names, and the kinds of account, apart.
+    // of an answer does not tell the kinds of account apart. A name no agent has is waited out by
+    // the queue for as long as checks take, without one; it runs here only until a check has
+    // shown how long that is.
     bool Run() override {
         // An empty password never logs anyone in, whatever the account type would say of it.
         if (!agent || password[0] == '\0') {
@@ -271,9 +273,22 @@ int CAuthenticate::Submit() {
             ORV_THROW(kErrBadRequest, "The login form is too large.", 0, "");
         body.assign(m_request->BodyData(), m_request->BodySize());
     }
-    const std::string address = login->client.address;
+    CLoginCheckQueue::Attempt attempt;
+    attempt.address = login->client.address;
+    attempt.name = CLoginThrottle::NameKey(m_loginName);
+    // A client logging in again and again has no place ahead of anyone, nor a name guessed in.
+    CLoginThrottle& throttle = CLoginThrottle::Instance();
     const bool known = !login->client.knownId.empty();
-    if (m_checks.Submit(ecb, address, known, std::move(login), std::move(body)) ==
+    if (throttle.LoggedInLately(m_loginName, login->client))
+        attempt.line = CLoginCheckQueue::Line::kSuspect;
+    else if (known)
+        attempt.line = CLoginCheckQueue::Line::kKnown;
+    else if (throttle.StrangersFailed(m_loginName))
+        attempt.line = CLoginCheckQueue::Line::kSuspect;
+    else
+        attempt.line = CLoginCheckQueue::Line::kClean;
+    attempt.noAgent = !login->agent;
+    if (m_checks.Submit(ecb, attempt, std::move(login), std::move(body)) ==
         CLoginCheckQueue::Queued::kWaiting)
         return kChecking;
     m_secondsToWait = m_checks.RetrySeconds();
@@ -282,6 +297,7 @@ int CAuthenticate::Submit() {
 
 int CAuthenticate::Conclude(PendingLogin& login, bool ran, bool right) {
     CopyUtf8(m_loginName, sizeof m_loginName, login.loginName);
+    m_knownClientShown = login.client.knownId;
     if (!ran) {
         m_secondsToWait = m_checks.RetrySeconds();
         return kBusy;

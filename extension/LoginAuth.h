@@ -44,6 +44,8 @@ public:
     int SecondsToWait() const { return m_secondsToWait; }
     // After kLoggedIn: the known-client mark for the browser (empty without a key file).
     const std::string& KnownClientMark() const { return m_knownClientMark; }
+    // The id of the known-client mark the browser showed for the name (empty: none).
+    const std::string& KnownClientShown() const { return m_knownClientShown; }
 
     // Address check alone: true when the agent may connect from the address.
     static bool AddressAllowed(CODBCConn& db, int agentId, const std::string& address);
@@ -74,6 +76,7 @@ private:
     unsigned char m_hasLoggedIn = 0;
     int m_secondsToWait = 0;
     std::string m_knownClientMark;
+    std::string m_knownClientShown;
     // A name or password of 50 characters, each of up to four UTF-8 bytes.
     char m_loginName[4 * 50 + 1] = {};
     char m_givenPassword[4 * 50 + 1] = {};

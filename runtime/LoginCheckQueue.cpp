@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <system_error>
 
 #include "foundation/StringFns.h"
@@ -49,7 +50,7 @@ int CLoginCheckQueue::RetrySeconds() const {
 }
 
 CLoginCheckQueue::Queued CLoginCheckQueue::Submit(EXTENSION_CONTROL_BLOCK* ecb,
-                                                  std::string_view address, bool known,
+                                                  const Attempt& attempt,
                                                   std::shared_ptr<Check> check, std::string body) {
     std::vector<EXTENSION_CONTROL_BLOCK*> back;
     Queued result = Queued::kBusy;
@@ -57,29 +58,16 @@ CLoginCheckQueue::Queued CLoginCheckQueue::Submit(EXTENSION_CONTROL_BLOCK* ecb,
         std::lock_guard hold(m_lock);
         const Clock::time_point now = Clock::now();
         ExpireLocked(now, back);
-        if (m_threads.empty() && !m_stopping) {
-            try {
-                for (int i = 0; i < m_limits.threads; ++i) {
-                    m_threads.emplace_back([this] { Loop(); });
-                    ++m_looping;
-                }
-            } catch (const std::system_error&) {
-                // The threads that did start run every check; with none, every login is busy.
-            }
-        }
-        const std::string network = known ? std::string() : NetworkKey(address);
+        if (m_threads.empty() && !m_stopping) StartThreads();
+        Request request{++m_serial, std::move(check), attempt, NetworkKey(attempt.address),
+                        now,        std::move(body)};
+        const std::string crowd = request.Crowd();
+        Waiting& line = m_lines[static_cast<size_t>(attempt.line)];
         const bool open = !m_stopping && !m_threads.empty();
-        const bool room = known ? m_known.size() < m_limits.mostWaiting
-                                : m_strangers.size() < m_limits.mostWaiting;
-        if (open && (room || (!known && MakeRoom(network, back)))) {
-            m_requests[ecb] =
-                Request{++m_serial, std::move(check), known, network, now, std::move(body)};
-            if (known) {
-                m_known.push_back(ecb);
-            } else {
-                m_strangers.push_back(ecb);
-                ++m_waiting[network];
-            }
+        if (open && (line.order.size() < m_limits.mostWaiting || MakeRoom(line, crowd, back))) {
+            m_requests[ecb] = std::move(request);
+            line.order.push_back(ecb);
+            ++line.byCrowd[crowd];
             result = Queued::kWaiting;
             m_wake.notify_one();
         }
@@ -153,17 +141,21 @@ bool CLoginCheckQueue::Stop(std::chrono::milliseconds wait) {
         m_stopping = true;
         threads.swap(m_threads);
         m_wake.notify_all();
+        m_timerWake.notify_all();
         const auto over = [this] { return m_looping == 0; };
         if (wait == std::chrono::milliseconds::max())
             m_ended.wait(hold, over);
         else
             ended = m_ended.wait_for(hold, wait, over);
-        std::vector<EXTENSION_CONTROL_BLOCK*> waiting(m_known.begin(), m_known.end());
-        waiting.insert(waiting.end(), m_strangers.begin(), m_strangers.end());
-        m_known.clear();
-        m_strangers.clear();
-        m_waiting.clear();
-        for (EXTENSION_CONTROL_BLOCK* ecb : waiting) Over(m_requests.find(ecb), back);
+        for (Waiting& line : m_lines) {
+            for (EXTENSION_CONTROL_BLOCK* ecb : line.order) Over(m_requests.find(ecb), back);
+            line = Waiting{};
+        }
+        for (const auto& [due, taken] : m_answerDue) {
+            const auto it = m_requests.find(taken.ecb);
+            if (it != m_requests.end() && it->second.serial == taken.serial) Over(it, back);
+        }
+        m_answerDue.clear();
     }
     for (std::thread& thread : threads) {
         if (ended)
@@ -175,51 +167,66 @@ bool CLoginCheckQueue::Stop(std::chrono::milliseconds wait) {
     return ended;
 }
 
+void CLoginCheckQueue::StartThreads() {
+    try {
+        // The timer first: without it the checks of names no agent has would never be answered.
+        m_threads.emplace_back([this] { Timer(); });
+        ++m_looping;
+        for (int i = 0; i < m_limits.threads; ++i) {
+            m_threads.emplace_back([this] { Loop(); });
+            ++m_looping;
+        }
+    } catch (const std::system_error&) {
+        // The threads that did start run every check; with no check thread every login is busy.
+        if (m_looping < 2) m_stopping = true;
+    }
+}
+
 void CLoginCheckQueue::Loop() {
     std::vector<EXTENSION_CONTROL_BLOCK*> back;
     std::unique_lock lock(m_lock);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || AnyWaiting(); });
-        if (m_stopping) break;
-        ExpireLocked(Clock::now(), back);
-        EXTENSION_CONTROL_BLOCK* ecb = AnyWaiting() ? Next(Clock::now()) : nullptr;
-        uint64_t serial = 0;
-        std::shared_ptr<Check> check;
-        std::string network;
-        bool stranger = false;
-        if (ecb) {
-            Request& request = m_requests.at(ecb);
-            request.state = State::kRunning;
-            serial = request.serial;
-            check = request.check;
-            stranger = !request.known;
-            if (stranger) ++m_running[network = request.network];
+    while (!m_stopping) {
+        if (!back.empty()) {
+            lock.unlock();
+            HandBack(back);
+            back.clear();
+            lock.lock();
+            continue;
         }
-        lock.unlock();
-        HandBack(back);
-        back.clear();
-        bool right = false;
-        if (check) {
-            try {
-                right = check->Run();
-            } catch (...) {
-                // A check that fails is a check that did not pass; the thread must go on.
-                right = false;
+        const Clock::time_point now = Clock::now();
+        ExpireLocked(now, back);
+        EXTENSION_CONTROL_BLOCK* ecb = Next(now);
+        if (!ecb) {
+            if (back.empty()) m_wake.wait(lock);
+            continue;
+        }
+        const Taken taken = Take(ecb);
+        const Request& request = m_requests.at(ecb);
+        if (request.attempt.noAgent) {
+            if (const std::optional<Clock::duration> time = CheckTime()) {
+                m_answerDue.emplace(now + *time, taken);
+                m_timerWake.notify_one();
+                continue;
             }
+            // No check has run yet to tell how long one takes: this one runs (it checks a
+            // password made for nothing) and tells.
         }
-        lock.lock();
-        if (!check) continue;
-        if (stranger && --m_running[network] == 0) m_running.erase(network);
-        const auto it = m_requests.find(ecb);
-        if (it == m_requests.end() || it->second.serial != serial) continue;  // withdrawn
-        if (!right && !it->second.known) NoteFailure(it->second.network, Clock::now());
-        it->second.ran = true;
-        it->second.right = right;
-        Over(it, back);
+        const std::shared_ptr<Check> check = request.check;
         lock.unlock();
         HandBack(back);
         back.clear();
+        const Clock::time_point started = Clock::now();
+        bool right = false;
+        try {
+            right = check->Run();
+        } catch (...) {
+            // A check that fails is a check that did not pass; the thread must go on.
+            right = false;
+        }
+        const Clock::duration took = Clock::now() - started;
         lock.lock();
+        m_checkTimes[m_checksTimed++ % m_checkTimes.size()] = took;
+        Finished(taken, right, back);
     }
     --m_looping;
     m_ended.notify_all();
@@ -227,12 +234,35 @@ void CLoginCheckQueue::Loop() {
     HandBack(back);
 }
 
-EXTENSION_CONTROL_BLOCK* CLoginCheckQueue::Next(Clock::time_point now) {
-    if (!m_known.empty()) {
-        EXTENSION_CONTROL_BLOCK* ecb = m_known.front();
-        Unqueue(ecb, m_requests.at(ecb));
-        return ecb;
+void CLoginCheckQueue::Timer() {
+    std::vector<EXTENSION_CONTROL_BLOCK*> back;
+    std::unique_lock lock(m_lock);
+    while (!m_stopping) {
+        if (m_answerDue.empty()) {
+            m_timerWake.wait(lock);
+            continue;
+        }
+        const auto first = m_answerDue.begin();
+        if (Clock::now() < first->first) {
+            m_timerWake.wait_until(lock, first->first);
+            continue;
+        }
+        const Taken taken = first->second;
+        m_answerDue.erase(first);
+        Finished(taken, false, back);
+        lock.unlock();
+        HandBack(back);
+        back.clear();
+        lock.lock();
     }
+    --m_looping;
+    m_ended.notify_all();
+}
+
+EXTENSION_CONTROL_BLOCK* CLoginCheckQueue::Next(Clock::time_point now) const {
+    const auto nameFree = [&](EXTENSION_CONTROL_BLOCK* waiting) {
+        return !m_namesRunning.contains(m_requests.at(waiting).attempt.name);
+    };
     const auto clean = [&](EXTENSION_CONTROL_BLOCK* waiting) {
         const auto failed = m_failed.find(m_requests.at(waiting).network);
         return failed == m_failed.end() || now - failed->second >= kFailureMemory;
@@ -242,21 +272,57 @@ EXTENSION_CONTROL_BLOCK* CLoginCheckQueue::Next(Clock::time_point now) {
         const auto running = m_running.find(m_requests.at(waiting).network);
         return running == m_running.end() || running->second < share;
     };
-    // The oldest that meets the strongest preference any waiting check meets.
-    const std::function<bool(EXTENSION_CONTROL_BLOCK*)> preferences[] = {
+    using Preference = std::function<bool(EXTENSION_CONTROL_BLOCK*)>;
+    const Preference anyOrder[] = {[](EXTENSION_CONTROL_BLOCK*) { return true; }};
+    const Preference byNetwork[] = {
         [&](EXTENSION_CONTROL_BLOCK* w) { return clean(w) && belowShare(w); },
         clean,
         belowShare,
         [](EXTENSION_CONTROL_BLOCK*) { return true; },
     };
-    auto next = m_strangers.end();
-    for (const auto& wanted : preferences) {
-        next = std::find_if(m_strangers.begin(), m_strangers.end(), wanted);
-        if (next != m_strangers.end()) break;
+    for (const Line line : {Line::kKnown, Line::kClean, Line::kSuspect}) {
+        const std::deque<EXTENSION_CONTROL_BLOCK*>& order =
+            m_lines[static_cast<size_t>(line)].order;
+        const std::span<const Preference> preferences =
+            line == Line::kKnown ? std::span<const Preference>(anyOrder) : byNetwork;
+        for (const Preference& wanted : preferences) {
+            const auto next = std::find_if(order.begin(), order.end(), [&](auto* waiting) {
+                return nameFree(waiting) && wanted(waiting);
+            });
+            if (next != order.end()) return *next;
+        }
     }
-    EXTENSION_CONTROL_BLOCK* ecb = *next;
-    Unqueue(ecb, m_requests.at(ecb));
-    return ecb;
+    return nullptr;
+}
+
+CLoginCheckQueue::Taken CLoginCheckQueue::Take(EXTENSION_CONTROL_BLOCK* ecb) {
+    Request& request = m_requests.at(ecb);
+    Unqueue(ecb, request);
+    request.state = State::kRunning;
+    ++m_running[request.network];
+    ++m_namesRunning[request.attempt.name];
+    return Taken{ecb, request.serial, request.network, request.attempt.name};
+}
+
+void CLoginCheckQueue::Finished(const Taken& taken, bool right,
+                                std::vector<EXTENSION_CONTROL_BLOCK*>& handBack) {
+    if (--m_running[taken.network] == 0) m_running.erase(taken.network);
+    if (--m_namesRunning[taken.name] == 0) m_namesRunning.erase(taken.name);
+    m_wake.notify_all();  // a check of the same name may be taken now
+    const auto it = m_requests.find(taken.ecb);
+    if (it == m_requests.end() || it->second.serial != taken.serial) return;  // withdrawn
+    if (!right && it->second.attempt.line != Line::kKnown) NoteFailure(taken.network, Clock::now());
+    it->second.ran = true;
+    it->second.right = right;
+    Over(it, handBack);
+}
+
+std::optional<CLoginCheckQueue::Clock::duration> CLoginCheckQueue::CheckTime() {
+    const size_t timed = std::min(m_checksTimed, m_checkTimes.size());
+    if (timed == 0) return std::nullopt;
+    // A mail server that takes its time to refuse is no measure of a check: no longer than a
+    // login waits for its turn.
+    return std::min(m_checkTimes[m_draw() % timed], m_limits.longestWait);
 }
 
 void CLoginCheckQueue::NoteFailure(const std::string& network, Clock::time_point now) {
@@ -275,14 +341,11 @@ void CLoginCheckQueue::NoteFailure(const std::string& network, Clock::time_point
     std::erase_if(m_failed, [&](const auto& entry) { return entry.second < cut; });
 }
 
-bool CLoginCheckQueue::AnyWaiting() const {
-    return !m_known.empty() || !m_strangers.empty();
-}
-
 void CLoginCheckQueue::Unqueue(EXTENSION_CONTROL_BLOCK* ecb, const Request& request) {
-    std::deque<EXTENSION_CONTROL_BLOCK*>& line = request.known ? m_known : m_strangers;
-    line.erase(std::find(line.begin(), line.end(), ecb));
-    if (!request.known && --m_waiting[request.network] == 0) m_waiting.erase(request.network);
+    Waiting& line = m_lines[static_cast<size_t>(request.attempt.line)];
+    line.order.erase(std::find(line.order.begin(), line.order.end(), ecb));
+    const std::string& crowd = request.Crowd();
+    if (--line.byCrowd[crowd] == 0) line.byCrowd.erase(crowd);
 }
 
 void CLoginCheckQueue::Over(Requests::iterator it,
@@ -298,27 +361,27 @@ void CLoginCheckQueue::HandBack(const std::vector<EXTENSION_CONTROL_BLOCK*>& req
 void CLoginCheckQueue::ExpireLocked(Clock::time_point now,
                                     std::vector<EXTENSION_CONTROL_BLOCK*>& handBack) {
     const Clock::time_point limit = now - m_limits.longestWait;
-    for (std::deque<EXTENSION_CONTROL_BLOCK*>* line : {&m_known, &m_strangers}) {
+    for (Waiting& line : m_lines) {
         // Each line holds its checks oldest first.
-        while (!line->empty() && m_requests.at(line->front()).since < limit) {
-            const auto it = m_requests.find(line->front());
+        while (!line.order.empty() && m_requests.at(line.order.front()).since < limit) {
+            const auto it = m_requests.find(line.order.front());
             Unqueue(it->first, it->second);
             Over(it, handBack);
         }
     }
 }
 
-bool CLoginCheckQueue::MakeRoom(const std::string& network,
+bool CLoginCheckQueue::MakeRoom(Waiting& line, const std::string& crowd,
                                 std::vector<EXTENSION_CONTROL_BLOCK*>& handBack) {
     const auto largest =
-        std::max_element(m_waiting.begin(), m_waiting.end(),
+        std::max_element(line.byCrowd.begin(), line.byCrowd.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    const auto own = m_waiting.find(network);
-    const size_t ownCount = own == m_waiting.end() ? 0 : own->second;
-    if (largest == m_waiting.end() || largest->second <= ownCount) return false;
+    const auto own = line.byCrowd.find(crowd);
+    const size_t ownCount = own == line.byCrowd.end() ? 0 : own->second;
+    if (largest == line.byCrowd.end() || largest->second <= ownCount) return false;
     const std::string crowded = largest->first;
-    const auto newest = std::find_if(m_strangers.rbegin(), m_strangers.rend(), [&](auto* ecb) {
-        return m_requests.at(ecb).network == crowded;
+    const auto newest = std::find_if(line.order.rbegin(), line.order.rend(), [&](auto* ecb) {
+        return m_requests.at(ecb).Crowd() == crowded;
     });
     const auto it = m_requests.find(*newest);
     Unqueue(it->first, it->second);

@@ -4,20 +4,28 @@
 // waits here without a worker and goes back to the workers, first in their queue, once its check is
 // over; the job that takes it then finds the outcome and finishes the login.
 //
-// Waiting is short and bounded, and shared out by the client's network (an IPv4 /24, an IPv6 /48):
-// browsers that logged in as the name before go first; then the others in the order they came,
-// those of networks whose checks failed lately behind those of networks whose did not, and while
-// another network waits none runs more than half the checks at once. A network guessing names or
-// passwords thus never keeps an agent's right password waiting behind its guesses, however many
-// it sends, nor takes every check. When the queue is full, the network with the most waiting gives
-// up its newest; a check that waited its longest is refused ("try again shortly").
+// Waiting is short and bounded, and shared out so that no flood keeps a right password waiting:
+//  - three lines, served in this order: browsers that logged in as the name before; names that no
+//    stranger failed in lately; the rest. Guessing moves a name to the last line, and so does
+//    logging in again and again from one client (CAuthenticate decides), so that neither waits
+//    ahead of another agent's login;
+//  - one check at a time per name, so that one name, however many connections post it (its own
+//    browser's mark among them), never holds more than one thread;
+//  - a name that no agent has costs no thread: its turn comes in its line as any other's, and it is
+//    then answered after as long as a check has lately taken, so that neither the time of the
+//    answer nor the order of the lines tells which names exist;
+//  - in the last two lines, networks (an IPv4 /24, an IPv6 /48) whose checks failed lately wait
+//    behind the others, and while another network waits none runs more than half the checks.
+// When a line is full, its most crowded network (in the first line: name) gives up its newest; a
+// check that waited its longest is refused ("try again shortly").
 //
-//   worker:   Submit(ecb, ...)  -> kWaiting: the job ends without answering the request
-//   (check thread runs it; the request goes back to the workers after the submitting job ended)
+//   worker:   Submit(ecb, attempt, ...)  -> kWaiting: the job ends without answering the request
+//   (a check thread runs it; the request goes back to the workers after the submitting job ended)
 //   worker:   TakeOutcome(ecb)  -> the outcome, with the Check object submitted
 //   every job: JobEnded(ecb)
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,9 +63,21 @@ public:
         bool right = false;
     };
 
+    // The lines, in the order they are served.
+    enum class Line { kKnown, kClean, kSuspect };
+    // What the order of the checks goes by.
+    struct Attempt {
+        std::string address;  // the client's
+        std::string name;     // the login name's key (one check at a time per key)
+        // kKnown: the browser showed its mark for the name; kClean: no stranger failed in the name
+        // lately; kSuspect: any other.
+        Line line = Line::kSuspect;
+        bool noAgent = false;  // no agent has the name: the check is only waited out
+    };
+
     struct Limits {
         int threads = 1;          // checks at once
-        size_t mostWaiting = 64;  // checks waiting, for known browsers and for the others each
+        size_t mostWaiting = 64;  // checks waiting in each line
         Clock::duration longestWait = std::chrono::seconds(5);
     };
     // Half the cores (the pages want the rest), no more than a sixteenth of the memory holds.
@@ -72,10 +93,9 @@ public:
 
     enum class Queued { kWaiting, kBusy };
     // Takes the check of a login over; on kWaiting the request is the queue's until it is handed
-    // back. known: the browser showed its mark for the name. body: the request's body when the web
-    // server did not hand it over whole (it cannot be read twice), given back by KeptBody.
-    // kBusy: no room for the client's network; nothing was kept.
-    Queued Submit(EXTENSION_CONTROL_BLOCK* ecb, std::string_view address, bool known,
+    // back. body: the request's body when the web server did not hand it over whole (it cannot be
+    // read twice), given back by KeptBody. kBusy: no room in the attempt's line; nothing was kept.
+    Queued Submit(EXTENSION_CONTROL_BLOCK* ecb, const Attempt& attempt,
                   std::shared_ptr<Check> check, std::string body = {});
     // The outcome of a handed-back request, once; nullopt for any other request.
     std::optional<Outcome> TakeOutcome(EXTENSION_CONTROL_BLOCK* ecb);
@@ -103,7 +123,7 @@ private:
     struct Request {
         uint64_t serial = 0;  // a control block is reused by the next request of its connection
         std::shared_ptr<Check> check;
-        bool known = false;
+        Attempt attempt;
         std::string network;
         Clock::time_point since;
         std::string body;
@@ -111,40 +131,69 @@ private:
         bool jobRunning = true;  // the submitting job has not ended yet
         bool ran = false;
         bool right = false;
+        // The crowd a full line takes the newest from: the name in the first line, else the
+        // network.
+        const std::string& Crowd() const {
+            return attempt.line == Line::kKnown ? attempt.name : network;
+        }
     };
     using Requests = std::unordered_map<EXTENSION_CONTROL_BLOCK*, Request>;
+    struct Waiting {
+        std::deque<EXTENSION_CONTROL_BLOCK*> order;  // oldest first
+        std::map<std::string, size_t> byCrowd;
+    };
+    // A check taken from its line: what its end must undo and find.
+    struct Taken {
+        EXTENSION_CONTROL_BLOCK* ecb = nullptr;
+        uint64_t serial = 0;
+        std::string network, name;
+    };
 
+    void StartThreads();
     void Loop();
-    // The next check to run: a known browser's, else a stranger's of a network with no failed
-    // check lately, else any stranger's; of those the oldest whose network runs fewer than half
-    // the checks, else the oldest.
-    EXTENSION_CONTROL_BLOCK* Next(Clock::time_point now);
+    // Answers the checks of names that no agent has once they have taken as long as a check.
+    void Timer();
+    // The next check to take, or null when every waiting one's name has a check running: a known
+    // browser's, else the oldest of the first line that holds one meeting the strongest
+    // preference any meets: a network with no failed check lately that runs fewer than half
+    // the checks, a network with no failed check lately, one that runs fewer than half.
+    EXTENSION_CONTROL_BLOCK* Next(Clock::time_point now) const;
+    Taken Take(EXTENSION_CONTROL_BLOCK* ecb);
+    // The check is over: its name and network are free again and the request goes back.
+    void Finished(const Taken& taken, bool right, std::vector<EXTENSION_CONTROL_BLOCK*>& handBack);
+    // How long a check has lately taken: one of the last ones, at random, at most the longest
+    // wait; none yet: nullopt.
+    std::optional<Clock::duration> CheckTime();
     // Notes a failed check of the network, forgetting the oldest notes beyond a bound.
     void NoteFailure(const std::string& network, Clock::time_point now);
-    bool AnyWaiting() const;
-    // Takes a waiting request out of the lines (not out of m_requests).
+    // Takes a waiting request out of its line (not out of m_requests).
     void Unqueue(EXTENSION_CONTROL_BLOCK* ecb, const Request& request);
     // The check is over (run or refused); the request goes back now when its job has ended.
     void Over(Requests::iterator it, std::vector<EXTENSION_CONTROL_BLOCK*>& handBack);
     void HandBack(const std::vector<EXTENSION_CONTROL_BLOCK*>& requests);
     void ExpireLocked(Clock::time_point now, std::vector<EXTENSION_CONTROL_BLOCK*>& handBack);
-    // When strangers' places are full: frees one by refusing the newest of the network with the
-    // most waiting, unless the asking network has as many. False: the asker is refused.
-    bool MakeRoom(const std::string& network, std::vector<EXTENSION_CONTROL_BLOCK*>& handBack);
+    // When a line is full: frees one place by refusing the newest of its most crowded crowd,
+    // unless the asker's crowd has as many. False: the asker is refused.
+    bool MakeRoom(Waiting& line, const std::string& crowd,
+                  std::vector<EXTENSION_CONTROL_BLOCK*>& handBack);
 
     const Limits m_limits;
     const std::function<void(EXTENSION_CONTROL_BLOCK*)> m_handBack;
     std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::vector<std::thread> m_threads;  // started at the first submission
-    int m_looping = 0;                   // threads that have not left their loop
+    std::condition_variable m_wake;       // a check to take, or a name freed
+    std::condition_variable m_timerWake;  // an earlier answer due
+    std::vector<std::thread> m_threads;   // started at the first submission, the timer last
+    int m_looping = 0;                    // threads that have not left their loop
     std::condition_variable m_ended;
     bool m_stopping = false;
     uint64_t m_serial = 0;
     Requests m_requests;
-    std::deque<EXTENSION_CONTROL_BLOCK*> m_known;      // oldest first
-    std::deque<EXTENSION_CONTROL_BLOCK*> m_strangers;  // oldest first
-    std::map<std::string, size_t> m_waiting;           // strangers' checks waiting, by network
-    std::map<std::string, int> m_running;              // strangers' checks running, by network
+    std::array<Waiting, 3> m_lines;                               // by Line
+    std::map<std::string, int> m_running;                         // checks running, by network
+    std::map<std::string, int> m_namesRunning;                    // checks running, by name
+    std::multimap<Clock::time_point, Taken> m_answerDue;          // names no agent has, by due time
     std::unordered_map<std::string, Clock::time_point> m_failed;  // a network's last failed check
+    std::array<Clock::duration, 16> m_checkTimes{};  // the last checks' times, round robin
+    size_t m_checksTimed = 0;
+    std::minstd_rand m_draw{std::random_device{}()};  // picks one of them
 };

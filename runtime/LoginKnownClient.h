@@ -19,6 +19,10 @@ public:
     // outlived its lifetime; empty when there is none.
     static std::string Verify(std::string_view cookieHeader, std::string_view name,
                               std::time_t now = std::time(nullptr));
+    // The id of a mark Issue made.
+    static std::string IdOf(std::string_view mark) {
+        return std::string(mark.substr(0, mark.find('.')));
+    }
     // The Set-Cookie header line that gives the browser a mark.
     static std::string CookieLine(const std::string& mark, bool secure);
 };

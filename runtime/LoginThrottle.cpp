@@ -18,6 +18,8 @@ constexpr seconds kMostForName{30};
 constexpr seconds kMostForAddress{300};
 // Failures are forgotten this long after the last one.
 constexpr seconds kMemory{15 * 60};
+// A login this soon after the client's last one is a repeat.
+constexpr seconds kRepeatedLogin{60};
 
 std::string ClientKey(std::string_view name, const CLoginThrottle::Client& client) {
     std::string key = CLoginThrottle::NameKey(name);
@@ -35,7 +37,7 @@ CLoginThrottle& CLoginThrottle::Instance() {
 }
 
 CLoginThrottle::CLoginThrottle(size_t mostKeys)
-    : m_byClient(mostKeys), m_byName(mostKeys), m_byAddress(mostKeys) {}
+    : m_byClient(mostKeys), m_byName(mostKeys), m_byAddress(mostKeys), m_logins(mostKeys) {}
 
 CLoginThrottle::Limits CLoginThrottle::Configured() {
     Limits limits;
@@ -112,11 +114,25 @@ int CLoginThrottle::SecondsToWait(std::string_view name, const Client& client, c
     return int(std::chrono::ceil<seconds>(wait).count());
 }
 
+bool CLoginThrottle::StrangersFailed(std::string_view name, Clock::time_point now) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const Failures* f = m_byName.Find(NameKey(name));
+    return f && now - f->last < kMemory;
+}
+
+bool CLoginThrottle::LoggedInLately(std::string_view name, const Client& client,
+                                    Clock::time_point now) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const Failures* last = m_logins.Find(ClientKey(name, client));
+    return last && now - last->last < kRepeatedLogin;
+}
+
 void CLoginThrottle::Record(std::string_view name, const Client& client, bool success,
                             Clock::time_point now) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (success) {
         m_byClient.Forget(ClientKey(name, client));
+        m_logins.Count(ClientKey(name, client), now);
         return;
     }
     m_byClient.Count(ClientKey(name, client), now);

@@ -49,6 +49,13 @@ public:
     // Whole seconds the attempt must still wait; 0 when it may be tried now.
     int SecondsToWait(std::string_view name, const Client& client, const Limits& limits,
                       Clock::time_point now = Clock::now());
+    // True when a client without the name's mark failed in the name within the memory of
+    // failures: its checks then wait behind those of names nobody has failed in.
+    bool StrangersFailed(std::string_view name, Clock::time_point now = Clock::now());
+    // True when the client logged in as the name within the last minute: logging in again and
+    // again, its agent's own browser included, earns no place ahead of anyone.
+    bool LoggedInLately(std::string_view name, const Client& client,
+                        Clock::time_point now = Clock::now());
     // A success forgets the failures of the name from that client; the counts of strangers age
     // out, so that the agent's own login does not hand an attacker fresh tries.
     void Record(std::string_view name, const Client& client, bool success,
@@ -84,4 +91,5 @@ private:
     Table m_byClient;   // name from one client (a known browser, or a stranger's address)
     Table m_byName;     // name from every stranger
     Table m_byAddress;  // address, whatever the names, of strangers
+    Table m_logins;     // name from one client: successes
 };

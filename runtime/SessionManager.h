@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -28,6 +29,9 @@ public:
     std::string RecoveryKey;
     // Proves that a changing request comes from this system's pages (they carry it).
     std::string RequestToken;
+    // The ids of the known-client marks the browser showed at its login and was given by it
+    // (empty: none), by which its next login ends this session.
+    std::string MarkShown, MarkGiven;
 };
 
 class CAgentSession {
@@ -115,6 +119,11 @@ public:
     // new credentials from the database, so that it outlives the change. Returns the
     // number ended.
     int EndAgentSessions(int agentId, const std::string& keepId, CODBCConn* db = nullptr);
+    // Ends the agent's sessions but keepId that earlier logins from the browser of the known-client
+    // mark markId made: that browser's cookie names keepId now, so they serve nobody, and a
+    // browser logging in again and again holds one session, not one per login. Returns the
+    // number ended.
+    int EndSessionsOfBrowser(int agentId, const std::string& markId, const std::string& keepId);
     // Ends every session of the agents whose credentials changed since they logged in, or who
     // may no longer log in, whichever front end changed them; the agents ended are appended.
     void EndSessionsOfChangedLogins(CODBCQuery* query, std::list<int>& endedAgents);
@@ -156,6 +165,10 @@ public:
 private:
     // Erases every browser session of the agent but keepId; the caller holds agentLock.
     void EraseBrowserSessions(int agentId, const std::string& keepId);
+    // Ends the agent's browser sessions but keepId that `which` picks, releasing the agent's
+    // session with the last; the caller holds agentLock.
+    int EndBrowserSessions(int agentId, const std::string& keepId,
+                           const std::function<bool(const CBrowserSession&)>& which);
 
     CCritSec browserLock;
     std::map<std::string, CBrowserSession> browserSessions;

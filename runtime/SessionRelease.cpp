@@ -90,21 +90,35 @@ int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId, CO
     // Read before any lock is taken: no session look-up waits for the database.
     const std::string credentials = db ? ReadCredentials(*db, agentId) : "";
     CCritSecLock agentGuard(agentLock);
-    int ended = 0;
-    {
-        CCritSecLock browserGuard(browserLock);
-        for (auto it = browserSessions.begin(); it != browserSessions.end();) {
-            if (it->second.AgentID != agentId || it->first == keepId) {
-                ++it;
-                continue;
-            }
-            it = browserSessions.erase(it);
-            ReleaseAgentSession(agentId);
-            ++ended;
-        }
-    }
+    const int ended =
+        EndBrowserSessions(agentId, keepId, [](const CBrowserSession&) { return true; });
     auto kept = agentSessions.find(static_cast<uint32_t>(agentId));
     if (kept != agentSessions.end() && !credentials.empty()) kept->second.Credentials = credentials;
+    return ended;
+}
+
+int CSessionManager::EndSessionsOfBrowser(int agentId, const std::string& markId,
+                                          const std::string& keepId) {
+    if (markId.empty()) return 0;
+    CCritSecLock agentGuard(agentLock);
+    return EndBrowserSessions(agentId, keepId, [&](const CBrowserSession& session) {
+        return session.MarkShown == markId || session.MarkGiven == markId;
+    });
+}
+
+int CSessionManager::EndBrowserSessions(int agentId, const std::string& keepId,
+                                        const std::function<bool(const CBrowserSession&)>& which) {
+    int ended = 0;
+    CCritSecLock browserGuard(browserLock);
+    for (auto it = browserSessions.begin(); it != browserSessions.end();) {
+        if (it->second.AgentID != agentId || it->first == keepId || !which(it->second)) {
+            ++it;
+            continue;
+        }
+        it = browserSessions.erase(it);
+        ReleaseAgentSession(agentId);
+        ++ended;
+    }
     return ended;
 }
 

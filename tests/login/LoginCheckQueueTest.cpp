@@ -1,7 +1,9 @@
-// The login check queue on its own: the order checks run in (known browsers first, then as they
-// came, networks that failed lately behind the rest, none taking every thread), a full queue giving
-// way to the network with the fewest waiting, refusals of checks that waited their longest or
-// outlived the queue, and the hand-back of a request only once the job that submitted it has ended.
+// The login check queue on its own: the order checks run in (known browsers first, then names
+// nobody failed in, then the rest; in each line as they came, networks that failed lately behind
+// the rest, none taking every thread; one check at a time per name), names no agent has answered
+// without a thread, a full line giving way to its most crowded network, refusals of checks that
+// waited their longest or outlived the queue, and the hand-back of a request only once the job that
+// submitted it has ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 namespace {
 
 using Queued = CLoginCheckQueue::Queued;
+using Line = CLoginCheckQueue::Line;
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // Records the requests handed back and the order the checks ran in; every check waits for its
@@ -33,11 +37,15 @@ struct Bench {
     std::vector<std::string> ran;
     size_t started = 0;
     std::vector<EXTENSION_CONTROL_BLOCK*> handedBack;
+    std::map<EXTENSION_CONTROL_BLOCK*, CLoginCheckQueue::Clock::time_point> handedAt;
+    std::map<std::string, int> running, mostRunning;  // by login name
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     std::deque<EXTENSION_CONTROL_BLOCK> blocks;  // a deque keeps their addresses as it grows
     std::map<EXTENSION_CONTROL_BLOCK*, std::string> names;
 
+    // A check named "name" or "name#n": the login name is the part before '#'.
+    static std::string LoginName(const std::string& name) { return name.substr(0, name.find('#')); }
     struct Check : CLoginCheckQueue::Check {
         Bench* bench;
         std::string name;
@@ -49,10 +57,14 @@ struct Bench {
             {
                 std::lock_guard hold(bench->lock);
                 ++bench->started;
+                int& now = ++bench->running[LoginName(name)];
+                bench->mostRunning[LoginName(name)] =
+                    std::max(bench->mostRunning[LoginName(name)], now);
                 bench->changed.notify_all();
             }
             gate.wait();
             std::lock_guard hold(bench->lock);
+            --bench->running[LoginName(name)];
             bench->ran.push_back(name);
             bench->changed.notify_all();
             return right;
@@ -66,16 +78,18 @@ struct Bench {
             [this](EXTENSION_CONTROL_BLOCK* ecb) {
                 std::lock_guard hold(lock);
                 handedBack.push_back(ecb);
+                handedAt[ecb] = CLoginCheckQueue::Clock::now();
                 changed.notify_all();
             });
     }
     // Submits a check named `name` from `address` for a job that ends at once.
     Queued Submit(CLoginCheckQueue& queue, const std::string& name, const std::string& address,
-                  bool known = false, bool right = false, std::shared_future<void> gate = {}) {
+                  Line line = Line::kClean, bool right = false, std::shared_future<void> gate = {},
+                  bool noAgent = false) {
         EXTENSION_CONTROL_BLOCK* ecb = &blocks.emplace_back();
         names[ecb] = name;
-        const Queued queued =
-            queue.Submit(ecb, address, known, std::make_shared<Check>(this, name, right, gate));
+        const Queued queued = queue.Submit(ecb, {address, LoginName(name), line, noAgent},
+                                           std::make_shared<Check>(this, name, right, gate));
         queue.JobEnded(ecb);
         return queued;
     }
@@ -120,20 +134,22 @@ struct Bench {
     }
 };
 
-TEST(LoginCheckQueue, KnownBrowsersFirstThenAsTheyCameFailingNetworksLast) {
+TEST(LoginCheckQueue, KnownBrowsersFirstThenCleanNamesThenTheRest) {
     Bench bench;
     auto queue = bench.Queue(1, 64, seconds(60));
     // Network A guesses: its first check, running, fails.
     bench.OccupyThenLineUpA(*queue, "a0", "10.0.0.1", 3);
-    EXPECT_EQ(bench.Submit(*queue, "b1", "10.0.1.1", false, true), Queued::kWaiting);
+    // b1's name was failed in lately: it waits behind every name nobody failed in.
+    EXPECT_EQ(bench.Submit(*queue, "b1", "10.0.1.1", Line::kSuspect, true), Queued::kWaiting);
     // C is one IPv6 site (/48): when c1 fails, c2 is a failing network's too.
     EXPECT_EQ(bench.Submit(*queue, "c1", "2001:db8:1:2::1"), Queued::kWaiting);
-    EXPECT_EQ(bench.Submit(*queue, "c2", "2001:db8:1:ffff::9", false, true), Queued::kWaiting);
-    EXPECT_EQ(bench.Submit(*queue, "k1", "10.0.0.9", true, true), Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "c2", "2001:db8:1:ffff::9", Line::kClean, true),
+              Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "k1", "10.0.0.9", Line::kKnown, true), Queued::kWaiting);
     bench.gate.set_value();
     bench.WaitFor(8);
     EXPECT_EQ(bench.ran,
-              (std::vector<std::string>{"a0", "k1", "b1", "c1", "a1", "a2", "a3", "c2"}));
+              (std::vector<std::string>{"a0", "k1", "c1", "a1", "a2", "a3", "c2", "b1"}));
     for (const auto& [name, right] :
          {std::pair{"k1", true}, std::pair{"b1", true}, std::pair{"a2", false}}) {
         const auto outcome = queue->TakeOutcome(bench.Ecb(name));
@@ -149,15 +165,17 @@ TEST(LoginCheckQueue, NoNetworkTakesEveryThreadWhileAnotherWaits) {
     Bench bench;
     auto queue = bench.Queue(2, 64, seconds(60));
     std::promise<void> first, second;
-    EXPECT_EQ(bench.Submit(*queue, "a1", "10.0.0.1", false, true, first.get_future().share()),
-              Queued::kWaiting);
+    EXPECT_EQ(
+        bench.Submit(*queue, "a1", "10.0.0.1", Line::kClean, true, first.get_future().share()),
+        Queued::kWaiting);
     bench.WaitForStarts(1);
-    EXPECT_EQ(bench.Submit(*queue, "c1", "10.0.2.1", false, true, second.get_future().share()),
-              Queued::kWaiting);
+    EXPECT_EQ(
+        bench.Submit(*queue, "c1", "10.0.2.1", Line::kClean, true, second.get_future().share()),
+        Queued::kWaiting);
     bench.WaitForStarts(2);
     for (const char* name : {"a2", "a3"})
-        EXPECT_EQ(bench.Submit(*queue, name, "10.0.0.7", false, true), Queued::kWaiting);
-    EXPECT_EQ(bench.Submit(*queue, "b1", "10.0.1.1", false, true), Queued::kWaiting);
+        EXPECT_EQ(bench.Submit(*queue, name, "10.0.0.7", Line::kClean, true), Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "b1", "10.0.1.1", Line::kClean, true), Queued::kWaiting);
     bench.gate.set_value();
     second.set_value();
     bench.WaitForRuns(4);
@@ -166,10 +184,71 @@ TEST(LoginCheckQueue, NoNetworkTakesEveryThreadWhileAnotherWaits) {
     EXPECT_EQ(bench.ran, (std::vector<std::string>{"c1", "b1", "a2", "a3", "a1"}));
 }
 
-// A full queue refuses the newest of the network with the most waiting, not the newcomer from a
-// network with fewer; a check that waited its longest, or that waits when the queue stops, is
-// refused without running, and nothing is submitted to a stopped queue.
-TEST(LoginCheckQueue, RefusesTheCrowdedNetworkTheLongWaitingAndAtStop) {
+// One name on many connections, its browser's mark on each, holds one thread at the most: the
+// other thread goes to the next name, in whichever line it waits.
+TEST(LoginCheckQueue, OneCheckAtATimePerName) {
+    Bench bench;
+    auto queue = bench.Queue(2, 64, seconds(60));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(
+            bench.Submit(*queue, "flooder#" + std::to_string(i), "10.0.0.1", Line::kKnown, true),
+            Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "agent", "10.0.1.1", Line::kSuspect, true), Queued::kWaiting);
+    bench.WaitForStarts(2);
+    {
+        std::lock_guard hold(bench.lock);
+        EXPECT_EQ(bench.running["flooder"], 1);
+        EXPECT_EQ(bench.running["agent"], 1);
+    }
+    bench.gate.set_value();
+    bench.WaitFor(5);
+    EXPECT_EQ(bench.mostRunning["flooder"], 1);
+}
+
+// A name no agent has is answered as a failure after as long as a check has lately taken, in its
+// turn, without a thread: the only thread meanwhile runs an agent's check. Before any check has
+// run, such a name's check runs (a password made for nothing), so that its time is known.
+TEST(LoginCheckQueue, NamesNoAgentHasCostNoThread) {
+    Bench bench;
+    auto queue = bench.Queue(1, 64, seconds(60));
+    std::promise<void> timed;
+    EXPECT_EQ(bench.Submit(*queue, "nobody0", "10.0.0.1", Line::kClean, false,
+                           timed.get_future().share(), true),
+              Queued::kWaiting);
+    bench.WaitForStarts(1);
+    std::this_thread::sleep_for(milliseconds(300));
+    timed.set_value();
+    bench.WaitFor(1);
+
+    std::promise<void> agent;
+    const auto submitted = CLoginCheckQueue::Clock::now();
+    // Each from a network of its own, so that both come before the agent's check.
+    for (const auto& [name, address] : {std::pair{"nobody1", "10.0.2.1"}, {"nobody2", "10.0.3.1"}})
+        EXPECT_EQ(bench.Submit(*queue, name, address, Line::kClean, true, {}, true),
+                  Queued::kWaiting);
+    EXPECT_EQ(
+        bench.Submit(*queue, "agent", "10.0.1.1", Line::kClean, true, agent.get_future().share()),
+        Queued::kWaiting);
+    bench.WaitFor(3);  // both answered while the agent's check holds the thread
+    {
+        std::lock_guard hold(bench.lock);
+        EXPECT_EQ(bench.running["agent"], 1);
+    }
+    agent.set_value();
+    bench.WaitFor(4);
+    EXPECT_EQ(bench.ran, (std::vector<std::string>{"nobody0", "agent"}));
+    for (const char* name : {"nobody1", "nobody2"}) {
+        const auto outcome = queue->TakeOutcome(bench.Ecb(name));
+        ASSERT_TRUE(outcome) << name;
+        EXPECT_TRUE(outcome->ran && !outcome->right) << name;
+        EXPECT_GE(bench.handedAt[bench.Ecb(name)] - submitted, milliseconds(300)) << name;
+    }
+}
+
+// A full line refuses the newest of its most crowded network (in the known browsers' line: name),
+// not the newcomer from one with fewer; a check that waited its longest, or that waits when the
+// queue stops, is refused without running, and nothing is submitted to a stopped queue.
+TEST(LoginCheckQueue, RefusesTheCrowdedTheLongWaitingAndAtStop) {
     Bench bench;
     auto queue = bench.Queue(1, 4, seconds(5));
     bench.OccupyThenLineUpA(*queue, "running", "192.0.2.1", 4);
@@ -177,16 +256,21 @@ TEST(LoginCheckQueue, RefusesTheCrowdedNetworkTheLongWaitingAndAtStop) {
     EXPECT_EQ(bench.Submit(*queue, "a5", "10.0.0.6"), Queued::kBusy);     // A has 3, B 1
     EXPECT_EQ(bench.Submit(*queue, "b2", "10.0.1.2"), Queued::kWaiting);  // a3 gives way
     EXPECT_EQ(bench.Submit(*queue, "b3", "10.0.1.3"), Queued::kBusy);     // 2 and 2
-    bench.WaitFor(2);
-    EXPECT_EQ(bench.Refused(*queue), (std::vector<std::string>{"a4", "a3"}));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(bench.Submit(*queue, "k#" + std::to_string(i), "10.0.2.1", Line::kKnown),
+                  Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "j", "10.0.2.1", Line::kKnown), Queued::kWaiting);  // k#4 goes
+    bench.WaitFor(3);
+    EXPECT_EQ(bench.Refused(*queue), (std::vector<std::string>{"a4", "a3", "k#4"}));
 
     queue->ExpireWaiting(CLoginCheckQueue::Clock::now() + seconds(6));
-    bench.WaitFor(6);
-    EXPECT_EQ(bench.Refused(*queue), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+    bench.WaitFor(11);
+    EXPECT_EQ(bench.Refused(*queue),
+              (std::vector<std::string>{"k#1", "k#2", "k#3", "j", "a1", "a2", "b1", "b2"}));
 
     // Stopping lets the running check end; what waits then is refused. Until the stop takes
     // hold, each newcomer from a network of its own is let in.
-    EXPECT_EQ(bench.Submit(*queue, "k1", "10.0.0.1", true), Queued::kWaiting);
+    EXPECT_EQ(bench.Submit(*queue, "k1", "10.0.0.1", Line::kKnown), Queued::kWaiting);
     std::thread stopper([&] { queue->Stop(); });
     int late = 0;
     while (bench.Submit(*queue, "late" + std::to_string(late),
@@ -196,7 +280,7 @@ TEST(LoginCheckQueue, RefusesTheCrowdedNetworkTheLongWaitingAndAtStop) {
     stopper.join();
     EXPECT_EQ(bench.ran, std::vector<std::string>{"running"});
     const std::vector<std::string> refused = bench.Refused(*queue);
-    EXPECT_EQ(refused.size(), bench.handedBack.size() - 7) << "all but the running check";
+    EXPECT_EQ(refused.size(), bench.handedBack.size() - 12) << "all but the running check";
     EXPECT_NE(std::find(refused.begin(), refused.end(), "k1"), refused.end());
 }
 
@@ -208,9 +292,10 @@ TEST(LoginCheckQueue, ARequestGoesBackOnceItsJobEndedAndOnlyOnce) {
     bench.gate.set_value();
     auto queue = bench.Queue(1, 64, seconds(60));
     EXTENSION_CONTROL_BLOCK* ecb = &bench.blocks.emplace_back();
-    EXPECT_EQ(queue->Submit(ecb, "10.0.0.1", false,
-                            std::make_shared<Bench::Check>(&bench, "first", true), "kept"),
-              Queued::kWaiting);
+    const CLoginCheckQueue::Attempt attempt{"10.0.0.1", "first", Line::kClean, false};
+    EXPECT_EQ(
+        queue->Submit(ecb, attempt, std::make_shared<Bench::Check>(&bench, "first", true), "kept"),
+        Queued::kWaiting);
     bench.WaitForRuns(1);
     EXPECT_TRUE(bench.handedBack.empty());
     EXPECT_FALSE(queue->TakeOutcome(ecb));
@@ -228,8 +313,7 @@ TEST(LoginCheckQueue, ARequestGoesBackOnceItsJobEndedAndOnlyOnce) {
     EXPECT_EQ(queue->KeptBody(ecb), nullptr);
 
     // Withdrawn by a job that failed after submitting: the check's outcome is dropped.
-    EXPECT_EQ(queue->Submit(ecb, "10.0.0.1", false,
-                            std::make_shared<Bench::Check>(&bench, "second", true)),
+    EXPECT_EQ(queue->Submit(ecb, attempt, std::make_shared<Bench::Check>(&bench, "second", true)),
               Queued::kWaiting);
     EXPECT_TRUE(queue->Withdraw(ecb));
     queue->JobEnded(ecb);

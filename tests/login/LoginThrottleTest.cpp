@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,28 @@ TEST(LoginThrottle, AFailureDelaysThatNameFromThatClientNeverAKnownBrowser) {
     // Limits of 0 count nothing; failures are forgotten after a quarter of an hour.
     EXPECT_EQ(t.SecondsToWait("x", Client{"10.9.9.9", ""}, {0, 0}, now), 0);
     EXPECT_EQ(t.SecondsToWait("x", Client{"10.9.9.9", ""}, limits, now + seconds(15 * 60)), 0);
+}
+
+// What orders a check: whether strangers failed in the name lately, and whether the client itself
+// logged in as it within the last minute (another browser, address or name is another client).
+TEST(LoginThrottle, StrangersFailuresAndTheClientsOwnRepeatsAreRemembered) {
+    CLoginThrottle t;
+    Clock::time_point now{};
+    const Client browser{"10.0.0.1", "k1"}, stranger{"10.0.0.1", ""};
+    t.Record("dana", browser, false, now);
+    EXPECT_FALSE(t.StrangersFailed("dana", now));
+    t.Record("Dana", stranger, false, now);
+    EXPECT_TRUE(t.StrangersFailed("DANA", now + seconds(14 * 60)));
+    EXPECT_FALSE(t.StrangersFailed("dana", now + seconds(15 * 60)));
+
+    EXPECT_FALSE(t.LoggedInLately("dana", browser, now));
+    t.Record("dana", browser, true, now);
+    t.Record("eli", stranger, true, now);
+    EXPECT_TRUE(t.LoggedInLately("Dana", browser, now + seconds(59)));
+    EXPECT_FALSE(t.LoggedInLately("dana", browser, now + seconds(60)));
+    EXPECT_TRUE(t.LoggedInLately("eli", stranger, now));
+    for (const Client& other : {Client{"10.0.0.1", "k2"}, Client{"10.0.0.2", ""}, stranger})
+        EXPECT_FALSE(t.LoggedInLately("dana", other, now)) << other.address << other.knownId;
 }
 
 // One subscriber holds a whole /64: its addresses are one client.
@@ -252,63 +275,96 @@ HttpAnswer PostLogin(LiveSystem& sys, const std::string& user, const std::string
                        from);
 }
 
-// Four clients from rotating addresses post made-up names without pause while ten agents of one
-// office log in at once from browsers that never logged in here: every agent gets in at the first
-// try, and the administrator's pages are served throughout.
-TEST_P(LoginOnEachDatabase, AMorningsLoginsGetThroughAFloodAndPagesGoOn) {
+// Floods of the login without pause, while ten agents of one office log in at once from browsers
+// that never logged in here: every agent gets in at the first try, and the administrator's pages
+// are served throughout. The floods: four clients, each from its own network, posting made-up
+// names; 32 clients posting made-up names, each request from a network (/24) not used before, so
+// that no network is ever judged by its failures; one agent logging in again and again on 16
+// connections from the browser he logged in from before (his mark on each).
+TEST_P(LoginOnEachDatabase, AMorningsLoginsGetThroughEveryFloodAndPagesGoOn) {
     LiveSystem sys(m_options);
     const std::string session = sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.2");
     ASSERT_FALSE(session.empty());
     constexpr int kAgents = 10;
     for (int i = 0; i < kAgents; ++i)
         sys.AddAgent(200 + i, "morning" + std::to_string(i), "Morning-Pass-" + std::to_string(i));
+    sys.AddAgent(300, "busy", "Busy-Pass-1");
+    std::string mark;
+    ASSERT_FALSE(sys.Login("busy", "Busy-Pass-1", "127.0.3.1", &mark).empty());
+    ASSERT_FALSE(mark.empty());
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> tries{0};
-    std::vector<std::thread> flood;
-    for (int c = 0; c < 4; ++c)
-        flood.emplace_back([&, c] {
-            for (unsigned n = 0; !stop; ++n) {
-                const std::string from =
-                    "127.2." + std::to_string(c) + "." + std::to_string(1 + n % 250);
-                PostLogin(sys, "nobody" + std::to_string(c * 100000 + n), "x", from);
-                ++tries;
-            }
-        });
-    for (int i = 0; i < 600 && tries < 8; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_GE(tries.load(), 8) << "the flood did not start";
+    std::atomic<unsigned> sent{0};  // every flood's requests, one count: each a new network
+    const auto madeUp = [&](int client, unsigned n) {
+        PostLogin(sys, "nobody" + std::to_string(sent++), "x",
+                  "127.2." + std::to_string(client) + "." + std::to_string(1 + n % 250));
+    };
+    const auto newNetworks = [&](int, unsigned) {
+        const unsigned k = sent++;
+        PostLogin(
+            sys, "nobody" + std::to_string(k), "x",
+            "127." + std::to_string(16 + k / 256 % 200) + "." + std::to_string(k % 256) + ".1");
+    };
+    const auto ownBrowser = [&](int, unsigned) {
+        ++sent;
+        sys.Send(
+            "POST", "/login.orv", "", FormBody({{"username", "busy"}, {"password", "Busy-Pass-1"}}),
+            "Cookie: ORVSessionID=" + std::string(kAnyCookie) + "; ORVKnownClient=" + mark + "\r\n",
+            LiveSystem::kChrome, "127.0.3.1");
+    };
+    const struct {
+        const char* flood;
+        int clients;
+        std::function<void(int, unsigned)> post;  // client, its request number
+    } floods[] = {
+        {"four networks of made-up names", 4, madeUp},
+        {"made-up names, a new network each", 32, newNetworks},
+        {"one agent's own browser", 16, ownBrowser},
+    };
+    for (const auto& f : floods) {
+        std::atomic<bool> stop{false};
+        const unsigned before = sent;
+        std::vector<std::thread> flood;
+        for (int c = 0; c < f.clients; ++c)
+            flood.emplace_back([&, c] {
+                for (unsigned n = 0; !stop; ++n) f.post(c, n);
+            });
+        for (int i = 0; i < 600 && sent < before + 8; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GE(sent - before, 8u) << f.flood << ": the flood did not start";
 
-    std::atomic<int> loggedIn{0};
-    std::vector<std::string> answers(kAgents);
-    std::vector<std::thread> agents;
-    for (int i = 0; i < kAgents; ++i)
-        agents.emplace_back([&, i] {
-            const HttpAnswer page =
-                sys.Request("GET", "/login.orv", "", "", LiveSystem::kChrome, "127.0.4.1");
-            const HttpAnswer posted =
-                sys.Request("POST", "/login.orv", page.SessionCookie(),
-                            FormBody({{"username", "morning" + std::to_string(i)},
-                                      {"password", "Morning-Pass-" + std::to_string(i)}}),
-                            LiveSystem::kChrome, "127.0.4.1");
-            const size_t refusal = posted.body.find("Too many");
-            if (posted.status == 302)
-                ++loggedIn;
-            else
-                answers[i] = posted.statusLine + (refusal == std::string::npos
-                                                      ? std::string(" (no refusal)")
-                                                      : " " + posted.body.substr(refusal, 60));
-        });
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(
-            sys.Request("GET", "/main.orv", session, "", LiveSystem::kChrome, "127.0.0.2").status,
-            200);
-    for (std::thread& t : agents) t.join();
-    stop = true;
-    for (std::thread& t : flood) t.join();
-    EXPECT_EQ(loggedIn.load(), kAgents) << "while the flood tried " << tries.load() << " times";
-    for (const std::string& answer : answers)
-        if (!answer.empty()) ADD_FAILURE() << answer;
+        std::atomic<int> loggedIn{0};
+        std::vector<std::string> answers(kAgents);
+        std::vector<std::thread> agents;
+        for (int i = 0; i < kAgents; ++i)
+            agents.emplace_back([&, i] {
+                const HttpAnswer page =
+                    sys.Request("GET", "/login.orv", "", "", LiveSystem::kChrome, "127.0.4.1");
+                const HttpAnswer posted =
+                    sys.Request("POST", "/login.orv", page.SessionCookie(),
+                                FormBody({{"username", "morning" + std::to_string(i)},
+                                          {"password", "Morning-Pass-" + std::to_string(i)}}),
+                                LiveSystem::kChrome, "127.0.4.1");
+                const size_t refusal = posted.body.find("Too many");
+                if (posted.status == 302)
+                    ++loggedIn;
+                else
+                    answers[i] = posted.statusLine + (refusal == std::string::npos
+                                                          ? std::string(" (no refusal)")
+                                                          : " " + posted.body.substr(refusal, 60));
+            });
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(sys.Request("GET", "/main.orv", session, "", LiveSystem::kChrome, "127.0.0.2")
+                          .status,
+                      200)
+                << f.flood;
+        for (std::thread& t : agents) t.join();
+        stop = true;
+        for (std::thread& t : flood) t.join();
+        EXPECT_EQ(loggedIn.load(), kAgents)
+            << f.flood << ", while the flood tried " << sent - before << " times";
+        for (const std::string& answer : answers)
+            if (!answer.empty()) ADD_FAILURE() << f.flood << ": " << answer;
+    }
 }
 
 // "ÉMILE", "Émile" and "émile" are one agent to the database, and so one name to the throttle:

@@ -112,6 +112,40 @@ TEST(SessionManager, ExpiryKeepsExactlyTheTimeOutAndCountsDownBrowsers) {
     EXPECT_EQ(m.ResetQueue(), std::list<int>{3});
 }
 
+// A login from a known browser ends what that browser's earlier logins made, found by the mark
+// it showed or was given then; the agent's other browsers and other agents are left alone.
+TEST(SessionManager, ALoginFromAKnownBrowserEndsItsEarlierSessions) {
+    CSessionManager m(false);
+    const struct {
+        const char* id;
+        int agent;
+        const char* shown;
+        const char* given;
+        bool ends;
+    } sessions[] = {
+        {"AAAAAAAAAAAAAAAA", 4, "", "MARK1", true},  // the browser's first login
+        {"BBBBBBBBBBBBBBBB", 4, "MARK1", "MARK2", true},
+        {"CCCCCCCCCCCCCCCC", 4, "", "OTHER", false},       // his other browser
+        {"DDDDDDDDDDDDDDDD", 6, "MARK1", "", false},       // another agent's
+        {"EEEEEEEEEEEEEEEE", 4, "MARK1", "MARK3", false},  // the login itself
+    };
+    for (const auto& s : sessions) {
+        CAgentSession a = Agent(s.agent);
+        CBrowserSession b = Browser(s.agent);
+        b.MarkShown = s.shown;
+        b.MarkGiven = s.given;
+        m.CreateSession(s.id, &a, &b);
+    }
+    EXPECT_EQ(m.EndSessionsOfBrowser(4, "", "EEEEEEEEEEEEEEEE"), 0);
+    EXPECT_EQ(m.EndSessionsOfBrowser(4, "MARK1", "EEEEEEEEEEEEEEEE"), 2);
+    for (const auto& s : sessions) {
+        CBrowserSession b;
+        EXPECT_EQ(m.FindBrowserSession(s.id, &b), !s.ends) << s.id;
+    }
+    EXPECT_EQ(RefCount(m, 4), 1);
+    EXPECT_TRUE(m.ResetQueue().empty());
+}
+
 TEST(SessionManager, NewIdsAreSixteenUniformLetters) {
     std::set<std::string> seen;
     std::set<char> letters;
