@@ -234,7 +234,8 @@ void CRoutingRules::Options() {
         }
         {
             CDbTransaction transaction(Db());
-            for (int parameter : kOptionSaveOrder) SetServerParameter(parameter, values[parameter]);
+            for (ServerParameterID parameter : kOptionSaveOrder)
+                SetServerParameter(parameter, values[parameter]);
             transaction.Commit();
         }
         InvalidateServerParameters(true);
