@@ -327,6 +327,17 @@ RULES = [
         "still": [],
     },
     {
+        # Ticket states have names (domain/Ticket.h: kTicketOpen to kTicketWaiting); 0 stands for
+        # none or any. Caught: a ticket state compared with a number other than 0 (SQL text
+        # aside).
+        "what": "names a ticket state by a bare number",
+        "pattern": re.compile(
+            r"(?:\b(?:stateID|ticketState\w*)|(?:\.|->)TicketStateID)\s*(?:[!=]=|[<>]=?)\s*[1-9]"),
+        "folders": PRODUCT,
+        "except": [],
+        "still": ["pages/tickets/SearchConditions.cpp", "pages/tickets/SearchConditions.h"],
+    },
+    {
         # Secrets are compared by SameSecretBytes (foundation/Cipher.h), in a time that tells
         # neither where they differ nor their lengths.
         "what": "compares secrets itself instead of through SameSecretBytes",

@@ -149,6 +149,10 @@ class NamedNumbersAndSingleHelpers(unittest.TestCase):
              True),
             ("server parameter id", "runtime/A.h",
              "bool LookupServerParameter(ServerParameterID id, std::string& out);", False),
+            ("ticket state", "pages/a/Page.cpp", "if (m_c.stateID == 5) Trash();", True),
+            ("ticket state", "pages/a/Page.cpp", "if (row.TicketStateID != 2) Open();", True),
+            ("ticket state", "pages/a/Page.cpp", "if (m_c.stateID == kTicketDeleted) Trash();", False),
+            ("ticket state", "pages/a/Page.cpp", "if (f.ticketState == 0) f.ticketState = kTicketOpen;", False),
             ("secrets", "extension/A.cpp", "return sodium_memcmp(ha, hb, sizeof ha) == 0;", True),
             ("secrets", "extension/A.cpp", "return SameSecretBytes(expected, given);", False),
         ]
