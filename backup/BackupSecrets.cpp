@@ -40,7 +40,7 @@ std::vector<SecretRow> ReadSecrets(CODBCConn& db, const SecretColumn_t& c) {
     return rows;
 }
 
-void WriteParameter(CODBCConn& db, int id, const std::string& description,
+void WriteParameter(CODBCConn& db, ServerParameterID id, const std::string& description,
                     const std::string& value) {
     kRemoveParameter.Run(db, id);
     kAddParameter.Run(db, id, description, value);
@@ -68,7 +68,7 @@ bool LooksLikeText(const std::string& text) {
 
 SecretsOutcome_t Finish(CODBCConn& db, const std::string& fingerprint,
                         const SecretsOutcome_t& outcome) {
-    WriteParameter(db, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
+    WriteParameter(db, SP_KEY_FINGERPRINT, "KeyFingerprint", fingerprint);
     return outcome;
 }
 
@@ -76,14 +76,14 @@ SecretsOutcome_t Finish(CODBCConn& db, const std::string& fingerprint,
 
 void RecordKeyFingerprint(CODBCConn& db, const CipherKey& key) {
     const std::string fingerprint = CipherKeyFingerprint(key);
-    if (kParameter.One(db, kKeyFingerprintParameter) == fingerprint) return;
-    WriteParameter(db, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
+    if (kParameter.One(db, SP_KEY_FINGERPRINT) == fingerprint) return;
+    WriteParameter(db, SP_KEY_FINGERPRINT, "KeyFingerprint", fingerprint);
 }
 
 SecretsOutcome_t ReconcileSecrets(CODBCConn& db, const CipherKey& target,
                                   const std::optional<CipherKey>& source) {
     SecretsOutcome_t outcome;
-    const std::string recorded = kParameter.One(db, kKeyFingerprintParameter).value_or("");
+    const std::string recorded = kParameter.One(db, SP_KEY_FINGERPRINT).value_or("");
     const std::string targetPrint = CipherKeyFingerprint(target);
     if (recorded == targetPrint) return outcome;
     std::vector<std::pair<const SecretColumn_t*, SecretRow>> secrets;

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "domain/ServerParameterIds.h"
 #include "foundation/Cipher.h"
 
 class CODBCConn;
-
-// The server parameter that names the key of the database's secrets.
-constexpr int kKeyFingerprintParameter = 110;
 
 struct SecretsOutcome_t {
     bool otherKey = false;             // the backup's secrets came enciphered with another key

@@ -26,24 +26,13 @@ bool IsIdentPart(char c) {
     return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::vector<Token> Tokenize(std::string_view sql) {
     std::vector<Token> tokens;
     size_t i = 0;
     const size_t n = sql.size();
     auto push = [&](Kind kind, size_t from, size_t to) {
         Token t{kind, std::string(sql.substr(from, to - from)), {}};
-        if (kind == Kind::Word) t.upper = Upper(t.text);
+        if (kind == Kind::Word) t.upper = AsciiUpper(t.text);
         tokens.push_back(std::move(t));
     };
     while (i < n) {
@@ -203,7 +192,7 @@ private:
         return m_tokens.size();
     }
     std::string QuoteName(std::string name) const {
-        if (m_dialect == SqlDialect::PostgreSQL) name = Lower(name);
+        if (m_dialect == SqlDialect::PostgreSQL) name = AsciiLower(name);
         std::string out = "\"";
         for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
         return out + "\"";
@@ -348,20 +337,20 @@ private:
         const std::string& fn = m_tokens[name].upper;
         const size_t close = m_match[open] > 0 ? static_cast<size_t>(m_match[open]) : 0;
         if (fn == "DATEPART" || fn == "DATEDIFF" || fn == "DATEADD") {
-            m_replace[name] = Lower(fn);
+            m_replace[name] = AsciiLower(fn);
             const size_t part = NextSolid(open + 1);
             if (part < m_tokens.size() &&
                 (m_tokens[part].kind == Kind::Word || m_tokens[part].kind == Kind::String)) {
                 std::string word =
                     m_tokens[part].kind == Kind::String
-                        ? Upper(m_tokens[part].text.substr(1, m_tokens[part].text.size() - 2))
+                        ? AsciiUpper(m_tokens[part].text.substr(1, m_tokens[part].text.size() - 2))
                         : m_tokens[part].upper;
                 if (auto canonical = CanonicalDatePart(word))
                     m_replace[part] = "'" + *canonical + "'";
             }
         } else if (fn == "YEAR" || fn == "MONTH" || fn == "DAY") {
             m_replace[name] = "datepart";
-            m_suffix[open] += "'" + Lower(fn) + "', ";
+            m_suffix[open] += "'" + AsciiLower(fn) + "', ";
         } else if (fn == "ISNULL") {
             m_replace[name] = "coalesce";
         } else if (fn == "AVG") {
@@ -630,7 +619,7 @@ TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view
                         std::string table = w[2].text;
                         if (w[2].kind == Kind::Quoted) table = table.substr(1, table.size() - 2);
                         std::string quoted;
-                        for (char c : Lower(table))
+                        for (char c : AsciiLower(table))
                             quoted += c == '\'' ? std::string("''") : std::string(1, c);
                         piece.text.push_back("SELECT orv_reset_identity('" + quoted + "')");
                     }

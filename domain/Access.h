@@ -7,8 +7,9 @@
 
 class CODBCConn;
 
-// Access levels, each including those below it.
-enum : unsigned char {
+// Access levels, each including those below it. A check names the level it requires: no
+// number converts to one.
+enum AccessLevel : unsigned char {
     kAccessNone = 0,
     kAccessAssign = 1,  // may be made owner of a ticket
     kAccessView = 2,
@@ -16,14 +17,19 @@ enum : unsigned char {
     kAccessDelete = 4,  // administrators hold this on everything
 };
 
-// Object types that have item objects of their own; every other type has its default only.
+// Object types. The first six have item objects of their own; every other type has its default
+// only.
 enum : int {
+    kObjectNone = 0,  // a row that names no object (a signature for every ticket)
     kObjectAgent = 1,
     kObjectTicketBox = 2,
     kObjectContacts = 3,
     kObjectGroup = 4,
     kObjectStdResponses = 5,
     kObjectTicketCategory = 6,
+    kObjectStandardReports = 7,   // every report page
+    kObjectScheduledReports = 8,  // the schedule pages
+    kObjectAgentAuditReports = 10,
     kObjectTypeLast = 24,
 };
 
@@ -45,3 +51,5 @@ enum class NewObjectRights : unsigned char { FollowDefaults, OwnRows };
 int32_t AddAccessObject(CODBCConn& db, int objectTypeId, NewObjectRights rights);
 // Names the item of the object and stamps its creation with the local time.
 void CompleteAccessObject(CODBCConn& db, int32_t objectId, int actualId);
+// Removes the object of a deleted item with the rights rows that hang on it.
+void RemoveAccessObject(CODBCConn& db, int32_t objectId);

@@ -64,6 +64,10 @@ void CompleteAccessObject(CODBCConn& db, int32_t objectId, int actualId) {
     kCompleteObject.Run(db, actualId, now, objectId);
 }
 
+void RemoveAccessObject(CODBCConn& db, int32_t objectId) {
+    for (const auto& statement : kRemoveObject) statement.Run(db, objectId);
+}
+
 CAccessLevels& CAccessLevels::Instance() {
     static CAccessLevels instance;
     return instance;

@@ -56,3 +56,8 @@ INSERT INTO Objects (ObjectTypeID, UseDefaultRights) VALUES (?, ?);
 
 -- kCompleteObject "AccessLevels.CompleteObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
 UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
+
+-- kRemoveObject[] "AccessLevels.RemoveRights": void(int32_t)
+DELETE FROM AccessControl WHERE ObjectID=?;
+-- kRemoveObject[] "AccessLevels.RemoveObject": void(int32_t)
+DELETE FROM Objects WHERE ObjectID=?;

@@ -55,7 +55,7 @@ bool CActor::GroupName(int groupId, std::string& out) const {
     return name.has_value();
 }
 
-std::string CActor::ServerParameter(int id, const char* defaultValue) const {
+std::string CActor::ServerParameter(ServerParameterID id, const char* defaultValue) const {
     if (m_front) return m_front->ServerParameter(id, defaultValue);
     return kServerParameter.One(m_db, id).value_or(defaultValue ? defaultValue : "");
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "domain/Access.h"
+#include "domain/ServerParameterIds.h"
 
 class CODBCConn;
 struct TicketReader;
@@ -26,7 +27,7 @@ public:
     virtual bool AgentName(int agentId, std::string& out) = 0;
     virtual bool GroupName(int groupId, std::string& out) = 0;
     // The value as the running system holds it, defaultValue when it holds none.
-    virtual std::string ServerParameter(int id, const char* defaultValue) = 0;
+    virtual std::string ServerParameter(ServerParameterID id, const char* defaultValue) = 0;
     virtual void RaiseTicketAssignedAlert(int alertId, const char* text) = 0;
     // The author's alert on a decision about his message: approved, or returned to him.
     virtual void RaiseMessageDecidedAlert(bool approved, int alertId, const char* text) = 0;
@@ -62,7 +63,7 @@ public:
     // parameters come from the database and alerts are not raised.
     bool AgentName(int agentId, std::string& out) const;
     bool GroupName(int groupId, std::string& out) const;
-    std::string ServerParameter(int id, const char* defaultValue) const;
+    std::string ServerParameter(ServerParameterID id, const char* defaultValue) const;
     void RaiseTicketAssignedAlert(int alertId, const char* text) const;
     void RaiseMessageDecidedAlert(bool approved, int alertId, const char* text) const;
     // As the front's; none without a front end, which has no engine to scan with.

@@ -33,7 +33,7 @@ void RequireId(int attachmentId) {
 void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
     const std::optional<StoredFileRow> row = kStoredFile.One(db, attachmentId);
     if (!row) return;
-    const AttachKind kind = row->scanState == kScanStateQuarantined
+    const AttachKind kind = row->scanState == StoredScanState(ScanState::Quarantined)
                                 ? AttachKind::Quarantine
                                 : AttachKindOf(row->inbound, noteFolder);
     std::string path;
@@ -63,7 +63,7 @@ int InsertAttachment(CODBCConn& db, const AttachmentsRow& file) {
 namespace domain {
 
 CAttachment::CAttachment() {
-    m_row.VirusScanStateID = kScanStateNotScanned;
+    m_row.VirusScanStateID = StoredScanState(ScanState::NotScanned);
 }
 
 CAttachment::CAttachment(const AttachmentsRow& row, bool noteFolder) : m_row(row) {
@@ -110,22 +110,17 @@ std::optional<AttachmentsRow> FindAttachment(CODBCConn& db, int attachmentId) {
     return kRead.One(db, attachmentId);
 }
 
-void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
-    kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125), attachmentId);
+void StoreScanState(CODBCConn& db, int attachmentId, ScanState state,
+                    const std::string& virusName) {
+    kStoreScan.Run(db, StoredScanState(state), Utf8FirstCharacters(virusName, 125), attachmentId);
 }
 
-void StoreScanState(CODBCConn& db, int attachmentId, int state) {
-    kSetScanState.Run(db, state, attachmentId);
+void StoreScanState(CODBCConn& db, int attachmentId, ScanState state) {
+    kSetScanState.Run(db, StoredScanState(state), attachmentId);
 }
 
-void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, int state) {
-    kStoreMove.Run(db, location, state, attachmentId);
-}
-
-bool CAttachment::IsInfected() const {
-    const int state = m_row.VirusScanStateID;
-    return state == kScanStateDeleted || state == kScanStateQuarantined ||
-           state == kScanStateInfected;
+void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, ScanState state) {
+    kStoreMove.Run(db, location, StoredScanState(state), attachmentId);
 }
 
 }  // namespace domain

@@ -12,13 +12,32 @@
 
 class CODBCConn;
 
-// Attachments.VirusScanStateID values that the attachment rules treat specially.
-enum : int {
-    kScanStateNotScanned = 1,
-    kScanStateDeleted = 3,
-    kScanStateQuarantined = 4,
-    kScanStateInfected = 6,
+// What a virus scan found in a file or a mail body (Attachments.VirusScanStateID,
+// InboundMessages.VirusScanStateID: the rows of VirusScanStates).
+enum class ScanState : int32_t {
+    NotScanned = 1,
+    Clean = 2,
+    Deleted = 3,      // the scanner removed the file
+    Quarantined = 4,  // the scanner moved the file to the quarantine folder
+    Repaired = 5,
+    Infected = 6,  // the file stays where it is
+    Unscannable = 7,
+    Suspicious = 8,
+    NotRequired = 9,  // an administrator let the file out of quarantine
 };
+// A stored state by its name, and back.
+constexpr ScanState ScanStateOf(int32_t stored) {
+    return static_cast<ScanState>(stored);
+}
+constexpr int32_t StoredScanState(ScanState state) {
+    return static_cast<int32_t>(state);
+}
+// A virus found and not repaired: the file is gone, quarantined or infected, and is never handed
+// out.
+constexpr bool VirusFound(ScanState state) {
+    return state == ScanState::Deleted || state == ScanState::Quarantined ||
+           state == ScanState::Infected;
+}
 
 // Removes the row, and its file once the row's removal is committed (CODBCConn::AfterCommit):
 // a rolled-back deletion keeps both, and a failure never leaves a row without its file. The file
@@ -38,11 +57,11 @@ namespace domain {
 std::optional<AttachmentsRow> FindAttachment(CODBCConn& db, int attachmentId);
 // Stores the outcome of a file's virus scan on its row; the name is cut to its column's 125
 // characters.
-void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName);
+void StoreScanState(CODBCConn& db, int attachmentId, ScanState state, const std::string& virusName);
 // The same, the virus name kept.
-void StoreScanState(CODBCConn& db, int attachmentId, int state);
+void StoreScanState(CODBCConn& db, int attachmentId, ScanState state);
 // Stores where the row's file lies now, relative to its folder, with the state the move gives it.
-void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, int state);
+void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, ScanState state);
 
 // One attachment with where its file is. Messages, notes and standard responses list theirs
 // through it; reference counting is the caller's.
@@ -74,7 +93,7 @@ public:
     // The full path; empty when the stored location would leave its folder, and such a file is
     // reported missing and is never opened or removed.
     const std::string& FilePath() const { return m_filePath; }
-    bool IsInfected() const;
+    bool IsInfected() const { return VirusFound(ScanStateOf(m_row.VirusScanStateID)); }
 
 private:
     AttachmentsRow m_row;

@@ -68,8 +68,8 @@ public:
 
 private:
     CODBCConn& Db() { return m_actor.Db(); }
-    std::string Parameter(int id, const char* fallback);
-    bool ActivityLogged(int switchParameter);
+    std::string Parameter(ServerParameterID id, const char* fallback);
+    bool ActivityLogged(ServerParameterID switchParameter);
     void LogActivity(int activityId, int id1, int id2, int id3);
     void ChangeTicket();
     void SetTickler();
@@ -256,13 +256,13 @@ void CComposer::CSave::SetTickler() {
     m_ticket.SetTickler();
 }
 
-std::string CComposer::CSave::Parameter(int id, const char* fallback) {
+std::string CComposer::CSave::Parameter(ServerParameterID id, const char* fallback) {
     return m_actor.ServerParameter(id, fallback);
 }
 
 // An activity is logged when both the master switch and the activity's own switch read
 // exactly "1".
-bool CComposer::CSave::ActivityLogged(int switchParameter) {
+bool CComposer::CSave::ActivityLogged(ServerParameterID switchParameter) {
     return Parameter(SP_ENABLE_AGENT_ACTIVITY, "0") == "1" &&
            Parameter(switchParameter, "0") == "1";
 }

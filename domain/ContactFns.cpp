@@ -26,13 +26,6 @@ constexpr DWORD kContactWaitMs = 10000;
 constexpr size_t kContactTextMax = 255;
 constexpr size_t kAddressMax = 255;
 
-bool HasControlCharacter(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
-}
-
 // Adds the pair unless the look-up finds it; false when it was there.
 bool AddPair(CODBCConn& db, const CStatement<int32_t(int32_t, int32_t)>& find,
              const CStatement<void(int32_t, int32_t)>& add, int first, int second) {

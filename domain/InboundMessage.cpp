@@ -36,7 +36,7 @@ namespace domain {
 CInboundMessage::CInboundMessage(CActor& actor, int messageId) : m_actor(actor) {
     m_row.InboundMessageID = messageId;
     // Until it is read, what a new message holds.
-    m_row.VirusScanStateID = kScanStateNotScanned;
+    m_row.VirusScanStateID = StoredScanState(ScanState::NotScanned);
     m_row.PriorityID = kPriorityNormal;
 }
 
@@ -82,7 +82,8 @@ void CInboundMessage::Query() {
         m_row.Body = "Message has been deleted";
     } else if (m_row.ArchiveID != 0) {
         m_row.Body = "This message has been archived to: " + ArchivePath(Db(), m_row.ArchiveID);
-    } else if (m_row.VirusScanStateID == 6 || m_row.VirusScanStateID == 8) {
+    } else if (const ScanState scan = ScanStateOf(m_row.VirusScanStateID);
+               scan == ScanState::Infected || scan == ScanState::Suspicious) {
         CORVString text;
         text.FormatResource(220, m_row.VirusName.c_str());
         m_row.Body = text.str();
@@ -99,7 +100,8 @@ void CInboundMessage::Query() {
 }
 
 void CInboundMessage::CheckBodyVirus() {
-    if (m_actor.ServerParameter(SP_VIRUS_SCAN_ENABLED, "") == "0" || m_row.VirusScanStateID != 1)
+    if (m_actor.ServerParameter(SP_VIRUS_SCAN_ENABLED, "") == "0" ||
+        ScanStateOf(m_row.VirusScanStateID) != ScanState::NotScanned)
         return;
 
     std::string virus, repaired;
@@ -107,15 +109,15 @@ void CInboundMessage::CheckBodyVirus() {
     if (!result) return;
     const int32_t id = m_row.InboundMessageID;
     if (*result == 1029) {
-        m_row.VirusScanStateID = 6;
+        m_row.VirusScanStateID = StoredScanState(ScanState::Infected);
         m_row.VirusName = Utf8FirstCharacters(virus, 125);  // the width of VirusName
         kMarkInfected.Run(Db(), m_row.VirusScanStateID, m_row.VirusName, id);
     } else if (*result == 1036) {
-        m_row.VirusScanStateID = 5;
+        m_row.VirusScanStateID = StoredScanState(ScanState::Repaired);
         m_row.Body = repaired;
         kMarkRepaired.Run(Db(), m_row.VirusScanStateID, repaired, id);
     } else {
-        m_row.VirusScanStateID = 2;
+        m_row.VirusScanStateID = StoredScanState(ScanState::Clean);
         kMarkScanned.Run(Db(), m_row.VirusScanStateID, id);
     }
 }

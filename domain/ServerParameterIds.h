@@ -78,5 +78,6 @@ enum ServerParameterID : int {
     // The engine's own bookkeeping: when the daily maintenance runs next and the time setting that
     // was computed from, "YYYY-MM-DD HH:MM|h:mm AM". Front ends claim a run by moving it on.
     SP_MAINTENANCE_NEXT_RUN = 96,
-    SP_SERVER_ID = 1000,  // pseudo row: this server's number from the configuration
+    SP_KEY_FINGERPRINT = 110,  // names the key of the database's secrets
+    SP_SERVER_ID = 1000,       // pseudo row: this server's number from the configuration
 };

@@ -114,13 +114,13 @@ std::string Folder(const char* name) {
     return folder;
 }
 
-std::string Parameter(CODBCQuery& q, int id) {
+std::string Parameter(CODBCQuery& q, ServerParameterID id) {
     std::string value;
     QueryServerParameter(*q.GetConnection(), id, value);
     return value;
 }
 
-void StampParameter(CODBCQuery& q, int id) {
+void StampParameter(CODBCQuery& q, ServerParameterID id) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     CORVString text;

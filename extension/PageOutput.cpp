@@ -76,7 +76,7 @@ void MoveToRoot(CXMLDocument& doc) {
 
 }  // namespace
 
-bool CWorkerThread::LookupServerParameter(int id, std::string& out) {
+bool CWorkerThread::LookupServerParameter(ServerParameterID id, std::string& out) {
     return FindServerParameter(m_app->cache, id, out);
 }
 
@@ -191,7 +191,7 @@ std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::s
         if (failure.empty()) failure = message;
         return std::string();
     };
-    auto parameter = [&](int id, int fallback, bool& found) {
+    auto parameter = [&](ServerParameterID id, int fallback, bool& found) {
         std::string value;
         found = LookupServerParameter(id, value);
         return found ? std::atoi(value.c_str()) : fallback;
@@ -231,7 +231,7 @@ std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::s
     if (const char* slash = std::strrchr(path, '/')) AddChild(doc, "FILENAME", slash + 1);
 
     bool found = false;
-    int forceHttps = parameter(25, 0, found);
+    int forceHttps = parameter(SP_FORCE_HTTPS, 0, found);
     if (found) {
         const std::string https =
             readVariable("HTTPS",
@@ -240,10 +240,10 @@ std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::s
         AddChild(doc, "usehttps",
                  forceHttps != 0 ? forceHttps : strcasecmp(https.c_str(), "on") == 0);
     }
-    AddChild(doc, "usevoip", parameter(68, 0, found));
-    AddChild(doc, "ticketclose", parameter(94, 2, found));
-    AddChild(doc, "ticketroute", parameter(95, 2, found));
-    AddChild(doc, "usedatetime", parameter(67, 0, found));
+    AddChild(doc, "usevoip", parameter(SP_VOIP_INTEGRATION, 0, found));
+    AddChild(doc, "ticketclose", parameter(SP_CLOSE_TICKET_AFTER_SEND, 2, found));
+    AddChild(doc, "ticketroute", parameter(SP_AUTO_ROUTE_TO_INBOX, 2, found));
+    AddChild(doc, "usedatetime", parameter(SP_TICKET_LIST_DATE, 0, found));
     request->AddURLParametersXML(doc);
     return doc.Text();
 }

@@ -98,7 +98,7 @@ public:
     CXSLTranslator xsl;
 
 protected:
-    bool LookupServerParameter(int id, std::string& out) override;
+    bool LookupServerParameter(ServerParameterID id, std::string& out) override;
 
 private:
     // Page-call handler: the error document, the engine-log entry (with the detail only the log

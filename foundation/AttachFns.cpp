@@ -63,13 +63,6 @@ void TraceGenAttachPath(const char* step) {
 // Room for the counter that makes a taken name free ("(99999)").
 constexpr size_t kCounterRoom = 7;
 
-bool HasControlCharacter(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
-}
-
 }  // namespace
 
 bool FileExists(const char* path) {

@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -212,5 +213,15 @@ void CORVString::Decrypt() {
 }
 
 bool SameSecretBytes(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+    // The shorter reads as zero bytes beyond its end; the lengths themselves are compared last,
+    // into the same sum.
+    const size_t longer = std::max(a.size(), b.size());
+    unsigned char differs = 0;
+    for (size_t i = 0; i < longer; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        differs |= x ^ y;
+    }
+    differs |= static_cast<unsigned char>(a.size() != b.size());
+    return differs == 0;
 }

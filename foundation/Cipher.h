@@ -31,8 +31,9 @@ std::array<unsigned char, 32> CipherSubkey(const CipherKey& key, std::string_vie
 // exists already, else the system error.
 int CreateCipherKeyFile(const std::string& path);
 
-// Whether two secrets (tokens, keys, signatures) are the same bytes, compared in a time that does
-// not tell where they differ; texts of different lengths differ at once.
+// Whether two secrets (tokens, keys, signatures, passwords) are the same bytes, compared in a
+// time that tells neither where they differ nor the length of the shorter: every byte of the
+// longer is read.
 bool SameSecretBytes(std::string_view a, std::string_view b);
 
 // The enciphered form of text up to its first zero byte, and back ("" for an invalid form).

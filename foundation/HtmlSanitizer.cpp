@@ -21,20 +21,11 @@ bool IsSpace(char c) {
 bool IsAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
-}
 
 bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view prefix) {
     if (pos + prefix.size() > text.size()) return false;
     for (size_t k = 0; k < prefix.size(); ++k)
-        if (Lower(text[pos + k]) != Lower(prefix[k])) return false;
+        if (AsciiLower(text[pos + k]) != AsciiLower(prefix[k])) return false;
     return true;
 }
 
@@ -99,18 +90,18 @@ std::string CheckedUrl(const std::string& decoded, bool imageSource) {
     if (!hasScheme) {
         // Only our own image links may be relative: any other relative source would make the
         // agent's browser call a page of this system with the agent's session.
-        std::string lower = LowerAscii(url);
+        std::string lower = AsciiLower(url);
         if (imageSource &&
             (lower.rfind("download.orv?", 0) == 0 || lower.rfind("/download.orv?", 0) == 0))
             return url;
         return "";
     }
-    std::string scheme = LowerAscii(url.substr(0, colon));
+    std::string scheme = AsciiLower(url.substr(0, colon));
     if (scheme == "http" || scheme == "https") return url;
     if (!imageSource) return scheme == "mailto" ? url : "";
     if (scheme == "cid") return url;
     if (scheme == "data") {
-        std::string lower = LowerAscii(url);
+        std::string lower = AsciiLower(url);
         for (const char* type : {"data:image/png", "data:image/gif", "data:image/jpeg",
                                  "data:image/jpg", "data:image/webp", "data:image/bmp"}) {
             size_t n = std::strlen(type);
@@ -124,7 +115,7 @@ std::string CheckedUrl(const std::string& decoded, bool imageSource) {
 
 // Keeps the declarations of a style attribute that cannot load, run or overlay anything.
 std::string CheckedStyle(const std::string& decoded) {
-    std::string lower = LowerAscii(decoded);
+    std::string lower = AsciiLower(decoded);
     if (lower.find('\\') != std::string::npos || lower.find("/*") != std::string::npos) return "";
     std::string out;
     size_t start = 0;
@@ -169,7 +160,7 @@ constexpr NamedEntity kEntities[] = {
 };
 
 bool IsRemoteUrl(const std::string& checked) {
-    const std::string lower = LowerAscii(checked.substr(0, 8));
+    const std::string lower = AsciiLower(checked.substr(0, 8));
     return lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0;
 }
 
@@ -239,7 +230,7 @@ private:
         }
         size_t p = nameStart;
         while (p < n && !IsSpace(m_in[p]) && m_in[p] != '/' && m_in[p] != '>') ++p;
-        std::string name = LowerAscii(m_in.substr(nameStart, p - nameStart));
+        std::string name = AsciiLower(m_in.substr(nameStart, p - nameStart));
         std::vector<HtmlAttribute> attrs;
         size_t gt = ParseHtmlAttributes(m_in, p, attrs);
         if (gt == std::string_view::npos) return n;  // an unfinished tag ends the body
@@ -395,7 +386,7 @@ size_t ParseHtmlAttributes(std::string_view text, size_t pos, std::vector<HtmlAt
         ++i;
         while (i < n && !IsSpace(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
             ++i;
-        a.name = LowerAscii(text.substr(nameStart, i - nameStart));
+        a.name = AsciiLower(text.substr(nameStart, i - nameStart));
         size_t j = i;
         while (j < n && IsSpace(text[j])) ++j;
         if (j < n && text[j] == '=') {

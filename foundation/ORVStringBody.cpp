@@ -5,16 +5,14 @@
 
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(const std::string& text, size_t pos, const char* prefix) {
     for (size_t k = 0; prefix[k]; ++k)
-        if (pos + k >= text.size() || Lower(text[pos + k]) != Lower(prefix[k])) return false;
+        if (pos + k >= text.size() || AsciiLower(text[pos + k]) != AsciiLower(prefix[k]))
+            return false;
     return true;
 }
 
@@ -61,7 +59,7 @@ size_t RestoreSource(const std::string& t, size_t i, std::string& out, const std
     size_t valueEnd = t.find('"', i);
     if (valueEnd == std::string::npos) valueEnd = t.size();
     for (size_t k = i; k < valueEnd; ++k) {
-        if (Lower(t[k]) == Lower(prefix[0]) && StartsWithNoCase(t, k, prefix.c_str())) {
+        if (AsciiLower(t[k]) == AsciiLower(prefix[0]) && StartsWithNoCase(t, k, prefix.c_str())) {
             out += "cid:";
             return k + prefix.size();
         }

@@ -53,6 +53,17 @@ void CopyUtf8(char* field, size_t size, std::string_view text);
 // Each character in its simple lower case (one character for one, as PostgreSQL's lower() and
 // so its case-insensitive text compare in a UTF-8 database); ill-formed bytes stay as they are.
 std::string Utf8Lower(std::string_view text);
+// The letters A-Z and a-z in the other case, every other byte as it is: for names and keywords
+// that compare without case whatever the locale (SQL words, HTML tags and schemes, configuration
+// keys, page names, media types).
+constexpr char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
 
 // The text without white space (blanks, tabs, line ends, vertical tabs and form feeds) at either
 // end: a stored address or subject as typed, a line of a file.
@@ -60,6 +71,9 @@ std::string TrimmedText(std::string_view text);
 // The text as one line of a log, an error or a mail header: every control character (C0, DEL
 // and C1, line ends above all) becomes one stand; ill-formed bytes stay as they are.
 std::string OneLine(std::string_view text, char stand);
+// Whether the text holds a C0 control character (line ends and tabs included) or DEL: what no
+// file name or mail address may hold.
+bool HasControlCharacter(std::string_view text);
 
 // Wide text holds one character per wchar_t. Bytes that are not UTF-8 become U+FFFD; the strict
 // form answers false instead.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "OrvVersion.h"
+#include "foundation/Utf8.h"
 #include "host/BusyAnswer.h"
 #include "host/WebFiles.h"
 #include "platform/ProtectiveHeaders.h"
@@ -73,7 +74,7 @@ std::string RedirectAnswer(const std::string& location, bool headOnly) {
 
 std::string UpperVariableName(std::string_view header) {
     std::string name = "HTTP_";
-    for (char c : header) name += c == '-' ? '_' : static_cast<char>(std::toupper(c));
+    for (char c : header) name += c == '-' ? '_' : AsciiUpper(c);
     return name;
 }
 

@@ -72,22 +72,13 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = Lower(c);
-    return s;
-}
-
 // Keys compare without regard to case; "/" and repeated or outer backslashes are tolerated.
 std::string NormalizeKey(const std::string& key) {
     std::string out;
     for (char c : key) {
         if (c == '/') c = '\\';
         if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
-        out += Lower(c);
+        out += AsciiLower(c);
     }
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
@@ -129,7 +120,7 @@ std::unique_ptr<Document> Parse(const std::string& text) {
             std::string name;
             std::string rest = TrimmedText(t.substr(eq + 1));
             size_t colon = rest.find(':');
-            std::string type = LowerAscii(TrimmedText(rest.substr(0, colon)));
+            std::string type = AsciiLower(TrimmedText(rest.substr(0, colon)));
             bool ok =
                 colon != std::string::npos && UnescapeText(TrimmedText(t.substr(0, eq)), name);
             if (ok && type == "sz") {
@@ -150,7 +141,7 @@ std::unique_ptr<Document> Parse(const std::string& text) {
             if (ok) {
                 line.kind = Line::Entry;
                 line.keyNorm = currentKey;
-                line.nameNorm = LowerAscii(name);
+                line.nameNorm = AsciiLower(name);
                 doc->entries[currentKey + '\n' + line.nameNorm] = doc->lines.size();
             }
         }
@@ -323,7 +314,7 @@ std::string RunFolder() {
 long ReadValue(const std::string& key, const std::string& name, Value& out) {
     auto doc = Load(FilePath());
     if (!doc) return kMissing;
-    auto it = doc->entries.find(NormalizeKey(key) + '\n' + LowerAscii(name));
+    auto it = doc->entries.find(NormalizeKey(key) + '\n' + AsciiLower(name));
     if (it == doc->entries.end()) return kMissing;
     out = doc->lines[it->second].value;
     return kOk;
@@ -342,7 +333,7 @@ long WriteValue(const std::string& key, const std::string& name, const Value& va
     std::string keyNorm = NormalizeKey(key);
     if (keyNorm.empty()) return kDenied;
     return Modify([&](Document& doc, long&) {
-        std::string id = keyNorm + '\n' + LowerAscii(name);
+        std::string id = keyNorm + '\n' + AsciiLower(name);
         auto it = doc.entries.find(id);
         if (it != doc.entries.end()) {
             doc.lines[it->second].raw = EntryLine(name, value);
@@ -358,7 +349,7 @@ long WriteValue(const std::string& key, const std::string& name, const Value& va
 }
 
 long DeleteValue(const std::string& key, const std::string& name) {
-    std::string id = NormalizeKey(key) + '\n' + LowerAscii(name);
+    std::string id = NormalizeKey(key) + '\n' + AsciiLower(name);
     return Modify([&](Document& doc, long& result) {
         auto it = doc.entries.find(id);
         if (it == doc.entries.end()) {

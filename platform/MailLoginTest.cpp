@@ -9,6 +9,9 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
+
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -26,8 +29,7 @@ size_t CollectReply(char* data, size_t size, size_t count, void* user) {
     std::string& replies = *static_cast<std::string*>(user);
     const size_t bytes = size * count;
     if (replies.size() < 64 * 1024) {
-        for (size_t i = 0; i < bytes; ++i)
-            replies += static_cast<char>(std::toupper(static_cast<unsigned char>(data[i])));
+        replies += AsciiUpper(std::string_view(data, bytes));
     }
     return bytes;
 }

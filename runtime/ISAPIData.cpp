@@ -30,13 +30,9 @@ bool StartsNoCase(const char* text, const char* prefix) {
 bool IsXMLContentType(const char* type) {
     std::string media(type, std::strcspn(type, ";"));
     while (!media.empty() && media.back() == ' ') media.pop_back();
-    for (char& c : media) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    media = AsciiLower(media);
     return media == "text/xml" || media == "application/xml" ||
            (media.size() > 4 && media.compare(media.size() - 4, 4, "+xml") == 0);
-}
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 const char* FindBytes(const char* from, const char* end, const char* what, size_t length) {
@@ -245,7 +241,7 @@ int CISAPIData::GetQuotedParam(const char* from, const char* end, const char* ke
         const char* valueEnd = q;
         while (valueEnd < end && *valueEnd != '"' && !IsLineEnd(*valueEnd)) ++valueEnd;
         out.assign(q, valueEnd);
-        if (upperCase) std::transform(out.begin(), out.end(), out.begin(), Upper);
+        if (upperCase) out = AsciiUpper(out);
         return 0;
     }
     return -1;
@@ -356,7 +352,7 @@ void CISAPIData::ParseXMLForm() {
     for (xmlNode* field = form->children; field; field = field->next) {
         if (field->type != XML_ELEMENT_NODE) continue;
         std::string key = reinterpret_cast<const char*>(field->name);
-        std::transform(key.begin(), key.end(), key.begin(), Upper);
+        key = AsciiUpper(key);
         xmlChar* content = xmlNodeGetContent(field);
         // libxml2 hands over UTF-8, the text of this platform: every character stays as typed.
         std::string value = content ? reinterpret_cast<const char*>(content) : "";
@@ -450,7 +446,7 @@ void CISAPIData::SetLastPage(const char* url) {
 
 const std::string* CISAPIData::FindXML(const char* name, bool optional) const {
     std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), Upper);
+    key = AsciiUpper(key);
     auto it = m_xmlForm.find(key);
     if (it != m_xmlForm.end()) return &it->second;
     if (!optional) {

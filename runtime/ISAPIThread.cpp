@@ -120,7 +120,7 @@ std::optional<std::string> CISAPIThread::ServerVariable(const char* name) const 
     return CISAPIData::ServerVariable(ecb, name);
 }
 
-bool CISAPIThread::LookupServerParameter(int, std::string&) {
+bool CISAPIThread::LookupServerParameter(ServerParameterID, std::string&) {
     return false;
 }
 
@@ -243,7 +243,7 @@ void CISAPIThread::SetSessionCookie() {
     headerText += line;
     std::string type;
     GetClientType(type);
-    auto versionCookie = [&](const char* name, int parameter) {
+    auto versionCookie = [&](const char* name, ServerParameterID parameter) {
         std::string value;
         if (!LookupServerParameter(parameter, value)) value.clear();
         std::snprintf(line, sizeof(line),
@@ -251,8 +251,9 @@ void CISAPIThread::SetSessionCookie() {
                       HeaderValue(value.c_str()).c_str());
         headerText += line;
     };
-    if (Contains(type, "3CXPlugIn")) versionCookie("RequiredPlugInVersion=", 87);
-    if (Contains(type, "TidewellClient")) versionCookie("RequiredClientVersion=", 88);
+    if (Contains(type, "3CXPlugIn")) versionCookie("RequiredPlugInVersion=", SP_PLUGIN_VERSION);
+    if (Contains(type, "TidewellClient"))
+        versionCookie("RequiredClientVersion=", SP_CLIENT_VERSION);
 }
 
 void CISAPIThread::Redirect(const char* url) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/ServerParameterIds.h"
 #include "foundation/ORVString.h"
 #include "runtime/Thread.h"
 
@@ -85,7 +86,7 @@ public:
 
 protected:
     // Server parameters for the version cookies; the worker answers from the reference cache.
-    virtual bool LookupServerParameter(int id, std::string& out);
+    virtual bool LookupServerParameter(ServerParameterID id, std::string& out);
 
 private:
     int SendFileSync(const char* path, const std::string& name, const std::string& type);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "runtime/ISAPIData.h"
 
 void PageEntry_t::Set(const char* newTitle, const char* newPath, PageFactory newFactory,
@@ -111,9 +112,7 @@ void CPageMap::Insert(const char* key, const PageEntry_t& row,
 }
 
 std::string CPageMap::KeyOf(const std::string& pageName) {
-    std::string key(SpelledKey(pageName).substr(0, kMaxKey));
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
+    return AsciiUpper(SpelledKey(pageName).substr(0, kMaxKey));
 }
 
 bool CPageMap::Find(const std::string& pageName, PageEntry_t& out) const {

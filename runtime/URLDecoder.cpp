@@ -18,15 +18,8 @@
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
 #include "foundation/TextLimit.h"
+#include "foundation/Utf8.h"
 #include "runtime/URLDecoder.sql.h"
-
-namespace {
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 // The numbered text when the catalogue has it, else a built-in text of the same meaning.
 CORVString MissingParameterText(unsigned messageId, const char* name) {
@@ -59,7 +52,7 @@ CURLDecoder::~CURLDecoder() {
 
 std::string CURLDecoder::Key(const char* name) {
     std::string key;
-    for (const char* p = name; *p && key.size() < kMaxNameLength; ++p) key += Upper(*p);
+    for (const char* p = name; *p && key.size() < kMaxNameLength; ++p) key += AsciiUpper(*p);
     return key;
 }
 
@@ -118,7 +111,7 @@ void CURLDecoder::BeginScan(const char* text, int length) {
 
 int CURLDecoder::NextParam(FieldRef_t& out) {
     auto addNameChar = [this](char c) {
-        if (m_nameWrite < m_nameEnd) *m_nameWrite++ = Upper(c);
+        if (m_nameWrite < m_nameEnd) *m_nameWrite++ = AsciiUpper(c);
     };
     while (m_cursor < m_scanEnd) {
         const char c = *m_cursor;

@@ -10,8 +10,10 @@ outside domain/, a hand read of a fixed-name form field, a form field's places p
 in code, an include of pages/ from runtime/, a field limit the browser counts in UTF-16 units
 (maxlength), a page script that asks the agent a question itself, a text a stylesheet writes
 unescaped, a server parameter or a view type named by a bare number, a page that compares
-its own key instead of reading its row's variant, and a worker that decides by a page's name
-what the page's row says.
+its own key instead of reading its row's variant, a worker that decides by a page's name what
+the page's row says, a virus-scan state, an access level or an object type named by a bare number,
+and a second way to fold letter case, to look for control characters, to remove an access object,
+to compare secrets, to declare a contact's row or to take a server parameter's id.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -282,6 +284,101 @@ RULES = [
         "folders": ["pages"],
         "except": ["pages/framework/ActionMap.h"],
         "still": ["pages/tickets/ChangeTicket.cpp"],
+    },
+    {
+        # What a virus scan found is a ScanState (domain/Attachment.h) wherever it is kept,
+        # compared or stored; the number is the row's alone (ScanStateOf, StoredScanState).
+        # Caught: a number compared with or put into a row's scan state, or given to a store of
+        # one. archive/ lies below the domain and keeps its own "not scanned" for archived rows.
+        "what": "names a virus-scan state by a bare number",
+        "pattern": re.compile(
+            r"\bVirusScanStateID\s*(?:[!=]=|=)\s*\d"
+            r"|\b(?:StoreScanState|StoreFileMove)\s*\([^;{}]*,\s*\d+\s*[,)]"
+            r"|\bScanStateOf\s*\(\s*\d"),
+        "folders": ["backup", "domain", "extension", "pages", "runtime"],
+        "except": [],
+        "still": [],
+    },
+    {
+        # Access levels and object types have names (domain/Access.h). Caught: a number as the
+        # level a check requires or a level is compared with, as the object type of a check, and
+        # an object type named outside domain/Access.h.
+        "what": "names an access level or an object type by a bare number",
+        "pattern": re.compile(
+            r"\b(?:RequireAccess|ThrowAccessDenied|Require|Refuse|RequireOwnerAccess)\s*\([^;]*,\s*\d+\s*\)"
+            r"|\bCheckAccess\s*\(\s*\d"
+            r"|\b(?:GetAccessLevel|Level)\s*\([^;()]*(?:\([^()]*\))?[^;()]*\)\s*(?:[<>]=?|[!=]=)\s*\d"
+            r"|\b(?:RequireAccess|GetAccessLevel|ThrowAccessDenied)\s*\(\s*\d"
+            r"|\bLevel\s*\([^;,()]*(?:\([^()]*\))?,[^;,]*,\s*\d+\s*,"
+            r"|\bconstexpr\s+int\s+kObject\w*\s*=\s*\d"),
+        "folders": PRODUCT,
+        "except": [],
+        "still": ["extension/JobProcessing.cpp"],
+    },
+    {
+        # Case is folded by foundation/Utf8.h: AsciiLower and AsciiUpper for names and keywords,
+        # the same in every locale, Utf8Lower for text.
+        "what": "folds letter case itself instead of through foundation/Utf8.h",
+        "pattern": re.compile(r"\b(?:std::)?to(?:lower|upper)\s*\(|-\s*'[Aa]'\s*\+\s*'[aA]'"),
+        "folders": PRODUCT,
+        "except": ["foundation/Utf8.h"],
+        "still": [],
+    },
+    {
+        "what": "defines its own HasControlCharacter instead of foundation/Utf8.h's",
+        "pattern": re.compile(r"\bbool\s+HasControlCharacter\s*\("),
+        "folders": PRODUCT,
+        "except": ["foundation/Utf8.h", "foundation/Utf8.cpp"],
+        "still": [],
+    },
+    {
+        # An item's access object goes with its rights rows through RemoveAccessObject
+        # (domain/Access.h).
+        "what": "removes an access object itself instead of through RemoveAccessObject",
+        "pattern": re.compile(r"\bDELETE\s+FROM\s+Objects\b"),
+        "folders": ["domain", "extension", "pages", "runtime"],
+        "files": re.compile(r"\.(cpp|h|sql)$"),
+        "except": ["domain/AccessLevels.sql"],
+        "still": [],
+    },
+    {
+        # A contact with its name and default address is a ContactAddressRow
+        # (pages/framework/ContactAddressRow.h); a row that holds something else says what.
+        "what": "declares a ContactRow instead of using ContactAddressRow or a name that says what it holds",
+        "pattern": re.compile(r"^-- row ContactRow\(|\bstruct\s+ContactRow\b", re.M),
+        "folders": ["domain", "pages"],
+        "files": re.compile(r"\.(cpp|h|sql)$"),
+        "except": [],
+        "still": ["pages/tickets/NewTicket.sql"],
+    },
+    {
+        # A server parameter's id is a ServerParameterID, so that no number compiles where a
+        # name is meant.
+        "what": "takes a server parameter id as an int instead of ServerParameterID",
+        "pattern": re.compile(r"\b\w*ServerParameter\w*\s*\([^;(){}]*\bint\s+(?:id|\w*Id)\b"),
+        "folders": PRODUCT,
+        "except": [],
+        "still": [],
+    },
+    {
+        # Ticket states have names (domain/Ticket.h: kTicketOpen to kTicketWaiting); 0 stands for
+        # none or any. Caught: a ticket state compared with a number other than 0 (SQL text
+        # aside).
+        "what": "names a ticket state by a bare number",
+        "pattern": re.compile(
+            r"(?:\b(?:stateID|ticketState\w*)|(?:\.|->)TicketStateID)\s*(?:[!=]=|[<>]=?)\s*[1-9]"),
+        "folders": PRODUCT,
+        "except": [],
+        "still": ["pages/tickets/SearchConditions.cpp", "pages/tickets/SearchConditions.h"],
+    },
+    {
+        # Secrets are compared by SameSecretBytes (foundation/Cipher.h), in a time that tells
+        # neither where they differ nor their lengths.
+        "what": "compares secrets itself instead of through SameSecretBytes",
+        "pattern": re.compile(r"\bsodium_memcmp\s*\(|\bcrypto_verify_\w+\s*\("),
+        "folders": PRODUCT,
+        "except": ["foundation/Cipher.cpp"],
+        "still": ["extension/LoginAuth.cpp"],
     },
 ]
 

@@ -19,6 +19,7 @@
 #include "db/Statement.h"
 #include "db/records/Schema.h"
 #include "db/rows/Rows.h"
+#include "foundation/Utf8.h"
 #include "setup/DemoData.sql.h"
 
 namespace {
@@ -136,8 +137,7 @@ std::vector<Box> DemoBoxes(CODBCQuery& q) {
         TicketBoxesRow box;
         box.Name = name;
         box.Description = std::string(name) + " requests";
-        box.DefaultEmailAddress = std::string(name) + "@example.com";
-        for (char& c : box.DefaultEmailAddress) c = static_cast<char>(std::tolower(c));
+        box.DefaultEmailAddress = AsciiLower(std::string(name) + "@example.com");
         box.DefaultEmailAddressName = std::string(name) + " Team";
         box.ObjectID = objectId;
         const int boxId = TicketBoxesRow::Insert(db, box);
@@ -198,8 +198,7 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
         std::string m = names(n, 1);
         std::replace(m.begin(), m.end(), ' ', '.');
         m += std::to_string(n) + "@example.org";
-        for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return m;
+        return AsciiLower(m);
     };
 
     {
@@ -232,9 +231,7 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
             const std::string subject =
                 inRussian ? kTopicsRu[rng.Below(6)] : kTopics[rng.Below(10)];
             const std::string from = contactMail(contact);
-            std::string to = box.name;
-            for (char& c : to) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            to += "@example.com";
+            const std::string to = AsciiLower(box.name) + "@example.com";
             const int inbound = firstInbound + done;
 
             ticketRows.Add({I(ticket), I(state), I(box.id), I(owner), S(subject),

@@ -266,7 +266,7 @@ void EnsureServerId(CODBCConn& db) {
 void CheckKeyFile(CODBCQuery& q) {
     const CipherKey key = ReadCipherKey();
     const std::string recorded =
-        kParameter.One(*q.GetConnection(), kKeyFingerprintParameter).value_or("");
+        kParameter.One(*q.GetConnection(), SP_KEY_FINGERPRINT).value_or("");
     const bool found = !recorded.empty();
     if (found && CipherKeyFingerprint(key) != recorded)
         throw std::runtime_error(

@@ -14,15 +14,9 @@
 #include "db/OdbcHandle.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/records/SchemaData.h"
+#include "foundation/Utf8.h"
 
 namespace {
-
-std::string Lower(const char* s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 void Run(CODBCQuery& q, const std::string& sql) {
     q.Initialize(1, 0);
@@ -55,7 +49,8 @@ std::set<int> ExistingIds(CODBCQuery& q, const char* table, const char* key) {
 
 // The identity of a PostgreSQL table must move past ids inserted explicitly, and never back.
 void RaisePgSequence(CODBCQuery& q, const char* table, const char* key, int atLeast) {
-    std::string seq = "pg_get_serial_sequence('" + Lower(table) + "','" + Lower(key) + "')";
+    std::string seq =
+        "pg_get_serial_sequence('" + AsciiLower(table) + "','" + AsciiLower(key) + "')";
     Run(q, "SELECT setval(" + seq + ", GREATEST(" + std::to_string(atLeast) +
                ", (SELECT COALESCE(MAX(" + key + "),0) FROM " + table +
                "), COALESCE(pg_sequence_last_value(CAST(" + seq + " AS regclass)),0)))");

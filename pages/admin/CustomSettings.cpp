@@ -34,7 +34,7 @@ enum class Rule {
 };
 
 struct Setting {
-    int id;
+    ServerParameterID id;
     const char* field;
     Rule rule;
     const char* label = nullptr;  // of a typed text
@@ -205,7 +205,7 @@ void CCustomSettings::SaveSettings() {
                                      week[day].values[i], false);
 
     CDbTransaction transaction(Db());
-    for (int id : kSaveOrder) {
+    for (ServerParameterID id : kSaveOrder) {
         auto it = std::find_if(values.begin(), values.end(),
                                [id](const auto& v) { return v.first == id; });
         UpdateServerParameter(Db(), id, it->second);

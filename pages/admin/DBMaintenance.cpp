@@ -178,7 +178,7 @@ void CDBMaintenance::BackupsPage(PageEntry_t&) {
 
 void CDBMaintenance::LoadOptions() {
     InvalidateServerParameters(true);
-    auto text = [this](int id) {
+    auto text = [this](ServerParameterID id) {
         std::string value;
         GetServerParameter(id, value, "");
         return value;

@@ -48,10 +48,14 @@ const ObjectKind kObjectKinds[] = {
     {kObjectTicketBox, &CReportSysConfig::m_TicketBoxID},
     {kObjectTicketCategory, &CReportSysConfig::m_TicketCategoryID},
     {kObjectContacts, nullptr},
-    {8, nullptr},  // scheduled reports
-    {7, nullptr},  // standard reports
+    {kObjectScheduledReports, nullptr},
+    {kObjectStandardReports, nullptr},
     {kObjectStdResponses, nullptr},
 };
+
+// Server parameter ids that no installation's rows fill, as ranges.
+const std::initializer_list<std::pair<int, int>> kUnseededParameterIds = {
+    {14, 19}, {22, 22}, {30, 31}, {60, 65}, {76, 77}};
 
 bool InList(int id, std::initializer_list<std::pair<int, int>> ranges) {
     return std::any_of(ranges.begin(), ranges.end(),
@@ -143,15 +147,12 @@ void CReportSysConfig::ShowEffectiveRights() {
 }
 
 bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::string& shown) {
-    // Rows the report leaves out; the plain numbers are ids no installation fills.
-    if (InList(id, {{SP_VIRUS_ACTION, SP_VIRUS_SCAN_ENABLED},
-                    {14, 19},
-                    {22, 22},
+    // Rows the report leaves out: unseeded ids and the settings it does not show.
+    if (InList(id, kUnseededParameterIds) ||
+        InList(id, {{SP_VIRUS_ACTION, SP_VIRUS_SCAN_ENABLED},
                     {SP_XLR_ENABLED, SP_XLR_CONNECTION},
-                    {30, 31},
                     {SP_UNSCANNABLE_ACTION, SP_SUSPICIOUS_ACTION},
-                    {SP_ENABLE_AGENT_AUTH, 65},
-                    {76, 77},
+                    {SP_ENABLE_AGENT_AUTH, SP_ENABLE_TICKET_MESSAGE_DELETE},
                     {SP_ENABLE_TICKET_MESSAGE_REVOKE, SP_PLUGIN_VERSION}}))
         return false;
     if (InList(id, {{SP_DAILY_MAINTENANCE, SP_PURGE_OPTIONS},
@@ -265,14 +266,12 @@ std::string CReportSysConfig::MaskConnectionString(const std::string& text) {
         const size_t eq = text.find('=', pos);
         size_t semi = text.find(';', pos);
         if (eq != std::string::npos && (semi == std::string::npos || eq < semi)) {
-            std::string key = text.substr(pos, eq - pos);
+            const std::string key = AsciiLower(text.substr(pos, eq - pos));
             size_t valueEnd = semi;
             if (eq + 1 < text.size() && text[eq + 1] == '{') {
                 const size_t close = text.find('}', eq + 1);
                 valueEnd = close == std::string::npos ? std::string::npos : text.find(';', close);
             }
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](unsigned char c) { return std::tolower(c); });
             const bool secret =
                 key.find("pwd") != std::string::npos || key.find("pass") != std::string::npos;
             out += text.substr(pos, eq + 1 - pos);

@@ -49,7 +49,7 @@ const TaskInfo kTasks[] = {
 struct FolderInfo {
     const char* field;
     const char* label;
-    int parameter;
+    ServerParameterID parameter;
     const char* key;
     const char* value;
 };
@@ -173,7 +173,7 @@ void CServers::ReadForm() {
     const struct {
         const char* field;
         const TextLimit& limit;
-        int parameter;
+        ServerParameterID parameter;
         std::string& target;
     } own[] = {
         {"SpoolFolder", kSpoolFolderLimit, SP_DEFAULT_SPOOL_FOLDER, m_spoolFolder},

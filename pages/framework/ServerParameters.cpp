@@ -98,31 +98,32 @@ const std::string& Checked(const std::string& value) {
 
 }  // namespace
 
-const ServerParameterInfo_t* FindServerParameterInfo(int id) {
+const ServerParameterInfo_t* FindServerParameterInfo(ServerParameterID id) {
     auto it = std::find_if(std::begin(kCatalogue), std::end(kCatalogue),
                            [id](const ServerParameterInfo_t& p) { return p.id == id; });
     return it == std::end(kCatalogue) ? nullptr : it;
 }
 
-bool FindServerParameter(CListCache& cache, int id, std::string& out) {
+bool FindServerParameter(CListCache& cache, ServerParameterID id, std::string& out) {
     ServerParametersRow row;
     if (!cache.m_ServerParameters.Find(id, row)) return false;
     out = row.DataValue;
     return true;
 }
 
-void GetServerParameter(CListCache& cache, int id, std::string& out, const char* def) {
+void GetServerParameter(CListCache& cache, ServerParameterID id, std::string& out,
+                        const char* def) {
     if (!FindServerParameter(cache, id, out)) out = def ? def : "";
 }
 
-std::string GetServerParameter(CListCache& cache, int id) {
+std::string GetServerParameter(CListCache& cache, ServerParameterID id) {
     const ServerParameterInfo_t* info = FindServerParameterInfo(id);
     std::string value;
     GetServerParameter(cache, id, value, info && info->missing ? info->missing : "");
     return value;
 }
 
-bool QueryServerParameter(CODBCConn& db, int id, std::string& out) {
+bool QueryServerParameter(CODBCConn& db, ServerParameterID id, std::string& out) {
     const std::optional<std::string> value = kValue.One(db, id);
     if (!value) return false;
     out = *value;
@@ -133,12 +134,13 @@ TextLimit ServerParameterLimit(const char* label) {
     return AtMost(kValueLimit.characters, label, kValueLimit.column);
 }
 
-void SetServerParameter(CODBCConn& db, CListCache& cache, int id, const std::string& value) {
+void SetServerParameter(CODBCConn& db, CListCache& cache, ServerParameterID id,
+                        const std::string& value) {
     kSetValue.Run(db, Checked(value), id);
     cache.MarkStale(cache.m_ServerParameters);
 }
 
-void UpdateServerParameter(CODBCConn& db, int id, const std::string& value) {
+void UpdateServerParameter(CODBCConn& db, ServerParameterID id, const std::string& value) {
     kSetValue.Run(db, Checked(value), id);
 }
 

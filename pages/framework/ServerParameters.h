@@ -13,7 +13,7 @@ class CODBCConn;
 
 // One id of the catalogue.
 struct ServerParameterInfo_t {
-    int id;
+    ServerParameterID id;
     const char* name;  // element and form name in the pages
     // What a reader takes when the row is missing; null where a missing row has a rule of its
     // own (SP_VIRUS_SCAN_ENABLED: scanning stays on, SP_FORCE_HTTPS: no HTTPS check,
@@ -24,19 +24,19 @@ struct ServerParameterInfo_t {
 };
 
 // The catalogue entry of id, or null for an id this system does not use.
-const ServerParameterInfo_t* FindServerParameterInfo(int id);
+const ServerParameterInfo_t* FindServerParameterInfo(ServerParameterID id);
 
 // Reads through the cache. True and out := the value when the id is cached (an empty value
 // counts as present); false leaves out as it was.
-bool FindServerParameter(CListCache& cache, int id, std::string& out);
+bool FindServerParameter(CListCache& cache, ServerParameterID id, std::string& out);
 // out := the cached value, or def when the id is not cached.
-void GetServerParameter(CListCache& cache, int id, std::string& out, const char* def);
+void GetServerParameter(CListCache& cache, ServerParameterID id, std::string& out, const char* def);
 // The cached value, or the catalogue's value for a missing row ("" when it has none).
-std::string GetServerParameter(CListCache& cache, int id);
+std::string GetServerParameter(CListCache& cache, ServerParameterID id);
 
 // Reads the table itself, bypassing the cache (settings pages, values another process
 // changes). False when there is no row; out is then left as it was.
-bool QueryServerParameter(CODBCConn& db, int id, std::string& out);
+bool QueryServerParameter(CODBCConn& db, ServerParameterID id, std::string& out);
 
 // The limit of a value typed into the field of that label: the column's width.
 TextLimit ServerParameterLimit(const char* label);
@@ -45,10 +45,11 @@ TextLimit ServerParameterLimit(const char* label);
 // job. A value longer than the column is refused (kErrTooLong) rather than cut: pages read typed
 // values with ServerParameterLimit, which names their field. A missing row changes nothing and
 // reports nothing; database errors throw ODBCError_t.
-void SetServerParameter(CODBCConn& db, CListCache& cache, int id, const std::string& value);
+void SetServerParameter(CODBCConn& db, CListCache& cache, ServerParameterID id,
+                        const std::string& value);
 // The direct save of the settings pages, held to the column alike; the cache is not marked (the
 // page asks for the immediate reload itself).
-void UpdateServerParameter(CODBCConn& db, int id, const std::string& value);
+void UpdateServerParameter(CODBCConn& db, ServerParameterID id, const std::string& value);
 
 // Rules of single parameters.
 // Scanning runs unless SP_VIRUS_SCAN_ENABLED is exactly "0" (a missing row included).

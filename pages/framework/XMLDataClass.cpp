@@ -66,7 +66,7 @@ public:
     bool GroupName(int groupId, std::string& out) override {
         return m_page.GetGroupName(groupId, out);
     }
-    std::string ServerParameter(int id, const char* defaultValue) override {
+    std::string ServerParameter(ServerParameterID id, const char* defaultValue) override {
         std::string value;
         m_page.GetServerParameter(id, value, defaultValue);
         return value;
@@ -150,7 +150,7 @@ unsigned char CXMLDataClass::GetAccessLevel(int objectTypeId, int actualId) {
 }
 
 unsigned char CXMLDataClass::RequireAccess(int objectTypeId, int actualId,
-                                           unsigned char requiredLevel) {
+                                           AccessLevel requiredLevel) {
     return Actor().Require(objectTypeId, actualId, requiredLevel);
 }
 
@@ -215,7 +215,8 @@ int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
     return std::clamp(form.lines, 1, kMaxSearchLines);
 }
 
-void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* defaultValue) {
+void CXMLDataClass::GetServerParameter(ServerParameterID id, std::string& out,
+                                       const char* defaultValue) {
     ServerParametersRow row;
     if (m_request->m_cache->m_ServerParameters.Find(id, row))
         out = row.DataValue;
@@ -223,7 +224,7 @@ void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* def
         out = defaultValue ? defaultValue : "";
 }
 
-void CXMLDataClass::SetServerParameter(int id, std::string value) {
+void CXMLDataClass::SetServerParameter(ServerParameterID id, std::string value) {
     ::SetServerParameter(Db(), *m_request->m_cache, id, value);
 }
 

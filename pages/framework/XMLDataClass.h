@@ -6,9 +6,14 @@
 
 #include <sqltypes.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "domain/Access.h"
+#include "domain/ServerParameterIds.h"
+
+enum class ScanState : int32_t;
 struct PageEntry_t;
 struct TicketReader;
 struct AttachmentsRow;
@@ -40,7 +45,7 @@ public:
     // look-up.
     unsigned char GetAccessLevel(int objectTypeId, int actualId);
     // The agent's level; throws kErrAccessDenied when it is below the required one.
-    unsigned char RequireAccess(int objectTypeId, int actualId, unsigned char requiredLevel);
+    unsigned char RequireAccess(int objectTypeId, int actualId, AccessLevel requiredLevel);
     // An agent's personal views (his tickets, folders, outbox, sent items, drafts): his own, an
     // administrator's and those of agents given change rights on him, since every agent views
     // every other by default. The agent's level on agentId; throws kErrAccessDenied.
@@ -59,10 +64,10 @@ public:
     int ReadMaxLines(bool optional, int fallback);
 
     // Server parameters: the cached value, or the default when the id is not cached.
-    void GetServerParameter(int id, std::string& out, const char* defaultValue);
+    void GetServerParameter(ServerParameterID id, std::string& out, const char* defaultValue);
     // Stores the value (first 256 bytes) and marks the cached parameters stale: the change is
     // seen from the next request on.
-    void SetServerParameter(int id, std::string value);
+    void SetServerParameter(ServerParameterID id, std::string value);
     bool ListTicketPriorities();
     const char* GetAgentUserName();
 
@@ -155,8 +160,9 @@ public:
     void RaiseApprovalRequestAlert(int alertId, const char* text);
     void RaiseMessageApprovedAlert(int alertId, const char* text);
     void RaiseMessageReturnedAlert(int alertId, const char* text);
-    // Virus-scan state 1-8 of the file; throws kErrVirusScan when the scanner fails.
-    int ScanFile(const char* path, std::string& virusName);
+    // What a scan of the file found (not scanned while scanning is off); throws kErrVirusScan
+    // when the scanner fails.
+    ScanState ScanFile(const char* path, std::string& virusName);
     // 0 clean or off, 1036 repaired, 1029 infected, 1039 suspicious, 1040 not scanned.
     int ScanMessageBody(const char* body, CORVString* virusName, std::string* cleanedBody);
     // Scans the attachment's file and saves a changed state; with reject set an infected file

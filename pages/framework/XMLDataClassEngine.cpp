@@ -70,10 +70,10 @@ void CXMLDataClass::RaiseMessageReturnedAlert(int alertId, const char* text) {
     RaiseAlert(17, alertId, text);
 }
 
-int CXMLDataClass::ScanFile(const char* path, std::string& virusName) {
+ScanState CXMLDataClass::ScanFile(const char* path, std::string& virusName) {
     std::string switchValue;
     GetServerParameter(SP_VIRUS_SCAN_ENABLED, switchValue, "");
-    if (switchValue == "0") return 1;
+    if (switchValue == "0") return ScanState::NotScanned;
 
     CRoutingEngine* engine = &m_request->m_engine;
     LogText(engine, 0x130a0407, "Attempting to virus scan file %s", path);
@@ -87,35 +87,35 @@ int CXMLDataClass::ScanFile(const char* path, std::string& virusName) {
     switch (result) {
         case kScanClean:
             LogText(engine, 0x130a0407, "No virus found in file %s", path);
-            return 2;
+            return ScanState::Clean;
         case kScanRepaired:
             LogText(engine, 0x130a0407, "Virus %s found in file %s and repaired. Agent=%s", virus,
                     path, agent);
-            return 5;
+            return ScanState::Repaired;
         case kScanDeleted:
             LogText(engine, 0x230a0407,
                     "Virus %s found in file %s which has been deleted. Agent=%s", virus, path,
                     agent);
-            return 3;
+            return ScanState::Deleted;
         case kScanQuarantined:
             LogText(engine, 0x230a0407,
                     "Virus %s found in file %s which has been quarantined to %s Agent=%s", virus,
                     path, quarantinePath.c_str(), agent);
-            return 4;
+            return ScanState::Quarantined;
         case kScanInfected:
             LogText(engine, 0x230a0407, "Virus %s found in file %s. Agent=%s", virus, path, agent);
-            return 6;
+            return ScanState::Infected;
         case kScanSuspicious:
             LogText(engine, 0x230a040d, "File %s is suspicious. Agent=%s", path, agent);
-            return 8;
+            return ScanState::Suspicious;
         case kScanNotScanned:
             LogText(engine, 0x230a040e, "File %s could not be scanned. Agent=%s", path, agent);
-            return 7;
+            return ScanState::Unscannable;
         case kScanUndeletable:
             LogText(engine, 0x330a0407,
                     "Infected file (%s) containing virus %s could not be deleted. Agent=%s", path,
                     virus, agent);
-            return 6;
+            return ScanState::Infected;
         default:
             break;
     }
@@ -169,7 +169,8 @@ int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
 }
 
 void CXMLDataClass::ScanAttachment(const AttachmentsRow& attachment, int reject) {
-    if (attachment.VirusScanStateID == 9 || attachment.VirusScanStateID == 5) return;
+    const ScanState stored = ScanStateOf(attachment.VirusScanStateID);
+    if (stored == ScanState::NotRequired || stored == ScanState::Repaired) return;
     std::string path;
     if (attachment.IsInbound)
         GetInboundAttachFilePath(attachment.AttachmentLocation.c_str(), &path);
@@ -177,10 +178,9 @@ void CXMLDataClass::ScanAttachment(const AttachmentsRow& attachment, int reject)
         GetOutboundAttachFilePath(attachment.AttachmentLocation.c_str(), &path);
 
     std::string virusName;
-    const int state = ScanFile(path.c_str(), virusName);
-    if (state != attachment.VirusScanStateID)
-        domain::StoreScanState(Db(), attachment.AttachmentID, state, virusName);
-    if (reject != 0 && (state == 3 || state == 4 || state == 6)) {
+    const ScanState state = ScanFile(path.c_str(), virusName);
+    if (state != stored) domain::StoreScanState(Db(), attachment.AttachmentID, state, virusName);
+    if (reject != 0 && VirusFound(state)) {
         CORVString message;
         // Named as the agent knows it, never by its place on the server.
         message.FormatResource(256, attachment.FileName.c_str(), virusName.c_str());

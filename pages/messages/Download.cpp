@@ -107,23 +107,20 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     entry.title =
         row.MediaType.empty() ? "application/octet-stream" : row.MediaType + "/" + row.MediaSubType;
 
-    const int state = row.VirusScanStateID;
-    if (state == kScanStateDeleted || state == kScanStateQuarantined || state == kScanStateInfected)
-        RefuseInfected(row.FileName, row.VirusName);
+    const ScanState state = ScanStateOf(row.VirusScanStateID);
+    if (VirusFound(state)) RefuseInfected(row.FileName, row.VirusName);
     if (!inside || !CanOpen(path))
         Fail(kErrNoAttachment, "Error - Unable to find attachment " + row.FileName + "\n");
-    if (state != kScanStateNotScanned) return;
+    if (state != ScanState::NotScanned) return;
     if (!noteFolder) {
         ScanAttachment(row, 1);
         return;
     }
     // The shared scan looks in the message folders; a note file is scanned where it lies.
     std::string virusName;
-    const int scanned = ScanFile(path.c_str(), virusName);
+    const ScanState scanned = ScanFile(path.c_str(), virusName);
     if (scanned != state) domain::StoreScanState(Db(), attachmentId, scanned, virusName);
-    if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
-        scanned == kScanStateInfected)
-        RefuseInfected(row.FileName, virusName);
+    if (VirusFound(scanned)) RefuseInfected(row.FileName, virusName);
 }
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {

@@ -24,15 +24,6 @@
 
 namespace {
 
-// The end of a "Message" element: its body, its attachments when shown, the latest answer.
-void WriteBody(CXMLDocument& doc, const std::string& body,
-               const std::vector<domain::CAttachment>& attachments, bool withAttachments,
-               const std::optional<TIMESTAMP_STRUCT>& repliedTo) {
-    CXMLChild(doc, "messagebody").Text(body, true);
-    if (withAttachments) AddAttachmentElements(doc, attachments);
-    if (repliedTo) doc.AddElement("RepliedTo", DateAndTimeText(repliedTo), false, true);
-}
-
 // An HTML mail body through the allow-list sanitiser as its page shows it. In a composer its
 // remote images are held until the writer asks for them (and go out with the message); in a view
 // they are hidden unless the agent asked for them on this message (URL parameter "ShowImages", a
@@ -57,6 +48,27 @@ void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId
         hidden = body.StripUnsafeHtmlHidingRemoteImages();
     if (held > 0) doc.SetAttribute(element, "RemoteImagesHeld", held);
     if (hidden > 0) doc.SetAttribute(element, "RemoteImagesHidden", hidden);
+}
+
+// The end of the "Message" element el: its body, its attachments when shown, the latest answer.
+// The inline images point at the download page (as an inbound message's: inboundLinks) before an
+// HTML body, inbound or outbound, passes the sanitiser and is kept from editing itself.
+template <class Message>
+void WriteBody(CXMLDocument& doc, int el, const CISAPIData& request, const Message& message,
+               int messageId, bool inboundLinks, int archiveId, bool forComposer) {
+    const auto& row = message.Row();
+    const bool html = IsHtmlMessage(row.MediaSubType);
+    CORVString body(row.Body);
+    body.FormatBodyForDisplay(html, messageId, inboundLinks, archiveId, forComposer);
+    if (html) {
+        SanitizeMailBody(body, request, messageId, forComposer, doc, el);
+        body.DisableContentEditable();
+        body.DisarmConditionalComments();
+    }
+    CXMLChild(doc, "messagebody").Text(body.str(), true);
+    if (row.IsDeleted != 1 && archiveId == 0) AddAttachmentElements(doc, message.Attachments());
+    if (message.RepliedTo())
+        doc.AddElement("RepliedTo", DateAndTimeText(message.RepliedTo()), false, true);
 }
 
 }  // namespace
@@ -95,17 +107,9 @@ int AddInboundMessageElement(CXMLDocument& doc, const CISAPIData& request,
     doc.AddElement("cc", row.EmailCc, false, true);
     doc.AddElement("Subject", row.Subject, false, true);
 
-    // The inline images point at the download page before the sanitiser sees the body.
     const long long begin = TickCount();
-    CORVString body(row.Body);
-    body.FormatBodyForDisplay(html, row.InboundMessageID, !forComposer, archiveId, forComposer);
-    if (html) {
-        SanitizeMailBody(body, request, row.InboundMessageID, forComposer, doc, el);
-        body.DisableContentEditable();
-        body.DisarmConditionalComments();
-    }
-    WriteBody(doc, body.str(), message.Attachments(), row.IsDeleted != 1 && archiveId == 0,
-              message.RepliedTo());
+    WriteBody(doc, el, request, message, row.InboundMessageID, !forComposer, archiveId,
+              forComposer);
     LogTiming("AddInboundMessageElement - Generate Body XML", begin);
     return el;
 }
@@ -150,11 +154,7 @@ int AddOutboundMessageElement(CXMLDataClass& page, CXMLDocument& doc, const CISA
 
     // Outbound bodies quote inbound mail, so their HTML passes the same sanitiser; remote images
     // they quote wait for the reader or writer as the mail's do.
-    CORVString body(row.Body);
-    body.FormatBodyForDisplay(html, row.OutboundMessageID, false, archiveId, forComposer);
-    if (html) SanitizeMailBody(body, request, row.OutboundMessageID, forComposer, doc, el);
-    WriteBody(doc, body.str(), message.Attachments(), row.IsDeleted != 1 && archiveId == 0,
-              message.RepliedTo());
+    WriteBody(doc, el, request, message, row.OutboundMessageID, false, archiveId, forComposer);
     return el;
 }
 

@@ -128,12 +128,11 @@ void CUploadFrame::AddAttachment() {
         file.AttachmentLocation = path.substr(path.find_last_of('/') + 1);
     const std::string& location = file.AttachmentLocation;
 
-    int state = 0;
+    ScanState state = ScanState::NotScanned;
     try {
         std::string virusName;
         state = ScanFile(path.c_str(), virusName);
-        if (state == kScanStateDeleted || state == kScanStateQuarantined ||
-            state == kScanStateInfected) {
+        if (VirusFound(state)) {
             CORVString message;
             message.FormatResource(256, fileName.c_str(), virusName.c_str());
             ORV_THROW(kErrVirusFound, message, 0, "");
@@ -145,7 +144,7 @@ void CUploadFrame::AddAttachment() {
         file.ContentID = ContentID();
         file.ContentDisposition = Disposition();
         file.FileSize = size;
-        file.VirusScanStateID = state;
+        file.VirusScanStateID = StoredScanState(state);
 
         InsertOwnedAttachment(Db(), file, Owner());
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
@@ -153,7 +152,8 @@ void CUploadFrame::AddAttachment() {
         // No file may stay behind a failed upload: neither the stored one nor a quarantined copy.
         ::unlink(path.c_str());
         std::string quarantined;
-        if (state == kScanStateQuarantined && GetQuarantineFilePath(location.c_str(), &quarantined))
+        if (state == ScanState::Quarantined &&
+            GetQuarantineFilePath(location.c_str(), &quarantined))
             ::unlink(quarantined.c_str());
         throw;
     }

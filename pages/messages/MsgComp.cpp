@@ -13,6 +13,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/ArchivedMessage.h"
+#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
@@ -52,7 +53,7 @@ InboundMessagesRow UnloadedInbound() {
     GetTimeStamp(&now);
     row.EmailDateTime = row.DateReceived = now;
     row.IsDeleted = 2;
-    row.VirusScanStateID = kScanStateNotScanned;
+    row.VirusScanStateID = StoredScanState(ScanState::NotScanned);
     row.PriorityID = kPriorityNormal;
     return row;
 }
@@ -262,7 +263,8 @@ void CMsgComp::CopyAttachments() {
             domain::RestoreArchivedAttachment(Db(), m_archiveId, 0, &restored, nullptr);
             row.AttachmentID = restored;
         }
-        if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);
+        if (ScanStateOf(row.VirusScanStateID) == ScanState::NotScanned && a.FileExists())
+            ScanAttachment(row, 1);
         LinkToOutbound(Db(), row.AttachmentID, newId);
     }
 }

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kObjectNone = 0;
-
 [[noreturn]] void FailMissing() {
     ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
@@ -72,7 +70,7 @@ std::string CSignatures::TextForEditor(const std::string& text, bool internetExp
     return html.str();
 }
 
-void CSignatures::RequireOwnerAccess(int agentId, int groupId, unsigned char level) {
+void CSignatures::RequireOwnerAccess(int agentId, int groupId, AccessLevel level) {
     if (groupId != 0)
         RequireAccess(kObjectGroup, groupId, level);
     else
@@ -106,10 +104,10 @@ void CSignatures::List() {
 
     std::vector<SignatureRow> rows;
     if (groupId != 0) {
-        RequireAccess(kObjectGroup, groupId, 2);
+        RequireAccess(kObjectGroup, groupId, kAccessView);
         rows = kOfGroup.All(Db(), groupId);
     } else if (agentId != 0) {
-        RequireAccess(kObjectAgent, agentId, 2);
+        RequireAccess(kObjectAgent, agentId, kAccessView);
         rows = kOfAgent.All(Db(), agentId, agentId);
     } else {
         RequireAdmin();
@@ -135,7 +133,7 @@ void CSignatures::Show() {
         const std::optional<SignatureRow> stored = kOne.One(Db(), m_id);
         if (!stored) FailMissing();
         row = *stored;
-        RequireOwnerAccess(row.agentId, row.groupId, 3);
+        RequireOwnerAccess(row.agentId, row.groupId, kAccessChange);
     } else {
         const OwnerForm owner = kOwnerForm.Read(*m_request);
         row.agentId = owner.agentId;
@@ -216,15 +214,15 @@ void CSignatures::Save() {
 
     if (row.id == 0) {
         if (form.ownerId == 0) FailMissing();
-        RequireOwnerAccess(row.agentId, row.groupId, 3);
+        RequireOwnerAccess(row.agentId, row.groupId, kAccessChange);
         kInsert.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
                     row.signature);
     } else {
         const std::optional<SignatureRow> before = kOne.One(Db(), row.id);
         if (!before) FailMissing();
-        RequireOwnerAccess(before->agentId, before->groupId, 3);
+        RequireOwnerAccess(before->agentId, before->groupId, kAccessChange);
         if (form.ownerId == 0) FailMissing();
-        RequireOwnerAccess(row.agentId, row.groupId, 3);
+        RequireOwnerAccess(row.agentId, row.groupId, kAccessChange);
         if (kUpdate.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
                         row.signature, row.id) != 1)
             FailMissing();
@@ -235,7 +233,7 @@ void CSignatures::Save() {
 void CSignatures::Delete() {
     const std::optional<SignatureRow> row = kOne.One(Db(), m_id);
     if (!row) FailMissing();
-    RequireOwnerAccess(row->agentId, row->groupId, 3);
+    RequireOwnerAccess(row->agentId, row->groupId, kAccessChange);
     if (kDelete.Run(Db(), m_id) != 1) FailMissing();
     InvalidateSignatures(false);
 }

@@ -26,7 +26,7 @@ public:
     static bool IsInternetExplorer(const CISAPIData* request);
 
 private:
-    void RequireOwnerAccess(int agentId, int groupId, unsigned char level);
+    void RequireOwnerAccess(int agentId, int groupId, AccessLevel level);
     void ListTicketObjects();
 
     int m_id = 0;

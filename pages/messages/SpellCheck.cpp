@@ -129,7 +129,7 @@ void CSpellCheck::AcceptNames(int ticketId) {
     if (GetAgentName(SessionAgentID(), own)) texts.push_back(own);
     if (ticketId > 0) {
         domain::CTicket(Actor(), ticketId).RequireRead(true);
-        for (const ContactRow& contact : kTicketContacts.All(Db(), ticketId)) {
+        for (const NameAddressRow& contact : kTicketContacts.All(Db(), ticketId)) {
             texts.push_back(contact.name.value_or(""));
             // Each part of an address is a word of its own: "farid" of farid.haddad@...
             std::string address = contact.address.value_or("");

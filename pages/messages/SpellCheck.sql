@@ -3,8 +3,8 @@
 SELECT Word FROM CustomDictionary WHERE AgentID IN (0,?);
 
 -- The names and e-mail addresses (data type 1) of the ticket's live contacts.
--- row ContactRow(std::optional<std::string> name, std::optional<std::string> address)
--- kTicketContacts "SpellCheck.TicketContacts": ContactRow(int32_t)
+-- row NameAddressRow(std::optional<std::string> name, std::optional<std::string> address)
+-- kTicketContacts "SpellCheck.TicketContacts": NameAddressRow(int32_t)
 SELECT Contacts.Name, PersonalData.DataValue FROM TicketContacts
     INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID
     LEFT JOIN PersonalData ON PersonalData.ContactID = Contacts.ContactID AND PersonalData.PersonalDataTypeID = 1

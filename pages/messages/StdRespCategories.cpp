@@ -32,10 +32,10 @@ namespace {
 int CStdRespCategories::Run(PageEntry_t& entry) {
     const variants::StdRespCategories page = entry.variant.As<variants::StdRespCategories>();
     if (page == variants::StdRespCategories::Responses) {
-        RequireAccess(kObjectStdResponses, 0, 2);
+        RequireAccess(kObjectStdResponses, 0, kAccessView);
         return 0;
     }
-    m_level = RequireAccess(kObjectStdResponses, 0, 2);
+    m_level = RequireAccess(kObjectStdResponses, 0, kAccessView);
     const PageForm form = kPageForm.Read(*m_request);
     m_action = form.action.value_or(m_action);
     m_id = form.id.value_or(m_id);
@@ -95,7 +95,7 @@ void CStdRespCategories::Show() {
 
 void CStdRespCategories::Save() {
     const std::string name = kNameField.Read(*m_request).name;
-    RequireAccess(kObjectStdResponses, 0, 3);
+    RequireAccess(kObjectStdResponses, 0, kAccessChange);
 
     if (kOtherNamed.One(Db(), m_id, name))
         ORV_THROW(kErrConflict, "The standard response category name must be unique.", 0, "");
@@ -112,7 +112,7 @@ void CStdRespCategories::Save() {
 }
 
 void CStdRespCategories::Delete() {
-    RequireAccess(kObjectStdResponses, 0, 4);
+    RequireAccess(kObjectStdResponses, 0, kAccessDelete);
     if (m_id == 0) m_id = kSelectionForm.Read(*m_request).id;
     const OptionForm given = kOptionForm.Read(*m_request);
     const std::string option =

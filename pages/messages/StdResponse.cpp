@@ -11,6 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
@@ -100,12 +101,12 @@ int CStdResponse::Run(PageEntry_t& entry) {
     return 0;
 }
 
-void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
+void CStdResponse::CheckAccess(AccessLevel required, bool fromForm) {
     m_draftAccess = false;
     const int category =
         (fromForm ? kFormCategoryForm : kUrlCategoryForm).Read(*m_request).category;
-    m_level = RequireAccess(kObjectStdResponses, 0, category == kDrafts ? 2 : required);
-    if (category != kDrafts || m_level >= 4) return;
+    m_level = RequireAccess(kObjectStdResponses, 0, category == kDrafts ? kAccessView : required);
+    if (category != kDrafts || m_level >= kAccessDelete) return;
     if (m_row.id != 0) {
         const std::optional<OwnerRow> owner = kOwner.One(Db(), m_row.id);
         if (!owner) FailInvalidID();
@@ -120,7 +121,7 @@ void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
 }
 
 void CStdResponse::ShowList() {
-    m_level = RequireAccess(kObjectStdResponses, 0, 2);
+    m_level = RequireAccess(kObjectStdResponses, 0, kAccessView);
     m_listSelector = kListForm.Read(*m_request).selector;
     CXMLDocument& doc = PageDoc();
     {
@@ -157,7 +158,7 @@ void CStdResponse::ShowList() {
     };
     auto used = [](const std::string& text) { return text.empty() ? 0 : 1; };
     // Drafts are their authors' own: others' drafts are found only by those who manage all.
-    const bool ownDraftsOnly = m_level < 4;
+    const bool ownDraftsOnly = m_level < kAccessDelete;
     WriteRows(AsList(kSearch.All(Db(), pattern(subject, exact == 0), used(subject),
                                  pattern(content, true), used(content), pattern(note, true),
                                  used(note), agentId, ownDraftsOnly ? 1 : 0)),
@@ -184,19 +185,19 @@ void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
 }
 
 void CStdResponse::ListMostUsed() {
-    RequireAccess(kObjectStdResponses, 0, 2);
+    RequireAccess(kObjectStdResponses, 0, kAccessView);
     WriteRows(AsList(kMostUsedList.All(Db(), SessionAgentID())), kMostUsedRows);
 }
 
 void CStdResponse::ListFavorites() {
-    RequireAccess(kObjectStdResponses, 0, 2);
+    RequireAccess(kObjectStdResponses, 0, kAccessView);
     WriteRows(AsList(kFavoritesList.All(Db(), SessionAgentID())), kBodyRows);
 }
 
 void CStdResponse::ListAll() {
-    const unsigned char level = RequireAccess(kObjectStdResponses, 0, 2);
+    const unsigned char level = RequireAccess(kObjectStdResponses, 0, kAccessView);
     // Drafts are their authors' own, as in the search.
-    const bool ownDraftsOnly = level < 4;
+    const bool ownDraftsOnly = level < kAccessDelete;
     WriteRows(AsList(kAllList.All(Db(), SessionAgentID(), ownDraftsOnly ? 1 : 0)), kAllRows);
 }
 
@@ -205,21 +206,21 @@ void CStdResponse::ListByCategoryName(const std::string& name) {
 }
 
 void CStdResponse::ListByTicketCategory(int ticketCategoryId) {
-    RequireAccess(kObjectStdResponses, 0, 2);
+    RequireAccess(kObjectStdResponses, 0, kAccessView);
     std::string name;
     if (!GetTicketCategoryName(ticketCategoryId, name)) return;
     ListByCategoryName(name);
 }
 
 void CStdResponse::ListByTicketBox(int ticketBoxId) {
-    RequireAccess(kObjectStdResponses, 0, 2);
+    RequireAccess(kObjectStdResponses, 0, kAccessView);
     std::string name;
     if (!GetTicketBoxName(ticketBoxId, name)) return;
     ListByCategoryName(name);
 }
 
 void CStdResponse::Show(bool edit) {
-    CheckAccess(2);
+    CheckAccess(kAccessView);
     if (const std::optional<int> category = kShowForm.Read(*m_request).category)
         m_row.category = *category;
     if (m_row.id != 0) {
@@ -303,7 +304,7 @@ void CStdResponse::GenerateXML(bool edit) {
         doc.AddElement("id", id);
         doc.AddElement("name", name, false, true);
     };
-    if (m_draftAccess && m_level < 3) {
+    if (m_draftAccess && m_level < kAccessChange) {
         CXMLScope list(doc, "stdrespcategories");
         category(kDrafts, "Drafts");
         return;
@@ -333,7 +334,7 @@ void CStdResponse::ReadForm() {
 
 void CStdResponse::Insert() {
     ReadForm();
-    CheckAccess(3, true);
+    CheckAccess(kAccessChange, true);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
     m_row.author = m_row.modifiedBy = SessionAgentID();
@@ -355,7 +356,7 @@ void CStdResponse::Save() {
 
 void CStdResponse::Update() {
     ReadForm();
-    CheckAccess(3, true);
+    CheckAccess(kAccessChange, true);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
     const int32_t agentId = SessionAgentID(), id = m_row.id, category = m_row.category;
@@ -401,8 +402,8 @@ void CStdResponse::SaveUploads() {
         if (path.empty()) continue;
         if (folder.empty()) GetOutboundAttachFolder(&folder);
         std::string virus;
-        const int state = ScanFile(path.c_str(), virus);
-        if (state == 3 || state == 4 || state == 6) {
+        const ScanState state = ScanFile(path.c_str(), virus);
+        if (VirusFound(state)) {
             // The infected upload leaves no file behind (the scanner keeps its quarantined copy).
             std::remove(path.c_str());
             ORV_THROW(kErrVirusFound, CORVString(256u), 1, fileName.c_str());
@@ -417,14 +418,14 @@ void CStdResponse::SaveUploads() {
         file.FileName = fileName;
         file.VirusName = virus;
         file.FileSize = size;
-        file.VirusScanStateID = state;
+        file.VirusScanStateID = StoredScanState(state);
         kLinkAttachment.Run(Db(), m_row.id, InsertAttachment(Db(), file));
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), -1);
     }
 }
 
 void CStdResponse::Delete() {
-    CheckAccess(4);
+    CheckAccess(kAccessDelete);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
     const int32_t id = m_row.id;
@@ -475,7 +476,7 @@ void CStdResponse::InsertResponse(int messageId) {
     GetTimeStamp(&now);
     kAddUsage.Run(Db(), m_row.id, SessionAgentID(), now);
     for (const domain::CAttachment& attachment : m_attachments) {
-        if (attachment.Row().VirusScanStateID == kScanStateNotScanned)
+        if (ScanStateOf(attachment.Row().VirusScanStateID) == ScanState::NotScanned)
             ScanAttachment(attachment.Row(), 0);
         LinkToOutbound(Db(), attachment.Row().AttachmentID, messageId);
     }

@@ -24,7 +24,7 @@ public:
 
     // Sets the agent's level and whether the draft rule grants the change; throws kErrAccessDenied
     // below the required level. fromForm: the category comes from the posted form.
-    void CheckAccess(unsigned char required, bool fromForm = false);
+    void CheckAccess(AccessLevel required, bool fromForm = false);
     void GenerateXML(bool edit);
 
     void ListMostUsed();

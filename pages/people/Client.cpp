@@ -126,7 +126,7 @@ void CClient::FindContactByPhone() {
 void CClient::ContactDetails() {
     domain::CContact::Require(Actor(), kAccessView);
     const int contactId = kContactField.Read(*m_request).contactId;
-    const ContactRow contact = kContact.One(Db(), contactId).value_or(ContactRow{});
+    const ContactCardRow contact = kContact.One(Db(), contactId).value_or(ContactCardRow{});
     std::string address;
     if (contact.defaultAddressId > 0)
         address = kContactAddress.One(Db(), contactId, contact.defaultAddressId).value_or("");

@@ -18,8 +18,8 @@ SELECT MIN(PersonalData.ContactID) FROM PersonalData
     INNER JOIN PersonalDataTypes ON PersonalData.PersonalDataTypeID = PersonalDataTypes.PersonalDataTypeID
     WHERE REVERSE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(PersonalData.DataValue,'-',''),'.',''),' ',''),'(',''),')','')) LIKE ? AND PersonalDataTypes.TypeName LIKE '%phone%';
 
--- row ContactRow(std::string title @Title, std::string name @Name, std::string company @Company, std::string street1 @StreetAddress1, std::string street2 @StreetAddress2, std::string city @City, std::string state @State, std::string zip @Zip, std::string country @Country, std::string website @Website, int32_t defaultAddressId = 0)
--- kContact "Client.Contact": ContactRow(int32_t)
+-- row ContactCardRow(std::string title @Title, std::string name @Name, std::string company @Company, std::string street1 @StreetAddress1, std::string street2 @StreetAddress2, std::string city @City, std::string state @State, std::string zip @Zip, std::string country @Country, std::string website @Website, int32_t defaultAddressId = 0)
+-- kContact "Client.Contact": ContactCardRow(int32_t)
 SELECT Title,Name,CompanyName,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,WebPageAddress,DefaultEmailAddressID
     FROM Contacts WHERE ContactID=?;
 

@@ -20,6 +20,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/ContactAddressRow.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/TicketXML.h"
@@ -63,7 +64,7 @@ int CContactHistory::Run(PageEntry_t&) {
 
 void CContactHistory::ShowContact(int contactId) {
     m_accessLevel = domain::CContact::Require(Actor(), kAccessView);
-    const std::optional<ContactRow> contact = kContact.One(Db(), contactId);
+    const std::optional<ContactAddressRow> contact = kContact.One(Db(), contactId);
     if (!contact) {
         CORVString text;
         text.Format("Invalid ContactID %d\n", contactId);

@@ -1,6 +1,5 @@
--- row ContactRow(std::string name, std::string email)
--- kContact "ContactHistory.Contact": ContactRow(int32_t)
-SELECT Contacts.Name, (SELECT DataValue FROM PersonalData
+-- kContact "ContactHistory.Contact": ContactAddressRow(int32_t)
+SELECT Contacts.ContactID, Contacts.Name, (SELECT DataValue FROM PersonalData
     WHERE PersonalDataID = Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?;
 
 -- The contact's tickets that the agent may read ({readable}, domain/TicketReadRule.h), counted

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "domain/Contact.h"
 #include "domain/ContactNote.h"
 #include "foundation/AttachFns.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int kNoteTypeContact = 2;
-constexpr int kStateQuarantined = 4;
 
 // "Error - Invalid ContactNoteID 12": an id that names no row.
 [[noreturn]] void InvalidId(const char* column, int id) {
@@ -69,10 +69,6 @@ void AnswerFormOnFailure(const Work& work, const Answer& answer) {
         }
         throw;
     }
-}
-
-bool IsInfectedState(int state) {
-    return state == 3 || state == 4 || state == 6;
 }
 
 }  // namespace
@@ -185,23 +181,23 @@ void CContactNotes::ViewNote() {
 
     CXMLDocument& doc = PageDoc();
     for (const NoteAttachment& a : kAttachments.All(Db(), noteId, kNoteTypeContact)) {
+        const ScanState state = ScanStateOf(a.state);
         std::string path;
         const bool exists =
-            (a.state == kStateQuarantined ? GetQuarantineFilePath(a.location.c_str(), &path)
-                                          : GetNoteAttachFilePath(a.location.c_str(), &path)) &&
+            (state == ScanState::Quarantined ? GetQuarantineFilePath(a.location.c_str(), &path)
+                                             : GetNoteAttachFilePath(a.location.c_str(), &path)) &&
             FileExists(path.c_str());
         CORVString size;
         size.FormatSize(a.size);
         CXMLScope attachment(doc, "Attachment");
         attachment.Attr("ID", a.id)
             .Attr("FileExists", exists ? 1 : 0)
-            .Attr("IsInfected", IsInfectedState(a.state) ? 1 : 0)
+            .Attr("IsInfected", VirusFound(state) ? 1 : 0)
             .Attr("VirusScanStateID", a.state);
         doc.AddElement("FileSize", size.c_str(), false, true);
         doc.AddElement("FileName", a.fileName, false, true);
         doc.AddElement("VirusName", a.virusName, false, true);
-        doc.AddElement("State",
-                       IsInfectedState(a.state) || exists ? "Ok" : "File not found on server",
+        doc.AddElement("State", VirusFound(state) || exists ? "Ok" : "File not found on server",
                        false, true);
     }
 }

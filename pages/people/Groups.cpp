@@ -152,7 +152,7 @@ void CGroups::Delete() {
 
     CDbTransaction transaction(Db());
     for (const auto& statement : kDeleteByGroup) statement.Run(Db(), groupId);
-    for (const auto& statement : kDeleteByObject) statement.Run(Db(), *objectId);
+    RemoveAccessObject(Db(), *objectId);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
     Refresh();

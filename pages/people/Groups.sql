@@ -59,10 +59,6 @@ DELETE FROM Signatures WHERE GroupID=?;
 -- kDeleteByGroup[] "Groups.Delete": void(int32_t)
 DELETE FROM Groups WHERE GroupID=?;
 
--- kDeleteByObject[] "Groups.DeleteAccess": void(int32_t)
-DELETE FROM AccessControl WHERE ObjectID=?;
--- kDeleteByObject[] "Groups.DeleteObject": void(int32_t)
-DELETE FROM Objects WHERE ObjectID=?;
 
 -- form kRequestForm: Request(std::string action = "list" @Action?, int id = 0 @url:ID?,
 --     int selectId = 0)

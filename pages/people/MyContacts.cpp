@@ -46,7 +46,7 @@ void CMyContacts::List() {
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "Contacts");
     // A name is written whole, in whatever script and punctuation it has: the document escapes it.
-    for (const ContactRow& row : kList.All(Db(), m_agentId))
+    for (const AgentContactRow& row : kList.All(Db(), m_agentId))
         CXMLChild(doc, "Contact")
             .Attr("ID", row.entry)
             .Attr("CID", row.contact)

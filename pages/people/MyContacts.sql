@@ -2,8 +2,8 @@
 SELECT PersonalData.ContactID FROM Contacts,PersonalData
     WHERE PersonalData.DataValue=? AND PersonalData.PersonalDataTypeID=1 AND Contacts.IsDeleted=0 AND PersonalDataID=Contacts.DefaultEmailAddressID;
 
--- row ContactRow(int32_t entry = 0, std::string name, int32_t contact = 0, std::string email)
--- kList "MyContacts.List": ContactRow(int32_t)
+-- row AgentContactRow(int32_t entry = 0, std::string name, int32_t contact = 0, std::string email)
+-- kList "MyContacts.List": AgentContactRow(int32_t)
 SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT DataValue
     FROM PersonalData
     WHERE PersonalData.PersonalDataID = Contacts.DefaultEmailAddressID ) as DataValue

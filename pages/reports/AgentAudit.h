@@ -7,9 +7,6 @@
 
 #include "pages/reports/Reports.h"
 
-// Access object type of the agent audit report.
-constexpr int kObjectAgentAuditReports = 10;
-
 class CAgentAudit : public CReport {
 public:
     using CReport::CReport;

@@ -23,9 +23,6 @@ class CListCache;
 class CORVString;
 class CXMLDocument;
 
-// Object type of the access checks of every report page.
-constexpr int kObjectStandardReports = 7;
-
 // Summary periods of the per-period reports.
 enum : int {
     kPeriodHour = 0,

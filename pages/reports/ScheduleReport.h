@@ -16,9 +16,6 @@ class CODBCConn;
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/ReportResults.h"
 
-// Object type of the access checks of the schedule pages.
-constexpr int kObjectScheduledReports = 8;
-
 class CScheduleReport : public CXMLDataClass {
 public:
     // One schedule as stored: Columns() is the form's select list, Settings() what a save writes.

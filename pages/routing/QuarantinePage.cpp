@@ -24,13 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStateDeleted = 3;
-constexpr int kStateQuarantined = 4;
-constexpr int kStateRepaired = 5;
-constexpr int kStateRestored = 9;
-
-bool InQuarantine(int state) {
-    return state == 4 || state == 7 || state == 8;
+// The files the quarantine lists: quarantined by the scanner, or kept there as unscannable or
+// suspicious.
+bool InQuarantine(ScanState state) {
+    return state == ScanState::Quarantined || state == ScanState::Unscannable ||
+           state == ScanState::Suspicious;
 }
 
 // The quarantine path of a stored location, or "" when the location cannot name a file in the
@@ -67,7 +65,7 @@ public:
         for (const ItemRow& item : kQuarantined.All(m_db)) RemoveFile(item);
     }
     void Repair() {
-        TryRepair(Selected([](int state) { return state == kStateQuarantined; }));
+        TryRepair(Selected([](ScanState state) { return state == ScanState::Quarantined; }));
         if (m_repaired == 0) WritePostResults(false, "error", "File could not be repaired");
     }
     void RepairAll() {
@@ -76,12 +74,12 @@ public:
         text.Format("Total files repaired: %d", m_repaired);
         WritePostResults(true, "moreInfo", text.c_str());
     }
-    void Restore() { MoveBack(Selected(InQuarantine), kStateRestored); }
+    void Restore() { MoveBack(Selected(InQuarantine), ScanState::NotRequired); }
 
 private:
     // The row of the posted id; throws 771 when there is none or its state does not allow the
     // action.
-    ItemRow Selected(bool (*allowed)(int state)) {
+    ItemRow Selected(bool (*allowed)(ScanState state)) {
         const int id = kSelectForm.Read(m_request).selectId;
         const std::optional<ItemRow> row = kItem.One(m_db, id);
         if (!row) {
@@ -89,7 +87,7 @@ private:
             message.Format("Error - Invalid AttachmentID %d\n", id);
             ORV_THROW(kErrInvalid, message, 0, "");
         }
-        if (!allowed(row->state))
+        if (!allowed(ScanStateOf(row->state)))
             ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
         return *row;
     }
@@ -97,7 +95,7 @@ private:
     void RemoveFile(const ItemRow& item) {
         const std::string path = QuarantinePath(item.location);
         if (PathExists(path)) std::remove(path.c_str());
-        domain::StoreScanState(m_db, item.id, kStateDeleted);
+        domain::StoreScanState(m_db, item.id, ScanState::Deleted);
     }
 
     void TryRepair(const ItemRow& item) {
@@ -109,13 +107,13 @@ private:
         // 0: nothing found, 1: found and repaired; anything else leaves the file in quarantine.
         if (result != 0 && result != 1) return;
         ++m_repaired;
-        MoveBack(item, kStateRepaired);
+        MoveBack(item, ScanState::Repaired);
     }
 
-    void MoveBack(const ItemRow& item, int newState) {
+    void MoveBack(const ItemRow& item, ScanState newState) {
         const std::string from = QuarantinePath(item.location);
         if (!PathExists(from)) {
-            domain::StoreScanState(m_db, item.id, kStateDeleted);
+            domain::StoreScanState(m_db, item.id, ScanState::Deleted);
             return;
         }
         // The folder getter throws 1033 when the attachment folder is not configured: the file

@@ -250,7 +250,8 @@ void CRoutingRules::SaveOptions() {
     }
     {
         CDbTransaction transaction(Db());
-        for (int parameter : kOptionSaveOrder) SetServerParameter(parameter, values[parameter]);
+        for (ServerParameterID parameter : kOptionSaveOrder)
+                SetServerParameter(parameter, values[parameter]);
         transaction.Commit();
     }
     InvalidateServerParameters(true);

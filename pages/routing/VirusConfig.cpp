@@ -59,10 +59,11 @@ void CVirusConfig::Configure() {
 }
 
 void CVirusConfig::LoadSettings() {
-    const std::pair<int, int*> params[] = {{SP_VIRUS_SCAN_ENABLED, &m_enabled},
-                                           {SP_VIRUS_ACTION, &m_virusAction},
-                                           {SP_UNSCANNABLE_ACTION, &m_unscannableAction},
-                                           {SP_SUSPICIOUS_ACTION, &m_suspiciousAction}};
+    const std::pair<ServerParameterID, int*> params[] = {
+        {SP_VIRUS_SCAN_ENABLED, &m_enabled},
+        {SP_VIRUS_ACTION, &m_virusAction},
+        {SP_UNSCANNABLE_ACTION, &m_unscannableAction},
+        {SP_SUSPICIOUS_ACTION, &m_suspiciousAction}};
     for (auto [id, target] : params) {
         std::string text;
         GetServerParameter(id, text, "");

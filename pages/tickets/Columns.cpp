@@ -18,12 +18,6 @@
 #include "runtime/PageMap.h"
 #include "runtime/PageVariants.h"
 
-namespace {
-
-constexpr int kObjectAgent = 1;
-
-}  // namespace
-
 int CColumns::Run(PageEntry_t& entry) {
     if (entry.variant.As<variants::Columns>() != variants::Columns::Edit) return 0;
     if (m_request->IsXMLRequest()) {
@@ -36,7 +30,7 @@ int CColumns::Run(PageEntry_t& entry) {
 }
 
 void CColumns::CheckViewOwner(int ownerID) {
-    if (ownerID != SessionAgentID()) RequireAccess(kObjectAgent, ownerID, 3);
+    if (ownerID != SessionAgentID()) RequireAccess(kObjectAgent, ownerID, kAccessChange);
 }
 
 void CColumns::Show() {

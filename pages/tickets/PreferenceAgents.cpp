@@ -37,7 +37,7 @@ int CSubscriptionPage::Run(PageEntry_t&) {
     AgentForm agent{SessionAgentID()};
     (m_kind.selectIdRequired ? kAgentForm : kOwnAgentForm).ReadInto(*m_request, agent);
     m_agentID = agent.agentId;
-    RequireAccess(kObjectAgent, m_agentID, 3);
+    RequireAccess(kObjectAgent, m_agentID, kAccessChange);
     if (m_request->IsXMLRequest())
         Save();
     else
@@ -51,7 +51,7 @@ std::vector<CSubscriptionPage::Offer> CSubscriptionPage::Offered() {
     std::vector<Offer> offered;
     for (Offer& offer : m_kind.candidates(Db(), m_agentID))
         if (admin || offer.subscribed ||
-            CAccessLevels::Instance().Level(Db(), m_agentID, objectType, offer.id) >= 2)
+            CAccessLevels::Instance().Level(Db(), m_agentID, objectType, offer.id) >= kAccessView)
             offered.push_back(std::move(offer));
     return offered;
 }

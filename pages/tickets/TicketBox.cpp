@@ -378,7 +378,7 @@ void CTicketBox::Delete() {
     if (kDeleteBox.Run(Db(), m_box->id) <= 0) FailChanged();
     if (kOwnView.One(Db(), SessionAgentID(), m_box->id)) m_box->refreshLeftPane = true;
     for (const auto& hanging : kDeleteHanging) hanging.Run(Db(), m_box->id);
-    for (const auto& objectRow : kDeleteObjectRows) objectRow.Run(Db(), objectId);
+    RemoveAccessObject(Db(), objectId);
     DropPersonalDataOf(Db(), -m_box->id);
     InvalidateTicketBoxes(true);
 }

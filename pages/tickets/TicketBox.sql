@@ -134,10 +134,6 @@ DELETE FROM TicketBoxViews WHERE TicketBoxID=?;
 -- kDeleteHanging[] "TicketBox.DeleteAlerts": void(int32_t)
 DELETE FROM Alerts WHERE TicketBoxID=?;
 
--- kDeleteObjectRows[] "TicketBox.DeleteAccess": void(int32_t)
-DELETE FROM AccessControl WHERE ObjectID=?;
--- kDeleteObjectRows[] "TicketBox.DeleteObject": void(int32_t)
-DELETE FROM Objects WHERE ObjectID=?;
 
 -- The form. The default box keeps its name and description, so those have a table of their own.
 -- form kNameForm: Box(name @Name fits TicketBoxes.Name "Name", description @Description fits TicketBoxes.Description "Description")

@@ -172,7 +172,7 @@ void CTicketBoxView::ListPublicViews() {
         box.Attr("ViewID", r.viewId);
         AddTicketBoxNameAttrib("Name", r.boxId);
         box.Attr("TypeID", kViewTicketBox);
-        if (GetAccessLevel(kObjectTicketBox, r.boxId) > 1) {
+        if (GetAccessLevel(kObjectTicketBox, r.boxId) >= kAccessView) {
             box.Attr("Count", r.count);
             box.Attr("Status", r.watermark == 1 ? 2 : r.watermark == 2 ? 3 : 0);
         } else {

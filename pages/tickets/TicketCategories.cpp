@@ -62,8 +62,7 @@ void CTicketCategories::DeleteOne(int id) {
     // One transaction per category: a later id that fails leaves this one deleted.
     CDbTransaction transaction(Db());
     kDelete.Run(Db(), id);
-    kDeleteAccess.Run(Db(), *objectId);
-    kDeleteObject.Run(Db(), *objectId);
+    RemoveAccessObject(Db(), *objectId);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
 }

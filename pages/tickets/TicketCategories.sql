@@ -25,8 +25,3 @@ SELECT ObjectID FROM TicketCategories WHERE TicketCategoryID=?;
 -- kDelete "TicketCategories.Delete": void(int32_t)
 DELETE FROM TicketCategories WHERE TicketCategoryID=?;
 
--- kDeleteAccess "TicketCategories.DeleteAccess": void(int32_t)
-DELETE FROM AccessControl WHERE ObjectID=?;
-
--- kDeleteObject "TicketCategories.DeleteObject": void(int32_t)
-DELETE FROM Objects WHERE ObjectID=?;

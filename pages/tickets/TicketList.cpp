@@ -49,25 +49,36 @@ using Clock = std::chrono::steady_clock;
 // The view's switches of the URL, by their column.
 const CColumnList kShowColumns{"ShowOwnedItems", "ShowClosedItems"};
 
-// The view's order by sort field, kSortSubject to kSortCategory; kSortTicketId orders by the
-// ticket id alone.
-const CColumnList kOrderColumns{
-    "Tickets.Subject",         "Contacts",      "OpenTimeStamp",    "Tickets.PriorityID",
-    "TicketStateID",           "OpenTimeStamp", "OwnerID",          "MsgCount",
-    "OpenTimeStamp",           "TicketBoxID",   "Tickets.TicketID", "NoteCount",
-    "Tickets.TicketCategoryID"};
-
-// The stored columns a sort field orders by, as the view's row and as the ticket's own row;
-// the counts and the ticket id alone have none (-1).
-const CColumnList kKeyColumns{
-    "Tickets.Subject", "Tickets.Contacts",    "Tickets.PriorityID",       "Tickets.TicketStateID",
-    "Tickets.OwnerID", "Tickets.TicketBoxID", "Tickets.TicketCategoryID", "Tickets.OpenTimeStamp"};
-const CColumnList kOwnKeyColumns{"T.Subject",          "T.Contacts",     "T.PriorityID",
-                                 "T.TicketStateID",    "T.OwnerID",      "T.TicketBoxID",
-                                 "T.TicketCategoryID", "T.OpenTimeStamp"};
-constexpr int kSortKeys[] = {0, 1, 7, 2, 3, 7, 4, -1, 7, 5, -1, -1, 6};  // by sort field
-int SortKey(int sortField) {
-    return sortField >= 0 && sortField <= kSortCategory ? kSortKeys[sortField] : 7;
+// What a view's sort field orders by: the column of the list's order, and the stored column a
+// ticket's position is counted over, as the view's row and as the ticket's own row. The counts
+// and the ticket id alone order by no stored column (hasKey false). A field without a row orders
+// by date.
+struct SortOrder {
+    int field;
+    SqlText order;
+    bool hasKey;
+    SqlText key, ownKey;
+};
+constexpr SortOrder kSortOrders[] = {
+    {kSortSubject, "Tickets.Subject", true, "Tickets.Subject", "T.Subject"},
+    {kSortContact, "Contacts", true, "Tickets.Contacts", "T.Contacts"},
+    {kSortDate, "OpenTimeStamp", true, "Tickets.OpenTimeStamp", "T.OpenTimeStamp"},
+    {kSortPriority, "Tickets.PriorityID", true, "Tickets.PriorityID", "T.PriorityID"},
+    {kSortState, "TicketStateID", true, "Tickets.TicketStateID", "T.TicketStateID"},
+    {kSortTo, "OpenTimeStamp", true, "Tickets.OpenTimeStamp", "T.OpenTimeStamp"},
+    {kSortOwner, "OwnerID", true, "Tickets.OwnerID", "T.OwnerID"},
+    {kSortMsgCount, "MsgCount", false, "", ""},
+    {kSortAttachCount, "OpenTimeStamp", true, "Tickets.OpenTimeStamp", "T.OpenTimeStamp"},
+    {kSortTicketBox, "TicketBoxID", true, "Tickets.TicketBoxID", "T.TicketBoxID"},
+    {kSortTicketId, "Tickets.TicketID", false, "", ""},
+    {kSortNoteCount, "NoteCount", false, "", ""},
+    {kSortCategory, "Tickets.TicketCategoryID", true, "Tickets.TicketCategoryID",
+     "T.TicketCategoryID"},
+};
+const SortOrder& SortOrderOf(int sortField) {
+    for (const SortOrder& order : kSortOrders)
+        if (order.field == sortField) return order;
+    return SortOrderOf(kSortDate);
 }
 
 // The date a ticket is listed with, by SP_TICKET_LIST_DATE.
@@ -195,7 +206,7 @@ CSqlFragment CTicketList::BuildOrderBy() const {
     const int field = m_tbv.m_SortField;
     CSqlFragment order;
     if (field == kSortTicketId) return order.Add(ascending ? kByIdAscending : kByIdDescending);
-    return order.Column(kOrderColumns, field >= 0 && field <= kSortCategory ? field : kSortDate)
+    return order.Add(SortOrderOf(field).order)
         .Add(ascending ? kThenIdAscending : kThenIdDescending);
 }
 
@@ -229,7 +240,7 @@ CSqlBuilder CTicketList::PagingSlots(const CSqlFragment& filter) const {
 int CTicketList::TicketPosition(int ticketID, const CSqlFragment& filter) {
     const int field = m_tbv.m_SortField;
     const bool ascending = m_tbv.m_SortAscending != 0;
-    const int key = SortKey(field);
+    const SortOrder& sort = SortOrderOf(field);
     if (SortsByCount()) {
         // Orders by a count made per ticket: walk the list.
         const std::vector<CountedId> ids =
@@ -241,8 +252,8 @@ int CTicketList::TicketPosition(int ticketID, const CSqlFragment& filter) {
 
     // Listed at all, and where NULL keys sort: first ascending, last descending.
     CSqlFragment keyIsNullColumn;
-    if (key >= 0)
-        keyIsNullColumn.Add(kKeyIsNullStart).Column(kKeyColumns, key).Add(kKeyIsNullEnd);
+    if (sort.hasKey)
+        keyIsNullColumn.Add(kKeyIsNullStart).Add(sort.key).Add(kKeyIsNullEnd);
     else
         keyIsNullColumn.Add(kNoKey);
     CSqlBuilder listedSlots;
@@ -261,11 +272,9 @@ int CTicketList::TicketPosition(int ticketID, const CSqlFragment& filter) {
         counts.Add(kClose);
     };
     auto byId = [&] { counts.Add(ascending ? kIdBelow : kIdAbove, ticketID); };
-    auto keyThen = [&](SqlText text) { counts.Column(kKeyColumns, key).Add(text); };
-    auto ownKey = [&] {
-        counts.Add(kOwnKeyStart).Column(kOwnKeyColumns, key).Add(kOwnKeyEnd, ticketID);
-    };
-    if (key < 0) {
+    auto keyThen = [&](SqlText text) { counts.Add(sort.key).Add(text); };
+    auto ownKey = [&] { counts.Add(kOwnKeyStart).Add(sort.ownKey).Add(kOwnKeyEnd, ticketID); };
+    if (!sort.hasKey) {
         range(byId);
     } else if (*keyIsNull) {
         range([&] {

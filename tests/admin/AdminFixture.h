@@ -53,10 +53,10 @@ protected:
         return RunPageAsWorker<Page>(w->request, entry);
     }
 
-    // The stored value of a server parameter, "<none>" without a row.
+    // The stored value of the server parameter row of that number, "<none>" without a row.
     std::string Param(int id) {
         std::string value = "<none>";
-        QueryServerParameter(w->db.Conn(), id, value);
+        QueryServerParameter(w->db.Conn(), static_cast<ServerParameterID>(id), value);
         return value;
     }
 

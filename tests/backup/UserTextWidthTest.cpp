@@ -602,7 +602,7 @@ const std::vector<UserPath>& Paths() {
              row.ContentDisposition = "attachment";
              row.VirusScanStateID = 2;
              r.key = AttachmentsRow::Insert(r.db.Conn(), row);
-             domain::StoreScanState(r.db.Conn(), r.key, 3, text);
+             domain::StoreScanState(r.db.Conn(), r.key, ScanState::Deleted, text);
              return std::string();
          },
          [](Road& r) {

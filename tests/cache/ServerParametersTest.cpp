@@ -26,7 +26,7 @@ protected:
                 std::to_string(id) + ", 'p', '" + value + "')");
         m_cache.m_ServerParameters.Reload(Conn());
     }
-    std::string Stored(int id) {
+    std::string Stored(ServerParameterID id) {
         std::string value = "<none>";
         QueryServerParameter(Conn(), id, value);
         return value;
@@ -107,8 +107,9 @@ TEST_P(ServerParametersTest, SavingKeepsTheWholeTextOrRefusesItAndMarksTheCached
     EXPECT_FALSE(m_cache.IsDirty());
 
     // An id without a row: nothing is written and nothing reported.
-    EXPECT_NO_THROW(SetServerParameter(Conn(), m_cache, 14, "x"));
-    EXPECT_EQ(Stored(14), "<none>");
+    const auto unseeded = static_cast<ServerParameterID>(14);
+    EXPECT_NO_THROW(SetServerParameter(Conn(), m_cache, unseeded, "x"));
+    EXPECT_EQ(Stored(unseeded), "<none>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerParametersTest, CACHE_DB_BACKENDS);

@@ -88,3 +88,25 @@ TEST(Cipher, StringOperationsUseTheKeyFile) {
     s.Decrypt();
     EXPECT_EQ(s.str(), "DSN=x;PWD=y");
 }
+
+TEST(Cipher, SecretsMatchOnlyWhenEveryByteAndTheLengthMatch) {
+    using namespace std::string_literals;
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"token", "token", true},
+        {"", "", true},
+        {"a\0b"s, "a\0b"s, true},
+        {"token", "tokeN", false},
+        {"token", "toke", false},  // a prefix
+        {"", "x", false},
+        // the shorter reads as zeros past its end: zeros the longer really holds still differ
+        {"ab", "ab\0"s, false},
+        {"ab\0\0"s, "ab"s, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameSecretBytes(c.a, c.b), c.same) << c.a.size() << " " << c.b.size();
+        EXPECT_EQ(SameSecretBytes(c.b, c.a), c.same) << c.b.size() << " " << c.a.size();
+    }
+}

@@ -52,35 +52,36 @@ protected:
 TEST_F(PageBase, AdministratorsHoldLevelFourWithoutTheCache) {
     w.As(1, true, "Administrator");
     EXPECT_EQ(page.GetAccessLevel(2, 12345), 4);
-    EXPECT_EQ(page.RequireAccess(17, 0, 4), 4);
+    EXPECT_EQ(page.RequireAccess(17, 0, kAccessDelete), 4);
     page.RequireAdmin();
     EXPECT_EQ(CAccessLevels::Instance().Size(), 0u) << "administrators never fill the cache";
 
     // Above 4 nobody passes, and the level has no name.
     int code = 0;
-    std::string text = Thrown([&] { page.RequireAccess(2, 7, 5); }, &code);
+    std::string text =
+        Thrown([&] { page.RequireAccess(2, 7, static_cast<AccessLevel>(5)); }, &code);
     EXPECT_EQ(code, 1283);
     EXPECT_EQ(text, "You need  access to the ticket box Sales to do this.");
 }
 
 TEST_F(PageBase, DenialsNameTheObjectAndAreLogged) {
     w.As(2, false, "Dana");
-    EXPECT_EQ(page.RequireAccess(2, 7, 0), 2) << "required level 0 always passes";
-    EXPECT_EQ(page.RequireAccess(2, 7, 2), 2);
+    EXPECT_EQ(page.RequireAccess(2, 7, kAccessNone), 2) << "required level 0 always passes";
+    EXPECT_EQ(page.RequireAccess(2, 7, kAccessView), 2);
 
     int code = 0;
-    std::string text = Thrown([&] { page.RequireAccess(2, 7, 3); }, &code);
+    std::string text = Thrown([&] { page.RequireAccess(2, 7, kAccessChange); }, &code);
     EXPECT_EQ(code, 1283);
     // The agent reads plain words; the log keeps the tables' names.
     EXPECT_EQ(text, "You need Change access to the ticket box Sales to do this.");
-    EXPECT_EQ(Thrown([&] { page.RequireAccess(5, 0, 4); }),
+    EXPECT_EQ(Thrown([&] { page.RequireAccess(5, 0, kAccessDelete); }),
               "You need Delete access to standard responses to do this.");
     std::string log = w.engine->LogWith(0x23070503);
     EXPECT_NE(log.find("Dana"), std::string::npos) << log;
     EXPECT_NE(log.find("TicketBoxes [Sales]"), std::string::npos) << log;
 
     // On an agent object the brackets name the agent asked for, not the one refused.
-    Thrown([&] { page.RequireAccess(1, 3, 4); });
+    Thrown([&] { page.RequireAccess(1, 3, kAccessDelete); });
     EXPECT_NE(w.engine->logs.back().second.find("Agents [Eli]"), std::string::npos)
         << w.engine->logs.back().second;
 
@@ -135,20 +136,23 @@ TEST_F(PageBase, ServerParametersAreKeptWholeAndSeenFromTheNextRequest) {
     w.Exec(
         {"INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES "
          "(900,'Test','old')"});
+    // Ids of no setting of the system's own.
+    const auto stored = static_cast<ServerParameterID>(900);
+    const auto missing = static_cast<ServerParameterID>(901);
     std::string value;
-    page.GetServerParameter(900, value, "dflt");
+    page.GetServerParameter(stored, value, "dflt");
     EXPECT_EQ(value, "old");
-    page.GetServerParameter(901, value, "dflt");
+    page.GetServerParameter(missing, value, "dflt");
     EXPECT_EQ(value, "dflt");
 
     // The column's full width goes in whole; one character more is refused, never cut.
-    EXPECT_THROW(page.SetServerParameter(900, std::string(256, 'x')), CORVException);
-    page.SetServerParameter(900, std::string(255, 'x'));
-    page.SetServerParameter(901, "nothing to change");
-    page.GetServerParameter(900, value, "");
+    EXPECT_THROW(page.SetServerParameter(stored, std::string(256, 'x')), CORVException);
+    page.SetServerParameter(stored, std::string(255, 'x'));
+    page.SetServerParameter(missing, "nothing to change");
+    page.GetServerParameter(stored, value, "");
     EXPECT_EQ(value, "old") << "the cached list is reloaded before the next job";
     w.Begin("/page.orv", "");
-    page.GetServerParameter(900, value, "");
+    page.GetServerParameter(stored, value, "");
     EXPECT_EQ(value, std::string(255, 'x'));
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM ServerParameters WHERE ServerParameterID=901"), 0);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Rules of the one-way check on small trees: a second row of a table beside its generated row, a
 form that reads one name from several places one field at a time, a server parameter or a view
-type named by a bare number, a page that compares its own key, and a worker that decides by a
-page's name what the page's row says."""
+type named by a bare number, a page that compares its own key, a worker that decides by a page's
+name what the page's row says, and the rules of named numbers and single helpers."""
 import os
 import runpy
 import tempfile
@@ -156,6 +156,59 @@ class ActionCompares(unittest.TestCase):
                 root = tree({"pages/a/Page.cpp": "void F() {\n    " + text + "\n}\n"})
                 self.assertEqual(CHECK["offenders"](root, self.RULE) == {"pages/a/Page.cpp"},
                                  caught)
+
+
+
+class NamedNumbersAndSingleHelpers(unittest.TestCase):
+    def test_each_rule_catches_its_second_way_and_passes_the_one_way(self):
+        cases = [
+            # (words of the rule, file, text, caught)
+            ("virus-scan", "pages/a/Page.cpp", "if (row.VirusScanStateID == 4) Refuse();", True),
+            ("virus-scan", "domain/A.cpp", "m_row.VirusScanStateID = 6;", True),
+            ("virus-scan", "pages/a/Page.cpp", "domain::StoreScanState(m_db, item.id, 3);", True),
+            ("virus-scan", "pages/a/Page.cpp", "if (ScanStateOf(a.state) == ScanState::Quarantined) Look();",
+             False),
+            ("virus-scan", "domain/A.cpp",
+             "void StoreScanState(CODBCConn& db, int id, ScanState state) {\n"
+             "    kSet.Run(db, StoredScanState(state), Cut(name, 125), id);\n}", False),
+            ("access level", "pages/a/Page.cpp", "RequireAccess(kObjectStdResponses, 0, 2);", True),
+            ("access level", "pages/a/Page.cpp", "RequireOwnerAccess(row.agentId, row.groupId, 3);", True),
+            ("access level", "pages/a/Page.cpp", "CheckAccess(4);", True),
+            ("access level", "pages/a/Page.cpp", "if (GetAccessLevel(kObjectTicketBox, r.boxId) > 1) Show();",
+             True),
+            ("access level", "pages/a/Page.cpp", "ok = CAccessLevels::Instance().Level(db, agent, 12, 0) > 0;",
+             True),
+            ("access level", "pages/a/Page.cpp", "constexpr int kObjectStandardReports = 7;", True),
+            ("access level", "pages/a/Page.cpp", "RequireAccess(kObjectAgent, id, kAccessChange);", False),
+            ("access level", "pages/a/Page.cpp", "if (GetAccessLevel(kObjectAgent, id) >= kAccessView) Show();",
+             False),
+            ("letter case", "db/A.cpp", "for (char& c : s) c = static_cast<char>(std::tolower(c));", True),
+            ("letter case", "runtime/A.cpp", "return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;", True),
+            ("letter case", "runtime/A.cpp", "key = AsciiUpper(name);", False),
+            ("letter case", "foundation/Utf8.cpp", "out += u_tolower(cp);", False),
+            ("HasControlCharacter", "domain/A.cpp", "bool HasControlCharacter(const std::string& t) {", True),
+            ("HasControlCharacter", "domain/A.cpp", "if (HasControlCharacter(name)) Refuse();", False),
+            ("access object", "pages/a/Page.sql", "-- kDrop \"A.Drop\": void(int32_t)\nDELETE FROM Objects WHERE ObjectID=?;",
+             True),
+            ("access object", "pages/a/Page.sql", "DELETE FROM ObjectTypes WHERE ObjectTypeID=?;", False),
+            ("ContactRow", "pages/a/Page.sql", "-- row ContactRow(std::string name, std::string email)", True),
+            ("ContactRow", "pages/a/Page.sql", "-- kContact \"A.Contact\": ContactAddressRow(int32_t)", False),
+            ("server parameter id", "runtime/A.h", "virtual bool LookupServerParameter(int id, std::string& out);",
+             True),
+            ("server parameter id", "runtime/A.h",
+             "bool LookupServerParameter(ServerParameterID id, std::string& out);", False),
+            ("ticket state", "pages/a/Page.cpp", "if (m_c.stateID == 5) Trash();", True),
+            ("ticket state", "pages/a/Page.cpp", "if (row.TicketStateID != 2) Open();", True),
+            ("ticket state", "pages/a/Page.cpp", "if (m_c.stateID == kTicketDeleted) Trash();", False),
+            ("ticket state", "pages/a/Page.cpp", "if (f.ticketState == 0) f.ticketState = kTicketOpen;", False),
+            ("secrets", "extension/A.cpp", "return sodium_memcmp(ha, hb, sizeof ha) == 0;", True),
+            ("secrets", "extension/A.cpp", "return SameSecretBytes(expected, given);", False),
+        ]
+        for words, path, text, caught in cases:
+            with self.subTest(rule=words, text=text):
+                rule = next(r for r in CHECK["RULES"] if words in r["what"])
+                found = CHECK["offenders"](tree({path: text + "\n"}), rule)
+                self.assertEqual(found == {path}, caught)
 
 
 if __name__ == "__main__":
