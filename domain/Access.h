@@ -30,6 +30,7 @@ enum : int {
     kObjectStandardReports = 7,   // every report page
     kObjectScheduledReports = 8,  // the schedule pages
     kObjectAgentAuditReports = 10,
+    kObjectAgentPreferences = 12,
     kObjectTypeLast = 24,
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sqltypes.h>
+#include <strings.h>
 
 #include <string>
 #include <tuple>
@@ -41,8 +42,9 @@ struct ComposedMessage {
     // Some browsers post the lines of a plain-text body with bare line feeds.
     bool bareLineFeeds = false;
 
-    bool Draft() const { return action == "save" || Keep(); }
-    bool Keep() const { return action == "keep"; }
+    // Actions match in any letter case, as every page's do: a "Save" must not send.
+    bool Draft() const { return strcasecmp(action.c_str(), "save") == 0 || Keep(); }
+    bool Keep() const { return strcasecmp(action.c_str(), "keep") == 0; }
 };
 
 // Where the composed message came from.

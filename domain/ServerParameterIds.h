@@ -20,7 +20,9 @@ enum ServerParameterID : int {
     SP_SESSION_IP_LOCK = 23,
     SP_FORCE_HTTPS = 25,
     SP_XLR_ENABLED = 26,
-    SP_XLR_CONNECTION = 28,
+    // The connection string of the mail server's database: its user import and the logins of
+    // mail-server accounts read it.
+    SP_MAIL_SERVER_DATABASE = 28,
     SP_WORKER_THREADS = 29,
     SP_ASSIGN_OWNERSHIP = 32,
     SP_ASSIGN_TICKET_BOX = 33,

@@ -17,6 +17,7 @@
 #include "db/Statement.h"
 #include "domain/AgentFns.h"
 #include "extension/LoginAuth.sql.h"
+#include "foundation/Cipher.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -38,17 +39,6 @@ constexpr unsigned kLocalhost = 0x7F000001;
 // A login form holds a name and a password of 200 bytes each: a body that size is kept for the job
 // that finishes the login when the web server did not hand it over whole, never a larger one.
 constexpr size_t kMostKeptBody = 64 * 1024;
-
-// Compares two secrets in a time that depends on neither's content nor on where they differ:
-// both are hashed to one length first, so even their lengths stay hidden from the clock.
-bool SameSecret(const char* a, const char* b) {
-    unsigned char ha[crypto_generichash_BYTES], hb[crypto_generichash_BYTES];
-    crypto_generichash(ha, sizeof ha, reinterpret_cast<const unsigned char*>(a), std::strlen(a),
-                       nullptr, 0);
-    crypto_generichash(hb, sizeof hb, reinterpret_cast<const unsigned char*>(b), std::strlen(b),
-                       nullptr, 0);
-    return sodium_memcmp(ha, hb, sizeof ha) == 0;
-}
 
 }  // namespace
 
@@ -101,7 +91,7 @@ struct CAuthenticate::PendingLogin : CLoginCheckQueue::Check {
             conn.Connect(CXLRIntegration::DriverConnectionString(mailServer).c_str());
             std::optional<std::string> stored = kMailboxPassword.One(conn, loginName);
             // A mailbox without a password is no way in; the given one is never empty here.
-            const bool equal = stored && !stored->empty() && SameSecret(stored->c_str(), password);
+            const bool equal = stored && !stored->empty() && SameSecretBytes(*stored, password);
             if (stored) sodium_memzero(stored->data(), stored->size());
             return equal;
         } catch (const ODBCError_t& e) {
@@ -263,7 +253,7 @@ int CAuthenticate::Submit() {
     if (m_secondsToWait > 0) return kThrottled;
     login->agent = kLoginAgent.One(Db(), m_loginName);
     if (login->agent && login->agent->loginType == kMailServerAccount)
-        GetServerParameter(SP_XLR_CONNECTION, login->mailServer, "");
+        GetServerParameter(SP_MAIL_SERVER_DATABASE, login->mailServer, "");
     // What the web server did not hand over with the request was read from the connection once;
     // the job that finishes the login parses the request again and needs it from here.
     EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();

@@ -283,7 +283,7 @@ RULES = [
             r"|(?<!\w)(?:m_)?action\s*\.\s*compare\b", re.I),
         "folders": ["pages"],
         "except": ["pages/framework/ActionMap.h"],
-        "still": ["pages/tickets/ChangeTicket.cpp"],
+        "still": [],
     },
     {
         # What a virus scan found is a ScanState (domain/Attachment.h) wherever it is kept,
@@ -313,7 +313,7 @@ RULES = [
             r"|\bconstexpr\s+int\s+kObject\w*\s*=\s*\d"),
         "folders": PRODUCT,
         "except": [],
-        "still": ["extension/JobProcessing.cpp"],
+        "still": [],
     },
     {
         # Case is folded by foundation/Utf8.h: AsciiLower and AsciiUpper for names and keywords,
@@ -349,7 +349,7 @@ RULES = [
         "folders": ["domain", "pages"],
         "files": re.compile(r"\.(cpp|h|sql)$"),
         "except": [],
-        "still": ["pages/tickets/NewTicket.sql"],
+        "still": [],
     },
     {
         # A server parameter's id is a ServerParameterID, so that no number compiles where a
@@ -369,7 +369,7 @@ RULES = [
             r"(?:\b(?:stateID|ticketState\w*)|(?:\.|->)TicketStateID)\s*(?:[!=]=|[<>]=?)\s*[1-9]"),
         "folders": PRODUCT,
         "except": [],
-        "still": ["pages/tickets/SearchConditions.cpp", "pages/tickets/SearchConditions.h"],
+        "still": [],
     },
     {
         # Secrets are compared by SameSecretBytes (foundation/Cipher.h), in a time that tells
@@ -378,7 +378,7 @@ RULES = [
         "pattern": re.compile(r"\bsodium_memcmp\s*\(|\bcrypto_verify_\w+\s*\("),
         "folders": PRODUCT,
         "except": ["foundation/Cipher.cpp"],
-        "still": ["extension/LoginAuth.cpp"],
+        "still": [],
     },
 ]
 

@@ -150,7 +150,7 @@ bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::s
     // Rows the report leaves out: unseeded ids and the settings it does not show.
     if (InList(id, kUnseededParameterIds) ||
         InList(id, {{SP_VIRUS_ACTION, SP_VIRUS_SCAN_ENABLED},
-                    {SP_XLR_ENABLED, SP_XLR_CONNECTION},
+                    {SP_XLR_ENABLED, SP_MAIL_SERVER_DATABASE},
                     {SP_UNSCANNABLE_ACTION, SP_SUSPICIOUS_ACTION},
                     {SP_ENABLE_AGENT_AUTH, SP_ENABLE_TICKET_MESSAGE_DELETE},
                     {SP_ENABLE_TICKET_MESSAGE_REVOKE, SP_PLUGIN_VERSION}}))

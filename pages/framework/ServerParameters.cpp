@@ -32,7 +32,7 @@ const ServerParameterInfo_t kCatalogue[] = {
     {SP_SESSION_IP_LOCK, "SessionIPLock", "0", nullptr},
     {SP_FORCE_HTTPS, "ForceHTTPS", nullptr, nullptr},
     {SP_XLR_ENABLED, "Enabled", "", nullptr},
-    {SP_XLR_CONNECTION, "XLRConnection", "", nullptr},
+    {SP_MAIL_SERVER_DATABASE, "XLRConnection", "", nullptr},
     {SP_WORKER_THREADS, "WorkerThreads", nullptr, nullptr},
     {SP_ASSIGN_OWNERSHIP, "AssignOwnership", "", nullptr},
     {SP_ASSIGN_TICKET_BOX, "AssignTicketBox", "", nullptr},

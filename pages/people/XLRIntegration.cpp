@@ -108,7 +108,7 @@ std::string CXLRIntegration::DriverConnectionString(const std::string& stored) {
 void CXLRIntegration::ShowSettings() {
     std::string enabled, stored;
     GetServerParameter(SP_XLR_ENABLED, enabled, "");
-    GetServerParameter(SP_XLR_CONNECTION, stored, "");
+    GetServerParameter(SP_MAIL_SERVER_DATABASE, stored, "");
     CXMLDocument& doc = PageDoc();
     CXMLScope parameters(doc, "XLRParameters");
     doc.AddElement("Enabled", enabled, false, true);
@@ -143,7 +143,7 @@ void CXLRIntegration::SaveSettings() {
         std::string password = values.pwd;
         if (password == kPasswordPlaceholder) {
             std::string stored;
-            GetServerParameter(SP_XLR_CONNECTION, stored, "");
+            GetServerParameter(SP_MAIL_SERVER_DATABASE, stored, "");
             password = StoredSetting(stored, "PWD");
         } else {
             password = EncipherPassword(password);
@@ -155,14 +155,14 @@ void CXLRIntegration::SaveSettings() {
         if (Utf8Length(connection) > ServerParameterLimit("").characters)
             ORV_THROW(kErrRequiredValue, "The connection settings are too long to be stored.", 0,
                       "DATABASE");
-        SetServerParameter(SP_XLR_CONNECTION, connection);
+        SetServerParameter(SP_MAIL_SERVER_DATABASE, connection);
     }
     InvalidateServerParameters(true);
 }
 
 void CXLRIntegration::ListUsers() {
     std::string stored;
-    GetServerParameter(SP_XLR_CONNECTION, stored, "");
+    GetServerParameter(SP_MAIL_SERVER_DATABASE, stored, "");
     CXMLDocument& doc = PageDoc();
     auto writeError = [&](int code, const char* description, int native) {
         CXMLChild(doc, "Error")

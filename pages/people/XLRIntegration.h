@@ -1,8 +1,8 @@
 // CXLRIntegration: the mail-server integration pages. "xlrconfig" keeps the switch
-// (SP_XLR_ENABLED) and the connection settings of the mail server's database (SP_XLR_CONNECTION);
-// "xlragents" lists that database's users, from which an administrator makes agents who log in
-// with their mailbox. The mail server's database is read through a second connection and never
-// written.
+// (SP_XLR_ENABLED) and the connection settings of the mail server's database
+// (SP_MAIL_SERVER_DATABASE); "xlragents" lists that database's users, from which an administrator
+// makes agents who log in with their mailbox. The mail server's database is read through a second
+// connection and never written.
 #pragma once
 
 #include <string>

@@ -12,10 +12,23 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/ChangeTicket.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+
+namespace {
+
+// How each merge action picks the ticket the others go into: the newest of those named, or the
+// one the agent chose in the dialog.
+enum class MergeInto { NewestNamed, Chosen };
+const CKeyMap<MergeInto> kMergeActions{
+    {"merge", MergeInto::NewestNamed},
+    {"mergeExist", MergeInto::Chosen},
+};
+
+}  // namespace
 
 CChangeTicket::CChangeTicket(CISAPIData* request) : CXMLDataClass(request), m_source(Actor(), 0) {}
 
@@ -121,10 +134,10 @@ void CChangeTicket::Move() {
 
     // A ticket left with nothing goes to the trash: never without the agent's word for it.
     using Outcome = domain::CTicket::MoveOutcome;
-    const Outcome outcome = m_source.MoveThread(
-        {m_messageId, m_inbound}, m_destTicketId,
-        form.confirmed == 1 ? domain::CTicket::WhenEmptied::Trash
-                            : domain::CTicket::WhenEmptied::Ask);
+    const Outcome outcome =
+        m_source.MoveThread({m_messageId, m_inbound}, m_destTicketId,
+                            form.confirmed == 1 ? domain::CTicket::WhenEmptied::Trash
+                                                : domain::CTicket::WhenEmptied::Ask);
     if (outcome == Outcome::WouldEmpty) {
         CORVString text;
         text.Format(
@@ -149,11 +162,11 @@ void CChangeTicket::Merge(const std::string& text) {
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 
     int destination = 0;
-    if (action == "merge") {
-        if (text.find(',') != std::string::npos && !ids.empty())
+    if (const MergeInto* into = kMergeActions.Find(action)) {
+        if (*into == MergeInto::Chosen)
+            destination = kMergeDestinationForm.Read(*m_request).id;
+        else if (text.find(',') != std::string::npos && !ids.empty())
             destination = *std::max_element(ids.begin(), ids.end());
-    } else if (action == "mergeExist") {
-        destination = kMergeDestinationForm.Read(*m_request).id;
     }
     if (destination <= 0) ORV_THROW(kTicketFailure, "Destination TicketID not defined!", 0, "");
     const int view = kViewForm.Read(*m_request).view;

@@ -20,6 +20,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ContactAddressRow.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -265,10 +266,10 @@ bool CNewTicket::FindOrCreateContact() {
 int CNewTicket::ListContactsByName(bool writeXml) {
     // The list shows contacts' addresses: the same right as reading contacts.
     if (writeXml) domain::CContact::Require(Actor(), kAccessView);
-    const std::vector<ContactRow> contacts = kContactsNamed.All(Db(), m_name);
+    const std::vector<ContactAddressRow> contacts = kContactsNamed.All(Db(), m_name);
     if (!writeXml) return static_cast<int>(contacts.size());
     CXMLDocument& doc = PageDoc();
-    for (const ContactRow& c : contacts) {
+    for (const ContactAddressRow& c : contacts) {
         CXMLScope contact(doc, "Contact");
         contact.Attr("ID", c.id);
         CXMLChild(doc, "Name").Text(m_name, true);

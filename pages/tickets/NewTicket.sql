@@ -9,9 +9,8 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
     INNER JOIN TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=?
     ORDER BY TicketBoxID;
 
--- row ContactRow(int32_t id = 0, std::string email)
--- kContactsNamed "NewTicket.ContactsNamed": ContactRow(std::string)
-SELECT ContactID, (SELECT DataValue FROM PersonalData
+-- kContactsNamed "NewTicket.ContactsNamed": ContactAddressRow(std::string)
+SELECT ContactID, Name, (SELECT DataValue FROM PersonalData
     WHERE PersonalDataID = Contacts.DefaultEmailAddressID) FROM Contacts WHERE Name = ?;
 
 -- row ViewRow(int32_t ticketBoxId = 0, int32_t agentBoxId = 0, bool showOwned = false, bool showClosed = false)

@@ -269,7 +269,7 @@ CSqlFragment CSearchConditions::Where(bool forCount) {
     // index.
     const FewWords& words = Words();
     const bool few = FindsFewTickets(words);
-    if (m_c.stateID == 5)
+    if (m_c.stateID == kTicketDeleted)
         term().Add(few ? kTrashedFew : kTrashed);
     else if (m_c.stateID != 0 || !m_c.quick.empty() || m_c.liveOnly)
         term().Add(few ? kLiveFew : kLive);
@@ -323,9 +323,9 @@ CSqlFragment CSearchConditions::Where(bool forCount) {
     if (m_c.lockStateID >= 0) term().Add(m_c.lockStateID == 0 ? kLocked : kUnlocked);
     if (m_c.priorityID > 0) term().Add(kPriorityIs, m_c.priorityID);
     if (m_c.ticketBoxID > 0) term().Add(kBoxIs, m_c.ticketBoxID);
-    if (m_c.stateID == 2)
+    if (m_c.stateID == kTicketOpen)
         term().Add(kOpenState);
-    else if (m_c.stateID > 0 && m_c.stateID != 5)
+    else if (m_c.stateID > 0 && m_c.stateID != kTicketDeleted)
         term().Add(kStateIs, m_c.stateID);
 
     if (m_c.created.use) term().Add(kCreatedBetween, m_c.created.start, m_c.created.end);

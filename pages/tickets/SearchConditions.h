@@ -10,6 +10,7 @@
 #include <string>
 
 #include "db/SqlFragment.h"
+#include "domain/Ticket.h"
 
 class CODBCConn;
 class CTextColumn;
@@ -49,7 +50,7 @@ struct SearchCriteria {
 
     // Deleted messages are left out (and not counted) unless deleted tickets are asked for.
     bool LiveMessagesOnly() const {
-        return (stateID != 0 || !quick.empty() || liveOnly) && stateID != 5;
+        return (stateID != 0 || !quick.empty() || liveOnly) && stateID != kTicketDeleted;
     }
     // The ticket number the search box's text may be ("9" or "#9"), which finds that ticket
     // besides the texts holding it.
