@@ -249,7 +249,7 @@ MaintReport_t RestoreTable(CArchiveFile& archive, int tableNumber, CRowCounter& 
 // Groups and ticket boxes restored under other IDs take their access objects along.
 void FollowObjects(CODBCQuery& q, const CArchiveFile& archive) {
     for (const auto& [objectID, actualID] : archive.ObjectIDMap())
-        kFollowObject.Run(*q.GetConnection(), actualID, objectID, actualID);
+        kFollowObject.Execute(*q.GetConnection(), actualID, objectID, actualID);
 }
 
 void RemoveFiles(const std::vector<std::string>& paths) {
@@ -312,7 +312,7 @@ void ClearDatabase(CODBCQuery& q) {
     for (int i = kBackupTableCount - 1; i >= 0; --i) {
         const BackupTableDef& def = g_BackupTables[g_BackupOrder[i]];
         if (def.layout && !(def.layout->flags & BKF_LIVE))
-            def.layout->clear->Run(*q.GetConnection());
+            def.layout->clear->Execute(*q.GetConnection());
     }
 }
 
@@ -373,7 +373,7 @@ bool ArchivePathOf(CODBCQuery& q, int archiveID, std::string* path) {
 }
 
 CORVString IdList(const std::vector<int>& ids) {
-    return CORVString(JoinIds(ids).c_str());
+    return CORVString(domain::JoinIds(ids).c_str());
 }
 
 }  // namespace
@@ -656,17 +656,17 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
         if (remove == 1) {
             const auto recordArchived = [&](const std::vector<int32_t>& messages, bool isInbound) {
                 for (int32_t message : messages)
-                    AddTicketHistoryMessageArchived(db, ticketOf[message], archiveID, isInbound,
-                                                    message);
+                    domain::AddTicketHistoryMessageArchived(db, ticketOf[message], archiveID,
+                                                            isInbound, message);
             };
             recordArchived(archivedInbound, true);
             recordArchived(archivedOutbound, false);
             CORVString in = IdList(archivedInbound), out = IdList(archivedOutbound);
-            PurgeInboundMessages(in, db);
-            PurgeOutboundMessages(out, db);
+            domain::PurgeInboundMessages(in, db);
+            domain::PurgeOutboundMessages(out, db);
         } else if (remove == 2) {
             CORVString ids = IdList(archivedTickets);
-            PurgeTickets(ids, db);
+            domain::PurgeTickets(ids, db);
         }
         transaction.Commit();
         path.clear();

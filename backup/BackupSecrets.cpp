@@ -42,8 +42,8 @@ std::vector<SecretRow> ReadSecrets(CODBCConn& db, const SecretColumn_t& c) {
 
 void WriteParameter(CODBCConn& db, ServerParameterID id, const std::string& description,
                     const std::string& value) {
-    kRemoveParameter.Run(db, id);
-    kAddParameter.Run(db, id, description, value);
+    kRemoveParameter.Execute(db, id);
+    kAddParameter.Execute(db, id, description, value);
 }
 
 // What becomes of one stored secret: the source's plain text under the target's key, or nothing.
@@ -111,7 +111,7 @@ SecretsOutcome_t ReconcileSecrets(CODBCConn& db, const CipherKey& target,
     for (auto& [column, row] : secrets) {
         const std::string value = Reconciled(row.value, target, usable);
         if (value.empty()) outcome.reenter.push_back(std::string(column->what) + " " + row.name);
-        column->write.Run(db, value, row.id);
+        column->write.Execute(db, value, row.id);
         sodium_memzero(row.value.data(), row.value.size());
     }
     if (std::optional<std::string> connection = kParameter.One(db, kIntegrationConnection)) {
@@ -126,7 +126,7 @@ SecretsOutcome_t ReconcileSecrets(CODBCConn& db, const CipherKey& target,
             const std::string value = Reconciled(stored, target, usable);
             if (value.empty()) outcome.reenter.push_back("Password of the directory integration");
             connection->replace(begin, end - begin, value);
-            kSetParameter.Run(db, *connection, kIntegrationConnection);
+            kSetParameter.Execute(db, *connection, kIntegrationConnection);
         }
     }
     return Finish(db, targetPrint, outcome);

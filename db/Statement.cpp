@@ -99,8 +99,8 @@ void MarkNull(BoundParam& param) {
     param.indicator = SQL_NULL_DATA;
 }
 
-CRun::CRun(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
-           std::vector<BoundParam>& params)
+CExecution::CExecution(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
+                       std::vector<BoundParam>& params)
     : m_query(db.StatementQuery()), m_info(info) {
     std::string completed;
     const char* sql = info.sql;
@@ -133,36 +133,36 @@ CRun::CRun(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
     }
 }
 
-bool CRun::Next() {
+bool CExecution::Next() {
     m_column = 1;
     return m_query.Fetch() == 0;
 }
 
-long CRun::Affected() {
+long CExecution::Affected() {
     return static_cast<long>(m_query.GetRowCount());
 }
 
-bool CRun::Read(int32_t& out) {
+bool CExecution::Read(int32_t& out) {
     return ReadColumn(m_handle, m_column++, out);
 }
 
-bool CRun::Read(int64_t& out) {
+bool CExecution::Read(int64_t& out) {
     return ReadColumn(m_handle, m_column++, out);
 }
 
-bool CRun::Read(bool& out) {
+bool CExecution::Read(bool& out) {
     return ReadColumn(m_handle, m_column++, out);
 }
 
-bool CRun::Read(unsigned char& out) {
+bool CExecution::Read(unsigned char& out) {
     return ReadColumn(m_handle, m_column++, out);
 }
 
-bool CRun::Read(TIMESTAMP_STRUCT& out) {
+bool CExecution::Read(TIMESTAMP_STRUCT& out) {
     return ReadColumn(m_handle, m_column++, out);
 }
 
-bool CRun::Read(std::string& out) {
+bool CExecution::Read(std::string& out) {
     return ReadColumn(m_handle, m_column++, out);
 }
 

@@ -15,7 +15,7 @@
 //
 //   for (const OwnerRow& row : kListOwners.All(db)) ...       // every row
 //   std::optional<OwnerRow> row = kOwnerById.One(db, id);     // the first row, if any
-//   if (kRename.Run(db, name, id) != 1) ...                   // rows changed
+//   if (kRename.Execute(db, name, id) != 1) ...               // rows changed
 //
 // Parameter and column types: int32_t, int64_t, bool (bit), unsigned char (tinyint), std::string,
 // TIMESTAMP_STRUCT, and std::optional of each for NULL. A column that is NULL reads as the zero
@@ -114,12 +114,12 @@ constexpr int ParamWidth() {
 
 // One execution: binds, runs and hands out the rows column by column. Its constructor runs the
 // statement; each Read takes the next column of the current row and reports false for NULL.
-class CRun {
+class CExecution {
 public:
-    CRun(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
-         std::vector<BoundParam>& params);
-    CRun(const CRun&) = delete;
-    CRun& operator=(const CRun&) = delete;
+    CExecution(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
+               std::vector<BoundParam>& params);
+    CExecution(const CExecution&) = delete;
+    CExecution& operator=(const CExecution&) = delete;
 
     bool Next();
     long Affected();
@@ -139,11 +139,11 @@ private:
 };
 
 template <class T>
-void ReadField(CRun& run, T& out) {
+void ReadField(CExecution& run, T& out) {
     if (!run.Read(out)) out = T{};
 }
 template <class T>
-void ReadField(CRun& run, std::optional<T>& out) {
+void ReadField(CExecution& run, std::optional<T>& out) {
     T value{};
     if (run.Read(value))
         out = std::move(value);
@@ -167,7 +167,7 @@ constexpr int ColumnCount() {
 }
 
 template <class Row>
-void ReadRow(CRun& run, Row& row) {
+void ReadRow(CExecution& run, Row& row) {
     if constexpr (HasColumns<Row>)
         std::apply([&run](auto&... field) { (ReadField(run, field), ...); }, row.Columns());
     else
@@ -219,7 +219,7 @@ public:
     void Each(CODBCConn& db, Visit&& visit, const Params&... params) const
         requires(!std::is_void_v<Row>) {
         std::vector<stmt::BoundParam> bound = Bind(params...);
-        stmt::CRun run(db, m_info, nullptr, bound);
+        stmt::CExecution run(db, m_info, nullptr, bound);
         while (run.Next()) {
             Row row{};
             stmt::ReadRow(run, row);
@@ -238,10 +238,10 @@ public:
     }
 
     // The number of rows the statement changed.
-    long Run(CODBCConn& db, const Params&... params) const requires(std::is_void_v<Row>) {
+    long Execute(CODBCConn& db, const Params&... params) const requires(std::is_void_v<Row>) {
         return Change(db, nullptr, params...);
     }
-    long Run(CODBCConn& db, const CSqlBuilder& slots, const Params&... params) const
+    long Execute(CODBCConn& db, const CSqlBuilder& slots, const Params&... params) const
         requires(std::is_void_v<Row>) {
         return Change(db, &slots, params...);
     }
@@ -267,7 +267,7 @@ private:
 
     std::vector<Row> Rows(CODBCConn& db, const CSqlBuilder* slots, const Params&... params) const {
         std::vector<stmt::BoundParam> bound = Bind(params...);
-        stmt::CRun run(db, m_info, slots, bound);
+        stmt::CExecution run(db, m_info, slots, bound);
         std::vector<Row> rows;
         while (run.Next()) stmt::ReadRow(run, rows.emplace_back());
         return rows;
@@ -276,7 +276,7 @@ private:
     std::optional<Row> First(CODBCConn& db, const CSqlBuilder* slots,
                              const Params&... params) const {
         std::vector<stmt::BoundParam> bound = Bind(params...);
-        stmt::CRun run(db, m_info, slots, bound);
+        stmt::CExecution run(db, m_info, slots, bound);
         if (!run.Next()) return std::nullopt;
         Row row{};
         stmt::ReadRow(run, row);
@@ -285,7 +285,7 @@ private:
 
     long Change(CODBCConn& db, const CSqlBuilder* slots, const Params&... params) const {
         std::vector<stmt::BoundParam> bound = Bind(params...);
-        stmt::CRun run(db, m_info, slots, bound);
+        stmt::CExecution run(db, m_info, slots, bound);
         return run.Affected();
     }
 
@@ -298,7 +298,7 @@ template <class Row>
 class CRowWriter {
 public:
     // The number of rows the statement changed.
-    virtual long Run(CODBCConn& db, const Row& row) const = 0;
+    virtual long Execute(CODBCConn& db, const Row& row) const = 0;
 
 protected:
     ~CRowWriter() = default;

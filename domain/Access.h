@@ -34,6 +34,13 @@ enum : int {
     kObjectTypeLast = 24,
 };
 
+// How the access object of a new item starts. A ticket box, category or group follows its type's
+// default rights until an administrator gives it rights of its own, so that it reaches whoever
+// the defaults let in; an agent starts with rights of his own (those on himself).
+enum class NewObjectRights : unsigned char { FollowDefaults, OwnRows };
+
+namespace domain {
+
 // The Objects row of an object: the rights rows hang on its ObjectID, unless it takes the
 // rights of its type's default object.
 struct AccessObject_t {
@@ -42,11 +49,6 @@ struct AccessObject_t {
 };
 // The object of (type, actual id); none when it has no Objects row.
 std::optional<AccessObject_t> FindAccessObject(CODBCConn& db, int objectTypeId, int actualId);
-
-// How the access object of a new item starts. A ticket box, category or group follows its type's
-// default rights until an administrator gives it rights of its own, so that it reaches whoever
-// the defaults let in; an agent starts with rights of his own (those on himself).
-enum class NewObjectRights : unsigned char { FollowDefaults, OwnRows };
 // Inserts the Objects row of a new item of the type and answers its ObjectID; the item's own id
 // goes in with CompleteAccessObject once the item's row exists.
 int32_t AddAccessObject(CODBCConn& db, int objectTypeId, NewObjectRights rights);
@@ -54,3 +56,5 @@ int32_t AddAccessObject(CODBCConn& db, int objectTypeId, NewObjectRights rights)
 void CompleteAccessObject(CODBCConn& db, int32_t objectId, int actualId);
 // Removes the object of a deleted item with the rights rows that hang on it.
 void RemoveAccessObject(CODBCConn& db, int32_t objectId);
+
+}  // namespace domain

@@ -11,6 +11,8 @@
 #include "foundation/CritSec.h"
 #include "foundation/DateFns.h"
 
+namespace domain {
+
 namespace {
 
 // Guards the map for whole operations, database work included, so that a type load is never
@@ -54,18 +56,18 @@ std::optional<AccessObject_t> FindAccessObject(CODBCConn& db, int objectTypeId, 
 }
 
 int32_t AddAccessObject(CODBCConn& db, int objectTypeId, NewObjectRights rights) {
-    kAddObject.Run(db, objectTypeId, rights == NewObjectRights::FollowDefaults ? 1 : 0);
+    kAddObject.Execute(db, objectTypeId, rights == NewObjectRights::FollowDefaults ? 1 : 0);
     return LastInsertId(db);
 }
 
 void CompleteAccessObject(CODBCConn& db, int32_t objectId, int actualId) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kCompleteObject.Run(db, actualId, now, objectId);
+    kCompleteObject.Execute(db, actualId, now, objectId);
 }
 
 void RemoveAccessObject(CODBCConn& db, int32_t objectId) {
-    for (const auto& statement : kRemoveObject) statement.Run(db, objectId);
+    for (const auto& statement : kRemoveObject) statement.Execute(db, objectId);
 }
 
 CAccessLevels& CAccessLevels::Instance() {
@@ -159,3 +161,5 @@ void CAccessLevels::LoadTypeLevels(CODBCConn& db, int agentId, int objectTypeId)
     auto own = m_levels.find(Key{kObjectAgent, agentId, agentId});
     if (own != m_levels.end() && own->second < kAccessChange) own->second = kAccessChange;
 }
+
+}  // namespace domain

@@ -12,6 +12,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 class CAccessLevels {
 public:
     static CAccessLevels& Instance();
@@ -55,3 +57,5 @@ private:
 
     std::map<Key, unsigned char> m_levels;
 };
+
+}  // namespace domain

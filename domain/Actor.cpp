@@ -9,6 +9,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
+namespace domain {
+
 CActor::CActor(CODBCConn& db, int agentId, bool isAdmin, CActorFront* front)
     : m_db(db), m_agentId(agentId), m_isAdmin(isAdmin), m_front(front) {}
 
@@ -91,3 +93,5 @@ const TicketReader& CActor::Reader() {
     m_reader = std::move(reader);
     return *m_reader;
 }
+
+}  // namespace domain

@@ -12,6 +12,9 @@
 #include "domain/ServerParameterIds.h"
 
 class CODBCConn;
+
+namespace domain {
+
 struct TicketReader;
 
 // What the front end an agent acts through adds to the rules: refusals reported and logged in
@@ -89,3 +92,5 @@ private:
     CActorFront* m_front;
     std::unique_ptr<const TicketReader> m_reader;
 };
+
+}  // namespace domain

@@ -5,6 +5,10 @@
 #include "db/Statement.h"
 #include "domain/AgentFns.sql.h"
 
+namespace domain {
+
 bool IsAgentAdmin(CODBCConn& db, int agentID) {
     return kAdminGrouping.One(db, agentID).has_value();
 }
+
+}  // namespace domain

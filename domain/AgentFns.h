@@ -3,5 +3,9 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // Whether the agent belongs to the administrators' group (group 2). Database errors pass.
 bool IsAgentAdmin(CODBCConn& db, int agentID);
+
+}  // namespace domain

@@ -9,6 +9,8 @@
 #include "domain/AgentTickets.sql.h"
 #include "domain/AttachmentLinks.h"
 
+namespace domain {
+
 namespace {
 
 CSqlBuilder IdSlots(std::span<const int32_t> ids) {
@@ -23,19 +25,21 @@ void ReleaseAgentsTickets(CODBCConn& db, std::span<const int32_t> agentIds) {
     if (agentIds.empty()) return;
     const IdSpan ids = agentIds;
     CDbTransaction transaction(db);
-    for (const auto& statement : kUnsavedTickets) statement.Run(db, IdSlots(ids), ids);
+    for (const auto& statement : kUnsavedTickets) statement.Execute(db, IdSlots(ids), ids);
 
     const std::vector<int32_t> attachments = kUnsavedAttachments.All(db, IdSlots(ids), ids);
-    kUnlinkUnsaved.Run(db, IdSlots(ids), ids);
+    kUnlinkUnsaved.Execute(db, IdSlots(ids), ids);
     for (int32_t attachmentId : attachments) DeleteIfUnlinked(db, attachmentId, false);
-    kUnsavedOutbound.Run(db, IdSlots(ids), ids);
+    kUnsavedOutbound.Execute(db, IdSlots(ids), ids);
 
-    kUnlockTickets.Run(db, IdSlots(ids), ids);
+    kUnlockTickets.Execute(db, IdSlots(ids), ids);
     transaction.Commit();
 }
 
 void DetachAgentTickets(CODBCConn& db, int32_t agentId) {
     CDbTransaction transaction(db);
-    for (const auto& statement : kDetach) statement.Run(db, agentId);
+    for (const auto& statement : kDetach) statement.Execute(db, agentId);
     transaction.Commit();
 }
+
+}  // namespace domain

@@ -9,6 +9,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // For the agents of the list: their unsaved tickets with the tickets' notes, the notes' read
 // marks and the field values; their unsaved outbound messages with their attachment links and the
 // attachments nothing links to any more (row and file; a file that cannot be deleted stays);
@@ -18,3 +20,5 @@ void ReleaseAgentsTickets(CODBCConn& db, std::span<const int32_t> agentIds);
 // The deleted agent's tickets leave his folders, his ownership and his lock; his contacts lose
 // their owner and his own list of contacts goes. One transaction.
 void DetachAgentTickets(CODBCConn& db, int32_t agentId);
+
+}  // namespace domain

@@ -86,14 +86,14 @@ void MarkMessagesArchived(CODBCConn& db, int archiveId, bool inbound,
     const auto& mark = inbound ? kMarkInboundArchived : kMarkOutboundArchived;
     CDbTransaction transaction(db);
     ForEachIdBatch(ids, [&](IdSpan batch) {
-        mark.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), archiveId, batch);
+        mark.Execute(db, CSqlBuilder().Placeholders("ids", batch.size()), archiveId, batch);
     });
     transaction.Commit();
 }
 
 void ClearArchivedMessages(CODBCConn& db, int archiveId) {
     CDbTransaction transaction(db);
-    for (const auto& statement : kClearArchived) statement.Run(db, archiveId);
+    for (const auto& statement : kClearArchived) statement.Execute(db, archiveId);
     DeleteTicketHistoryMessagesArchived(db, archiveId);
     transaction.Commit();
 }

@@ -13,10 +13,11 @@
 #include "domain/InboundMessage.h"
 #include "domain/OutboundMessage.h"
 
-class CActor;
 class CODBCConn;
 
 namespace domain {
+
+class CActor;
 
 class CTicket;
 

@@ -15,6 +15,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 std::vector<domain::CAttachment> Located(const std::vector<AttachmentsRow>& rows, bool noteFolder) {
@@ -42,7 +44,7 @@ void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
     } catch (const CORVException&) {
         path.clear();  // no folder configured: no file of ours to remove
     }
-    kDeleteRow.Run(db, attachmentId);
+    kDeleteRow.Execute(db, attachmentId);
     if (!path.empty()) db.AfterCommit([path] { ::unlink(path.c_str()); });
 }
 
@@ -54,13 +56,12 @@ int InsertAttachment(CODBCConn& db, const AttachmentsRow& file) {
     auto cut = [](const std::string& text, size_t width) {
         return Utf8FirstCharacters(text, width);
     };
-    kInsert.Run(db, file.AttachmentLocation, cut(file.MediaType, 125), cut(file.MediaSubType, 125),
-                cut(file.ContentDisposition, 125), cut(file.FileName, 255), file.FileSize,
-                file.VirusScanStateID, cut(file.VirusName, 125), cut(file.ContentID, 255));
+    kInsert.Execute(db, file.AttachmentLocation, cut(file.MediaType, 125),
+                    cut(file.MediaSubType, 125), cut(file.ContentDisposition, 125),
+                    cut(file.FileName, 255), file.FileSize, file.VirusScanStateID,
+                    cut(file.VirusName, 125), cut(file.ContentID, 255));
     return LastInsertId(db);
 }
-
-namespace domain {
 
 CAttachment::CAttachment() {
     m_row.VirusScanStateID = StoredScanState(ScanState::NotScanned);
@@ -112,15 +113,16 @@ std::optional<AttachmentsRow> FindAttachment(CODBCConn& db, int attachmentId) {
 
 void StoreScanState(CODBCConn& db, int attachmentId, ScanState state,
                     const std::string& virusName) {
-    kStoreScan.Run(db, StoredScanState(state), Utf8FirstCharacters(virusName, 125), attachmentId);
+    kStoreScan.Execute(db, StoredScanState(state), Utf8FirstCharacters(virusName, 125),
+                       attachmentId);
 }
 
 void StoreScanState(CODBCConn& db, int attachmentId, ScanState state) {
-    kSetScanState.Run(db, StoredScanState(state), attachmentId);
+    kSetScanState.Execute(db, StoredScanState(state), attachmentId);
 }
 
 void StoreFileMove(CODBCConn& db, int attachmentId, const std::string& location, ScanState state) {
-    kStoreMove.Run(db, location, StoredScanState(state), attachmentId);
+    kStoreMove.Execute(db, location, StoredScanState(state), attachmentId);
 }
 
 }  // namespace domain

@@ -25,6 +25,9 @@ enum class ScanState : int32_t {
     Suspicious = 8,
     NotRequired = 9,  // an administrator let the file out of quarantine
 };
+
+namespace domain {
+
 // A stored state by its name, and back.
 constexpr ScanState ScanStateOf(int32_t stored) {
     return static_cast<ScanState>(stored);
@@ -50,8 +53,6 @@ void DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder);
 // answers its id. Texts longer than their columns are cut, all but the location, which is
 // refused.
 int InsertAttachment(CODBCConn& db, const AttachmentsRow& file);
-
-namespace domain {
 
 // The row, if there is one.
 std::optional<AttachmentsRow> FindAttachment(CODBCConn& db, int attachmentId);

@@ -14,6 +14,8 @@
 #include "domain/AttachmentLinks.sql.h"
 #include "foundation/Exceptions.h"
 
+namespace domain {
+
 namespace {
 
 // Content ids longer than the column never match a row, so they are not looked up.
@@ -56,19 +58,19 @@ void ForEachCid(const char* html, Handler handle) {
 }  // namespace
 
 void LinkToOutbound(CODBCConn& db, int attachmentID, int outboundMessageID) {
-    kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
+    kLinkToOutbound.Execute(db, attachmentID, outboundMessageID);
 }
 
 bool UnlinkFromOutbound(CODBCConn& db, int attachmentID, int outboundMessageID) {
-    return kUnlinkFromOutbound.Run(db, outboundMessageID, attachmentID) > 0;
+    return kUnlinkFromOutbound.Execute(db, outboundMessageID, attachmentID) > 0;
 }
 
 void LinkToNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID) {
-    kLinkToNote.Run(db, attachmentID, noteID, noteTypeID);
+    kLinkToNote.Execute(db, attachmentID, noteID, noteTypeID);
 }
 
 bool UnlinkFromNote(CODBCConn& db, int attachmentID, int noteID, int noteTypeID) {
-    return kUnlinkFromNote.Run(db, noteID, noteTypeID, attachmentID) > 0;
+    return kUnlinkFromNote.Execute(db, noteID, noteTypeID, attachmentID) > 0;
 }
 
 int GetAttachmentRefCount(CODBCConn& db, int attachmentID) {
@@ -107,7 +109,7 @@ void RemoveOwnedAttachment(CODBCConn& db, int attachmentID, const AttachmentOwne
 void UnlinkNoteAttachments(CODBCConn& db, int noteID, int noteTypeID) {
     const std::vector<int32_t> attachments = kNoteAttachments.All(db, noteID, noteTypeID);
     CDbTransaction transaction(db);
-    kUnlinkNote.Run(db, noteID, noteTypeID);
+    kUnlinkNote.Execute(db, noteID, noteTypeID);
     for (int32_t attachment : attachments) DeleteIfUnlinked(db, attachment, true);
     transaction.Commit();
 }
@@ -127,7 +129,7 @@ void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bo
             if (domain::RestoreArchivedAttachment(db, archiveID, 1, &attachmentID, &contentID) != 0)
                 attachmentID = 0;  // the image stays unlinked; the archive's reason is not needed
         }
-        if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
+        if (attachmentID != 0) kLinkToOutbound.Execute(db, attachmentID, outboundMessageID);
     });
     transaction.Commit();
 }
@@ -147,7 +149,9 @@ void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outbound
         const int32_t outbound = c.replyToID > 0 && !c.replyToInbound ? c.replyToID : -1;
         const int32_t attachmentID =
             kVisibleCid.One(db, contentID, ticketID, ticketID, inbound, outbound).value_or(0);
-        if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
+        if (attachmentID != 0) kLinkToOutbound.Execute(db, attachmentID, outboundMessageID);
     });
     transaction.Commit();
 }
+
+}  // namespace domain

@@ -5,6 +5,8 @@
 class CODBCConn;
 struct AttachmentsRow;
 
+namespace domain {
+
 // Whom an upload belongs to: an outbound message, or a note (NoteAttachments.NoteTypeID). An
 // upload with neither (a signature image) is linked to nothing.
 struct AttachmentOwner {
@@ -46,3 +48,5 @@ void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bo
 // its author may see: the messages of its own ticket, the message it answers, and uploads that
 // belong to no message yet (signature images).
 void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outboundMessageID);
+
+}  // namespace domain

@@ -36,6 +36,8 @@
 // After the message row its statements read and write.
 #include "domain/Composer.sql.h"
 
+namespace domain {
+
 namespace {
 
 // The bare address of a From value that may carry a display name.
@@ -182,13 +184,13 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
     }
     if (noteTicket) {
         UnlinkNoteAttachments(db, noteId, domain::kNoteOfTicket);
-        for (const auto& statement : kNoteDeletes) statement.Run(db, noteId);
+        for (const auto& statement : kNoteDeletes) statement.Execute(db, noteId);
     }
     if (ticket && !removeTicket) {
         // Unlock releases only the agent's own lock.
         domain::CTicket(m_actor, ticketId).Unlock(true);
     } else if (ticket) {
-        for (const auto& statement : kTicketDeletes) statement.Run(db, ticketId);
+        for (const auto& statement : kTicketDeletes) statement.Execute(db, ticketId);
     }
     transaction.Commit();
 }
@@ -474,7 +476,7 @@ void CComposer::CSave::WriteMessage() {
         }
     }
     r.OriginalTicketBoxID = m_message.ticketBoxId;
-    if (kSaveMessage.Run(Db(), r) != 1) {
+    if (kSaveMessage.Execute(Db(), r) != 1) {
         CORVString text;
         text.FormatResource(245);
         ORV_THROW(kErrInvalid, text, 0, "");
@@ -497,7 +499,7 @@ void CComposer::CSave::CreateTicket() {
                   priority = m.ticketPriority, category = m.categoryId, id = m.ticketId;
     const long written =
         (exists ? kUpdateTicket : kInsertTicket)
-            .Run(Db(), state, box, owner, m.subject, priority, now, now, category, id);
+            .Execute(Db(), state, box, owner, m.subject, priority, now, now, category, id);
     if (exists && written != 1)
         ORV_THROW(kErrInvalid,
                   "Unable to update ticket, the ticket no longer exsists in the database.", 0, "");
@@ -519,10 +521,10 @@ void CComposer::CSave::Spool() {
     const bool approval = m_approverId != 0;
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    kSpool.Run(Db(), id, now, !approval);
+    kSpool.Execute(Db(), id, now, !approval);
     if (approval) {
-        kRequestApproval.Run(Db(), m_actor.AgentId(), m_approverId > 0 ? m_approverId : 0,
-                             m_approverId > 0 ? 0 : -m_approverId, id);
+        kRequestApproval.Execute(Db(), m_actor.AgentId(), m_approverId > 0 ? m_approverId : 0,
+                                 m_approverId > 0 ? 0 : -m_approverId, id);
         SendApprovalRequestAlerts();
     }
     CORVString text;
@@ -552,3 +554,5 @@ void CComposer::CSave::SendApprovalRequestAlerts() {
         }
     }
 }
+
+}  // namespace domain

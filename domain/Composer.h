@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+namespace domain {
+
 class CActor;
 
 // What an agent composed in the composer window and asks to save as a draft or send: the
@@ -109,3 +111,5 @@ private:
     CActor& m_actor;
     CComposerFront* m_front;
 };
+
+}  // namespace domain

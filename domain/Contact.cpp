@@ -20,6 +20,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
+namespace domain {
+
 namespace {
 
 CORVString Text(const char* format, const char* value) {
@@ -66,8 +68,6 @@ TIMESTAMP_STRUCT Now() {
 }
 
 }  // namespace
-
-namespace domain {
 
 CContact::CContact(CActor& actor, int contactId) : m_actor(actor), m_id(contactId) {}
 
@@ -221,7 +221,7 @@ void CContact::Update() {
     m_row.DeletedTime.reset();
     m_row.DeletedBy = 0;
     m_row.DefaultEmailAddressID = defaultId;
-    if (kUpdate.Run(Db(), m_row) != 1)
+    if (kUpdate.Execute(Db(), m_row) != 1)
         ORV_THROW(kErrRowCount, Text("Invalid ContactID %d\n", m_id), 1, "");
 
     m_defaultEmail.PersonalDataID = defaultId;
@@ -276,18 +276,18 @@ void CContact::MergeInto(int destinationId) {
     CContact(m_actor, destinationId).RequireLive();
     RequireLive();
     const std::vector<int32_t> tickets = kLiveTickets.All(Db(), m_id);
-    kMoveTicketLinks.Run(Db(), destinationId, m_id, destinationId);
-    kDropTicketLinks.Run(Db(), m_id);
-    kMoveMessageLinks.Run(Db(), destinationId, m_id, destinationId);
-    kDropMessageLinks.Run(Db(), m_id);
+    kMoveTicketLinks.Execute(Db(), destinationId, m_id, destinationId);
+    kDropTicketLinks.Execute(Db(), m_id);
+    kMoveMessageLinks.Execute(Db(), destinationId, m_id, destinationId);
+    kDropMessageLinks.Execute(Db(), m_id);
     UpdateTicketTexts(tickets);
-    kMoveAddresses.Run(Db(), destinationId, m_id, kPersonalDataEmail);
-    kTrash.Run(Db(), m_actor.AgentId(), Now(), m_id);
+    kMoveAddresses.Execute(Db(), destinationId, m_id, kPersonalDataEmail);
+    kTrash.Execute(Db(), m_actor.AgentId(), Now(), m_id);
     transaction.Commit();
 }
 
 void CContact::RequireLive() const {
-    if (m_id > 0 && kClaimLive.Run(Db(), m_id) == 1) return;
+    if (m_id > 0 && kClaimLive.Execute(Db(), m_id) == 1) return;
     const std::optional<ContactsRow> row = m_id > 0 ? ContactsRow::ById(Db(), m_id) : std::nullopt;
     if (!row) Invalid(m_id);
     ORV_THROW(kErrInvalid,
@@ -300,10 +300,10 @@ void CContact::RequireLive() const {
 void CContact::Delete() {
     Require(m_actor, kAccessDelete);
     CDbTransaction transaction(Db());
-    if (kTrash.Run(Db(), m_actor.AgentId(), Now(), m_id) != 1)
+    if (kTrash.Execute(Db(), m_actor.AgentId(), Now(), m_id) != 1)
         ORV_THROW(kErrRowCount,
                   Text("Unable to delete contact (%d). The contact does not exist.", m_id), 1, "");
-    kLeaveAgentLists.Run(Db(), m_id);
+    kLeaveAgentLists.Execute(Db(), m_id);
     UpdateTicketTexts(kAllTickets.All(Db(), m_id));
     transaction.Commit();
 }
@@ -311,9 +311,9 @@ void CContact::Delete() {
 bool CContact::Restore() {
     Require(m_actor, kAccessDelete);
     CDbTransaction transaction(Db());
-    const bool restored = kRestore.Run(Db(), m_id) == 1;
+    const bool restored = kRestore.Execute(Db(), m_id) == 1;
     if (restored) {
-        kLeaveAgentLists.Run(Db(), m_id);
+        kLeaveAgentLists.Execute(Db(), m_id);
         UpdateTicketTexts(kAllTickets.All(Db(), m_id));
     }
     transaction.Commit();

@@ -12,10 +12,11 @@
 
 #include "db/rows/Rows.h"
 
-class CActor;
 class CODBCConn;
 
 namespace domain {
+
+class CActor;
 
 // Contacts.IsDeleted.
 enum : unsigned char {

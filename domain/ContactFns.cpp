@@ -17,6 +17,8 @@
 #include "foundation/StringFns.h"
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 constexpr DWORD kTicketContactWaitMs = 1000;
@@ -30,7 +32,7 @@ constexpr size_t kAddressMax = 255;
 bool AddPair(CODBCConn& db, const CStatement<int32_t(int32_t, int32_t)>& find,
              const CStatement<void(int32_t, int32_t)>& add, int first, int second) {
     if (find.One(db, first, second)) return false;
-    add.Run(db, first, second);
+    add.Execute(db, first, second);
     return true;
 }
 
@@ -139,9 +141,9 @@ int CreateContact(CODBCConn& db, const char* address, const char* name) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     CDbTransaction transaction(db);
-    kInsertContact.Run(db, Utf8FirstCharacters(name ? name : "", kContactTextMax), now);
+    kInsertContact.Execute(db, Utf8FirstCharacters(name ? name : "", kContactTextMax), now);
     const int contactID = LastInsertId(db);
-    kInsertAddress.Run(db, contactID, Utf8FirstCharacters(address ? address : "", kAddressMax));
+    kInsertAddress.Execute(db, contactID, Utf8FirstCharacters(address ? address : "", kAddressMax));
     const int addressID = LastInsertId(db);
     const bool live = SetContactDefaultEmail(db, contactID, addressID) == 1;
     transaction.Commit();
@@ -165,7 +167,7 @@ int FindOrCreateContact(CODBCConn& db, const char* address, const char* name) {
 }
 
 int SetContactDefaultEmail(CODBCConn& db, int contactID, int personalDataID) {
-    return static_cast<int>(kSetDefaultAddress.Run(db, personalDataID, contactID));
+    return static_cast<int>(kSetDefaultAddress.Execute(db, personalDataID, contactID));
 }
 
 void LinkContactToMessage(CODBCConn& db, int contactID, int outboundMessageID, int agentID) {
@@ -181,8 +183,8 @@ bool AddAgentContact(CODBCConn& db, int agentID, int contactID) {
 
 void RemoveAgentContacts(CODBCConn& db, int agentID, std::span<const int32_t> entryIds) {
     ForEachIdBatch(entryIds, [&](IdSpan batch) {
-        kRemoveAgentContacts.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), agentID,
-                                 batch);
+        kRemoveAgentContacts.Execute(db, CSqlBuilder().Placeholders("ids", batch.size()), agentID,
+                                     batch);
     });
 }
 
@@ -214,12 +216,12 @@ int SyncTicketContacts(CODBCConn& db, int ticketID) {
     bool changed = false;
     for (int contactID : wanted) {
         if (linked.count(contactID)) continue;
-        kAddTicketContact.Run(db, ticketID, contactID);
+        kAddTicketContact.Execute(db, ticketID, contactID);
         changed = true;
     }
     for (int contactID : linked) {
         if (wanted.count(contactID)) continue;
-        if (kRemoveTicketContact.Run(db, ticketID, contactID) != 1) {
+        if (kRemoveTicketContact.Execute(db, ticketID, contactID) != 1) {
             CORVString text(5u);
             ORV_THROW(kErrInvalid, text, 1, "");
         }
@@ -239,7 +241,7 @@ void UpdateTicketContactsString(CODBCConn& db, int ticketID) {
             AppendContactName(text, Utf8FirstCharacters(*row.address, kAddressMax).c_str());
     }
     if (text.empty()) text = "[No Contacts]";
-    kSetContactText.Run(db, text, ticketID);
+    kSetContactText.Execute(db, text, ticketID);
 }
 
 void AppendContactName(std::string& text, const char* name) {
@@ -335,3 +337,5 @@ bool NormalizeAddressList(std::string& text) {
     AddressListToBuffer(list, text);
     return true;
 }
+
+}  // namespace domain

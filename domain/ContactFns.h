@@ -14,6 +14,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // One entry of an address list: the display name (may be empty) and the address.
 struct EmailAddress_t {
     EmailAddress_t() {
@@ -81,3 +83,5 @@ void AddressListToBuffer(const EmailAddressList_t& list, std::string& text);
 // false then.
 bool NormalizeAddressList(char** buffer, int* length, int* allocated);
 bool NormalizeAddressList(std::string& text);
+
+}  // namespace domain

@@ -3,6 +3,10 @@
 
 #include "foundation/Exceptions.h"
 
+namespace domain {
+
 CContactLock::CContactLock() {
     if (!m_mutex.Lock(kWaitMs)) ORV_THROW(kErrContact, "Unable to aquire contact lock", 1, "");
 }
+
+}  // namespace domain

@@ -4,6 +4,8 @@
 
 #include "foundation/ORVMutex.h"
 
+namespace domain {
+
 class CContactLock {
 public:
     // Waits at most this long before giving up.
@@ -24,3 +26,5 @@ public:
 private:
     CContactMutex m_mutex;  // released by its destructor on every path
 };
+
+}  // namespace domain

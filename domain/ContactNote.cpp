@@ -45,14 +45,14 @@ void CContactNote::Save(const ContactNotesRow& row) {
             CContact::Require(m_actor, kAccessChange);
             CContact(m_actor, row.ContactID).RequireLive();
         }
-        kInsert.Run(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote,
-                    row.StartTime, row.StopTime, row.ElapsedTime, row.Subject);
+        kInsert.Execute(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote,
+                        row.StartTime, row.StopTime, row.ElapsedTime, row.Subject);
         m_id = LastInsertId(db);
         return;
     }
     Require(kAccessChange);
-    if (kUpdate.Run(db, row.ContactID, row.AgentID, row.Note, row.IsVoipNote, row.StartTime,
-                    row.StopTime, row.ElapsedTime, row.Subject, row.DateCreated, m_id) != 1)
+    if (kUpdate.Execute(db, row.ContactID, row.AgentID, row.Note, row.IsVoipNote, row.StartTime,
+                        row.StopTime, row.ElapsedTime, row.Subject, row.DateCreated, m_id) != 1)
         InvalidNote(m_id);
 }
 
@@ -63,7 +63,7 @@ bool CContactNote::Remove() {
     RequireOf(m_actor, *owner, kAccessDelete);
     CDbTransaction transaction(db);
     UnlinkNoteAttachments(db, m_id, kNoteOfContact);
-    kDelete.Run(db, m_id);
+    kDelete.Execute(db, m_id);
     transaction.Commit();
     return true;
 }

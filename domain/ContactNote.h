@@ -5,9 +5,9 @@
 
 #include "db/rows/Rows.h"
 
-class CActor;
-
 namespace domain {
+
+class CActor;
 
 class CContactNote {
 public:

@@ -21,6 +21,8 @@
 #include "foundation/ORVString.h"
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 [[noreturn]] void FailId(const char* format, int id) {
@@ -30,8 +32,6 @@ namespace {
 }
 
 }  // namespace
-
-namespace domain {
 
 CInboundMessage::CInboundMessage(CActor& actor, int messageId) : m_actor(actor) {
     m_row.InboundMessageID = messageId;
@@ -111,21 +111,21 @@ void CInboundMessage::CheckBodyVirus() {
     if (*result == 1029) {
         m_row.VirusScanStateID = StoredScanState(ScanState::Infected);
         m_row.VirusName = Utf8FirstCharacters(virus, 125);  // the width of VirusName
-        kMarkInfected.Run(Db(), m_row.VirusScanStateID, m_row.VirusName, id);
+        kMarkInfected.Execute(Db(), m_row.VirusScanStateID, m_row.VirusName, id);
     } else if (*result == 1036) {
         m_row.VirusScanStateID = StoredScanState(ScanState::Repaired);
         m_row.Body = repaired;
-        kMarkRepaired.Run(Db(), m_row.VirusScanStateID, repaired, id);
+        kMarkRepaired.Execute(Db(), m_row.VirusScanStateID, repaired, id);
     } else {
         m_row.VirusScanStateID = StoredScanState(ScanState::Clean);
-        kMarkScanned.Run(Db(), m_row.VirusScanStateID, id);
+        kMarkScanned.Execute(Db(), m_row.VirusScanStateID, id);
     }
 }
 
 void CInboundMessage::DeleteUnassigned(CActor& actor) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kDeleteUnassigned.Run(actor.Db(), now, actor.AgentId());
+    kDeleteUnassigned.Execute(actor.Db(), now, actor.AgentId());
 }
 
 void CInboundMessage::Delete() {
@@ -138,7 +138,7 @@ void CInboundMessage::Delete() {
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
     if (ticketId < 1) {
-        kSoftDelete.Run(Db(), now, id);
+        kSoftDelete.Execute(Db(), now, id);
         m_row.IsDeleted = 1;
         return;
     }
@@ -153,7 +153,7 @@ void CInboundMessage::Delete() {
             ticket.Delete(false);
         } else {
             const int32_t agent = m_actor.AgentId();
-            kSoftDeleteBy.Run(Db(), now, agent, id);
+            kSoftDeleteBy.Execute(Db(), now, agent, id);
             AddTicketHistoryInboundMsgRemoved(Db(), ticketId, agent, id);
             if (ticket.IsActivityEnabled(kActivityDeletedMessage))
                 ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
@@ -180,11 +180,11 @@ void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
 }
 
 void QueueInboundMessage(CODBCConn& db, int messageId) {
-    kQueue.Run(db, messageId);
+    kQueue.Execute(db, messageId);
 }
 
 void RemoveFromInboundQueue(CODBCConn& db, int messageId) {
-    kUnqueue.Run(db, messageId);
+    kUnqueue.Execute(db, messageId);
 }
 
 }  // namespace domain

@@ -14,13 +14,14 @@
 #include "db/rows/Rows.h"
 #include "domain/Attachment.h"
 
-class CActor;
 class CODBCConn;
 
 // The PriorityID of a message no one gave another.
 constexpr int32_t kPriorityNormal = 3;
 
 namespace domain {
+
+class CActor;
 
 class CInboundMessage {
 public:

@@ -31,10 +31,10 @@ void RestoreMessages(CActor& actor, bool inbound, const std::vector<int>& ids) {
     CDbTransaction transaction(db);
     // The ticket's restore takes its trashed messages along, these among them.
     for (int32_t ticket : trashedTickets) CTicket(actor, ticket).Restore();
-    kRestore[kind].Run(db, CSqlBuilder().Placeholders("ids", trashed.size()), trashed);
+    kRestore[kind].Execute(db, CSqlBuilder().Placeholders("ids", trashed.size()), trashed);
     CSqlBuilder slots;
     slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
-    kDropRemovals.Run(db, slots, inbound ? 1 : 0, trashed, tickets);
+    kDropRemovals.Execute(db, slots, inbound ? 1 : 0, trashed, tickets);
     for (int32_t ticket : tickets) SyncTicketContacts(db, ticket);
     transaction.Commit();
 }

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-class CActor;
-
 namespace domain {
+
+class CActor;
 
 // Those of ids (inbound or outbound message ids) that are in the trash come back: first the
 // trashed tickets among theirs (domain::CTicket::Restore, which needs the delete level on the

@@ -18,6 +18,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
+namespace domain {
+
 namespace {
 
 [[noreturn]] void FailId(const char* format, int id) {
@@ -39,8 +41,6 @@ void RequireUnsent(int state) {
 }
 
 }  // namespace
-
-namespace domain {
 
 COutboundMessage::COutboundMessage(CActor& actor, int messageId) : m_actor(actor) {
     m_row.OutboundMessageID = messageId;
@@ -98,9 +98,9 @@ void COutboundMessage::Rethrow(const CORVException& caught, const char* byIdForm
 
 // Queue, approval and alert rows go together: a message no longer waiting leaves none behind.
 void COutboundMessage::RemoveQueueRows() {
-    kDeleteQueued.Run(Db(), m_row.OutboundMessageID);
-    kDeleteApprovals.Run(Db(), m_row.OutboundMessageID);
-    kDeleteAlerts.Run(Db(), m_row.OutboundMessageID);
+    kDeleteQueued.Execute(Db(), m_row.OutboundMessageID);
+    kDeleteApprovals.Execute(Db(), m_row.OutboundMessageID);
+    kDeleteAlerts.Execute(Db(), m_row.OutboundMessageID);
 }
 
 void COutboundMessage::Delete() {
@@ -121,7 +121,7 @@ void COutboundMessage::Delete() {
         } else {
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
-            kSoftDelete.Run(Db(), now, id);
+            kSoftDelete.Execute(Db(), now, id);
             RemoveQueueRows();
             AddTicketHistoryOutboundMsgRemoved(Db(), head.ticketId, agent, id);
             if (ticket.IsActivityEnabled(kActivityDeletedMessage))
@@ -163,7 +163,7 @@ void COutboundMessage::DeleteFromList() {
         CDbTransaction transaction(Db());
         TIMESTAMP_STRUCT now;
         GetTimeStamp(&now);
-        kSoftDeleteBy.Run(Db(), now, m_actor.AgentId(), m_row.OutboundMessageID);
+        kSoftDeleteBy.Execute(Db(), now, m_actor.AgentId(), m_row.OutboundMessageID);
         RemoveQueueRows();
         transaction.Commit();
         m_row.IsDeleted = 1;
@@ -184,7 +184,7 @@ void COutboundMessage::Revoke() {
         RequireUnsent(head.stateOrType);
 
         CDbTransaction transaction(Db());
-        kSetState.Run(Db(), kOutboundNotQueued, id);
+        kSetState.Execute(Db(), kOutboundNotQueued, id);
         RemoveQueueRows();
         AddTicketHistoryMsgRevoked(Db(), head.ticketId, agent, id);
         CTicket ticket(m_actor, head.ticketId);
@@ -216,7 +216,7 @@ void COutboundMessage::AddDecisionNote(int ticketId, const std::string& note) {
     const int32_t agent = m_actor.AgentId();
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    kAddNote.Run(Db(), ticketId, agent, note, now);
+    kAddNote.Execute(Db(), ticketId, agent, note, now);
     const int noteId = LastInsertId(Db());
     AddTicketHistoryNoteAdded(Db(), ticketId, agent, noteId);
     AddTicketHistoryNoteRead(Db(), agent, ticketId, 1, noteId);
@@ -252,12 +252,12 @@ void COutboundMessage::DecideOrThrow(bool release, const std::string& note) {
     const int agent = m_actor.AgentId();
     CDbTransaction transaction(Db());
     if (release)
-        kApproveQueued.Run(Db(), id);
+        kApproveQueued.Execute(Db(), id);
     else
-        kDeleteQueued.Run(Db(), id);
-    kSetState.Run(Db(), release ? kOutboundApproved : kOutboundNotQueued, id);
-    kDeleteApprovals.Run(Db(), id);
-    kDeleteRequestAlerts.Run(Db(), id);
+        kDeleteQueued.Execute(Db(), id);
+    kSetState.Execute(Db(), release ? kOutboundApproved : kOutboundNotQueued, id);
+    kDeleteApprovals.Execute(Db(), id);
+    kDeleteRequestAlerts.Execute(Db(), id);
     if (release)
         AddTicketHistoryMsgReleased(Db(), head.ticketId, agent, id);
     else
@@ -299,40 +299,40 @@ void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
 int COutboundMessage::InsertUnsaved(int ticketId) {
     m_row.TicketID = ticketId;
     m_row.IsDeleted = 3;
-    kInsert.Run(Db(), m_row);
+    kInsert.Execute(Db(), m_row);
     m_row.OutboundMessageID = LastInsertId(Db());
     return m_row.OutboundMessageID;
 }
 
 void RespoolOutboundMessage(CODBCConn& db, int messageId) {
-    kSetState.Run(db, kOutboundApproved, messageId);
+    kSetState.Execute(db, kOutboundApproved, messageId);
 }
 
 void RespoolOutboundMessagesOlderThan(CODBCConn& db, int days) {
-    kRespoolOlderThan.Run(db, days);
+    kRespoolOlderThan.Execute(db, days);
 }
 
 void ReleaseApprovalsOf(CODBCConn& db, int agentId) {
     CDbTransaction transaction(db);
-    for (const auto& statement : kReleaseApprovals) statement.Run(db, agentId);
+    for (const auto& statement : kReleaseApprovals) statement.Execute(db, agentId);
     transaction.Commit();
 }
 
 void SetApproverOf(CODBCConn& db, int agentId, int approver) {
     if (approver < 0)
-        kApproverGroup.Run(db, -approver, agentId);
+        kApproverGroup.Execute(db, -approver, agentId);
     else if (approver > 0)
-        kApproverAgent.Run(db, approver, agentId);
+        kApproverAgent.Execute(db, approver, agentId);
     else
         ReleaseApprovalsOf(db, agentId);
 }
 
 void RemoveFromOutboundQueue(CODBCConn& db, int messageId) {
-    kDeleteQueued.Run(db, messageId);
+    kDeleteQueued.Execute(db, messageId);
 }
 
 void SendQueuedByDefault(CODBCConn& db, int destinationId) {
-    kQueuedToDefault.Run(db, destinationId);
+    kQueuedToDefault.Execute(db, destinationId);
 }
 
 }  // namespace domain

@@ -15,7 +15,6 @@
 #include "db/rows/Rows.h"
 #include "domain/Attachment.h"
 
-class CActor;
 class CODBCConn;
 class CORVException;
 
@@ -27,6 +26,8 @@ enum : int {
 };
 
 namespace domain {
+
+class CActor;
 
 class COutboundMessage {
 public:

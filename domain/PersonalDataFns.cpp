@@ -7,6 +7,8 @@
 #include "db/Statement.h"
 #include "domain/PersonalDataFns.sql.h"
 
+namespace domain {
+
 namespace {
 
 // The row as the agent's or box's: never a contact's.
@@ -41,7 +43,7 @@ void SavePersonalData(CODBCConn& db, int32_t ownerKey, std::vector<PersonalDataR
         }
     }
     for (int32_t id : stored)
-        if (std::find(given.begin(), given.end(), id) == given.end()) kDrop.Run(db, id);
+        if (std::find(given.begin(), given.end(), id) == given.end()) kDrop.Execute(db, id);
     transaction.Commit();
 }
 
@@ -54,19 +56,21 @@ void ChangePersonalData(CODBCConn& db, int32_t ownerKey, const PersonalDataRow& 
 }
 
 void DropPersonalDataOf(CODBCConn& db, int32_t ownerKey) {
-    kDropOf.Run(db, ownerKey);
+    kDropOf.Execute(db, ownerKey);
 }
 
 void DropPersonalDataOfType(CODBCConn& db, int32_t typeId) {
-    kDropOfType.Run(db, typeId);
+    kDropOfType.Execute(db, typeId);
 }
 
 void StoreDialledNumber(CODBCConn& db, int32_t contactId, int32_t numberId,
                         const std::string& number) {
     if (numberId < 0) {
         const int32_t type = numberId == -2 ? 2 : numberId == -3 ? 3 : 4;
-        kAddNumber.Run(db, contactId, type, number);
+        kAddNumber.Execute(db, contactId, type, number);
         return;
     }
-    kChangeNumber.Run(db, number, numberId, contactId);
+    kChangeNumber.Execute(db, number, numberId, contactId);
 }
+
+}  // namespace domain

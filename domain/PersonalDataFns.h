@@ -12,6 +12,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // A row of the type with the value, under the id (0 for one not stored yet); whose it is, is
 // said where it is stored.
 PersonalDataRow PersonalDataItem(int32_t id, int32_t typeId, const std::string& value);
@@ -36,3 +38,5 @@ void DropPersonalDataOfType(CODBCConn& db, int32_t typeId);
 // rewrites that row, and only when it is one of the contact's telephone numbers (types 2, 3, 4).
 void StoreDialledNumber(CODBCConn& db, int32_t contactId, int32_t numberId,
                         const std::string& number);
+
+}  // namespace domain

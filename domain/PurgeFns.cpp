@@ -13,6 +13,8 @@
 #include "domain/PurgeFns.sql.h"
 #include "foundation/ORVString.h"
 
+namespace domain {
+
 namespace {
 
 struct Collected {
@@ -43,7 +45,7 @@ void Collect(const CStatement<int32_t(IdSpan)>& links, CODBCConn& db, const std:
 
 void RunAll(std::span<const CStatement<void(IdSpan)>> statements, CODBCConn& db,
             const std::vector<int>& batch) {
-    for (const auto& statement : statements) statement.Run(db, BatchSlots(batch), batch);
+    for (const auto& statement : statements) statement.Execute(db, BatchSlots(batch), batch);
 }
 
 // The collected attachments that no link row names any more go, rows and files.
@@ -68,7 +70,7 @@ void PurgeAttached(CORVString& ids, CODBCConn& db, const AttachedItems& items) {
         RunAll(items.before, db, batch);
         std::vector<Collected> collected;
         Collect(items.links, db, batch, false, collected);
-        items.unlink.Run(db, BatchSlots(batch), batch);
+        items.unlink.Execute(db, BatchSlots(batch), batch);
         Release(db, collected);
         RunAll(items.after, db, batch);
         transaction.Commit();
@@ -142,3 +144,5 @@ void PurgeTickets(CORVString& ids, CODBCConn& db) {
         transaction.Commit();
     }
 }
+
+}  // namespace domain

@@ -8,6 +8,8 @@
 class CODBCConn;
 class CORVString;
 
+namespace domain {
+
 // Each purge walks the comma list from its start in batches of kIdBatchSize ids and purges every
 // id given, deleted or not, each batch in one transaction. Database failures throw ODBCError_t;
 // batches before a failure stay purged.
@@ -22,3 +24,5 @@ void PurgeStandardResponses(CORVString& ids, CODBCConn& db);
 bool NextIdBatch(CORVString& ids, std::vector<int>& batch);
 // "1,2,3" from integers, for "IN (...)" texts.
 std::string JoinIds(const std::vector<int>& ids);
+
+}  // namespace domain

@@ -9,6 +9,8 @@
 #include "domain/ReadMarks.sql.h"
 #include "domain/ServerParameterIds.h"
 
+namespace domain {
+
 namespace {
 
 bool IsLeapYear(int year) {
@@ -45,7 +47,7 @@ bool HasReadMark(CODBCConn& db, ReadItem kind, int32_t item, int32_t agent) {
 bool SetReadMark(CODBCConn& db, ReadItem kind, int32_t item, int32_t agent, bool read) {
     const MarkStatements& marks = StatementsOf(kind);
     if (read == marks.mark.One(db, item, agent).has_value()) return false;
-    (read ? marks.add : marks.remove).Run(db, item, agent);
+    (read ? marks.add : marks.remove).Execute(db, item, agent);
     return true;
 }
 
@@ -78,3 +80,5 @@ bool IsBeforeReadCutoff(const std::optional<TIMESTAMP_STRUCT>& cutoff,
                         const std::optional<TIMESTAMP_STRUCT>& when) {
     return cutoff && when && Ordered(*when) <= Ordered(*cutoff);
 }
+
+}  // namespace domain

@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 
-class CActor;
 class CODBCConn;
 
 enum class ReadItem { Message, Note };
+
+namespace domain {
+
+class CActor;
 
 // The agent has marked the item read.
 bool HasReadMark(CODBCConn& db, ReadItem kind, int32_t item, int32_t agent);
@@ -29,3 +32,5 @@ std::optional<TIMESTAMP_STRUCT> ReadCutoff(const std::string& switchValue, const
 // cut-off. An item without a date never is.
 bool IsBeforeReadCutoff(const std::optional<TIMESTAMP_STRUCT>& cutoff,
                         const std::optional<TIMESTAMP_STRUCT>& when);
+
+}  // namespace domain

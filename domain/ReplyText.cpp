@@ -8,6 +8,8 @@
 #include "foundation/ORVString.h"
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 void ParseLoose(const std::string& text, EmailAddressList_t& list) {
@@ -101,3 +103,5 @@ void ReplyToAllOutbound(ReplyAddresses& m) {
     ParseLoose(m.to, list);
     m.replyTo = AddressHeader(list);
 }
+
+}  // namespace domain

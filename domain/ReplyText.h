@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace domain {
+
 // The source's header and body in the form the composer edits (always HTML); with the header,
 // the quote begins with a blank line that parts it from the reply above it.
 std::string QuoteBody(const std::string& from, const std::string& sent, const std::string& to,
@@ -24,3 +26,5 @@ void ReplyToAllInbound(ReplyAddresses& message, const std::string& agentAddress,
                        const std::string& boxAddress);
 // An outbound message is answered to its sender and all it went to.
 void ReplyToAllOutbound(ReplyAddresses& message);
+
+}  // namespace domain

@@ -6,6 +6,8 @@
 
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 // The library reads UTF-8 strictly: ill-formed bytes become U+FFFD first.
@@ -30,3 +32,5 @@ bool RegExFound(const std::string& pattern, const std::string& text) {
         boost::make_u32regex(WellFormed(pattern), boost::regex::perl | boost::regex::icase);
     return boost::u32regex_search(WellFormed(text), expression);
 }
+
+}  // namespace domain

@@ -5,7 +5,11 @@
 
 #include <string>
 
+namespace domain {
+
 // Whether pattern is found anywhere in text, both UTF-8 (a byte that starts no character reads as
 // U+FFFD). Throws the library's error (a std::runtime_error) when the pattern does not compile or
 // the search is too complex to finish.
 bool RegExFound(const std::string& pattern, const std::string& text);
+
+}  // namespace domain

@@ -11,6 +11,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
+namespace domain {
+
 const char* const CTBVInfo::kShowNames[kShowCount] = {
     "ShowState",   "ShowPriority", "ShowNumNotes", "ShowTicketID", "ShowNumMsgs",  "ShowSubject",
     "ShowContact", "ShowDate",     "ShowCategory", "ShowOwner",    "ShowTicketBox"};
@@ -92,3 +94,5 @@ void CTBVInfo::SetUnstoredTicketBox(int ticketBoxID, int agentID) {
     m_UseDefault = 0;
     m_RequireGetOldest = 0;
 }
+
+}  // namespace domain

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class CODBCConn;
-struct TicketReader;
 
 // TicketBoxViews.TicketBoxViewTypeID.
 enum : int {
@@ -19,6 +18,10 @@ enum : int {
     kViewApprovals = 10,
     kViewNotes = 11,
 };
+
+namespace domain {
+
+struct TicketReader;
 
 class CTBVInfo {
 public:
@@ -67,3 +70,5 @@ private:
     int32_t m_defaultsID = 0;
     unsigned char m_defaultShow[kShowCount] = {};
 };
+
+}  // namespace domain

@@ -9,6 +9,8 @@
 #include "foundation/ORVString.h"
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 // The FTS5 trigram index finds a text of at least three characters; a shorter one matches
@@ -150,3 +152,5 @@ CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std:
 CSqlFragment CTextColumn::Folded(const CSqlFragment& text, const std::string& pattern) {
     return CSqlFragment().Add("orv_fold(").Add(text).Add(") LIKE orv_fold(?)", pattern);
 }
+
+}  // namespace domain

@@ -14,6 +14,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 class CTextColumn {
 public:
     // table: the table as the catalogue names it; key: its identity key; column: the column.
@@ -62,3 +64,5 @@ private:
     SqlText m_key;
     SqlText m_column;
 };
+
+}  // namespace domain

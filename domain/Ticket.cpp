@@ -17,14 +17,14 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Utf8.h"
 
+namespace domain {
+
 namespace {
 
 // AgentActivityLog.Data1 and Data2 hold 50 characters.
 constexpr size_t kActivityDataCharacters = 50;
 
 }  // namespace
-
-namespace domain {
 
 const ServerParameterID CTicket::kSwitchParameter[kSwitchCount] = {
     SP_ENABLE_AGENT_ACTIVITY,         SP_ENABLE_TICKET_DELETE,
@@ -134,7 +134,7 @@ void CTicket::RequireLiveStanding(const std::optional<Placement>& stored) {
 }
 
 void CTicket::RequireLive() {
-    if (m_id > 0 && kClaimWorkable.Run(Db(), m_id, AgentId()) == 1) return;
+    if (m_id > 0 && kClaimWorkable.Execute(Db(), m_id, AgentId()) == 1) return;
     const std::optional<BoxOwnerRow> row = m_id > 0 ? kBoxAndOwner.One(Db(), m_id) : std::nullopt;
     std::optional<Placement> stored;
     if (row) stored = Placement{row->box, row->owner, row->category, row->deleted, row->state};
@@ -232,9 +232,9 @@ bool CTicket::IsActivityEnabled(int activityId) const {
 
 void CTicket::LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
                                const char* data1, const char* data2) {
-    kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3,
-                     Utf8FirstCharacters(data1 ? data1 : "", kActivityDataCharacters),
-                     Utf8FirstCharacters(data2 ? data2 : "", kActivityDataCharacters));
+    kLogActivity.Execute(Db(), agentId, activityId, id1, id2, id3,
+                         Utf8FirstCharacters(data1 ? data1 : "", kActivityDataCharacters),
+                         Utf8FirstCharacters(data2 ? data2 : "", kActivityDataCharacters));
 }
 
 void CTicket::GetSubject(std::string& out) {

@@ -18,7 +18,6 @@
 #include "domain/TicketHistoryFns.h"
 #include "foundation/ErrorCodes.h"
 
-class CActor;
 class CODBCConn;
 class CORVException;
 
@@ -70,6 +69,8 @@ enum : int {
 };
 
 namespace domain {
+
+class CActor;
 
 // Several properties of one ticket set at once (CTicket::SetProperties); -1 and none leave a
 // value as it is.

@@ -10,6 +10,8 @@
 #include "domain/TicketBoxViewFns.sql.h"
 #include "foundation/Exceptions.h"
 
+namespace domain {
+
 namespace {
 
 // A view's SortField indexes this table; list pages put the names into ORDER BY as they
@@ -35,7 +37,7 @@ void CreateDefaultTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID) {
     // agent). Writing the agent's row first makes the second wait until the first commits; its
     // second look then sees the first one's views. SQLite's immediate transactions already
     // serialise writers.
-    kLockAgent.Run(db, agentID);
+    kLockAgent.Execute(db, agentID);
     if (HasViewOfBox(db, agentID, agentBoxID)) {
         transaction.Commit();
         return;
@@ -55,12 +57,12 @@ void CreateDefaultTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID) {
 }
 
 void DeleteTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID) {
-    kDeleteOfBox.Run(db, agentID, agentBoxID);
+    kDeleteOfBox.Execute(db, agentID, agentBoxID);
 }
 
 int DeleteAgentTicketBoxViews(CODBCConn& db, int agentID) {
     if (agentID <= 0) return 0;
-    return static_cast<int>(kDeleteOfAgent.Run(db, agentID, agentID));
+    return static_cast<int>(kDeleteOfAgent.Execute(db, agentID, agentID));
 }
 
 const char* GetSortColumnName(int index) {
@@ -151,3 +153,5 @@ int CountTicketsInView(CODBCConn& db, int viewTypeID, int ticketBoxID, int owner
     slots.Text("unowned", showOwned ? SqlText("") : SqlText("AND OwnerID = 0"));
     return kBoxSum.One(db, slots, ticketBoxID, boxes.Values()).value_or(0);
 }
+
+}  // namespace domain

@@ -8,14 +8,6 @@
 
 class CODBCConn;
 
-// Creates the seven default views of agentID for the box of agentBoxID unless the agent has a
-// view of that box already; all seven or none. Database errors propagate as ODBCError_t.
-void CreateDefaultTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID);
-void DeleteTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID);
-// The agent's own views and every other agent's view of its box; the number of rows deleted
-// (0, with no statement run, for an id of 0 or below).
-int DeleteAgentTicketBoxViews(CODBCConn& db, int agentID);
-
 // TicketBoxViews.SortField: a view's sort column, as an index into the sort-column table.
 enum : int {
     kSortSubject,
@@ -35,6 +27,16 @@ enum : int {
     kSortFrom,
 };
 
+namespace domain {
+
+// Creates the seven default views of agentID for the box of agentBoxID unless the agent has a
+// view of that box already; all seven or none. Database errors propagate as ODBCError_t.
+void CreateDefaultTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID);
+void DeleteTicketBoxViews(CODBCConn& db, int agentID, int agentBoxID);
+// The agent's own views and every other agent's view of its box; the number of rows deleted
+// (0, with no statement run, for an id of 0 or below).
+int DeleteAgentTicketBoxViews(CODBCConn& db, int agentID);
+
 // "Date" for an index outside the table.
 const char* GetSortColumnName(int index);
 // Exact, case-sensitive match; -1 when the name is not in the table.
@@ -49,3 +51,5 @@ int CountItemsInView(CODBCConn& db, int viewTypeID, int agentID, const TicketRea
 // read count.
 int CountTicketsInView(CODBCConn& db, int viewTypeID, int ticketBoxID, int ownerID, bool showOwned,
                        bool includeClosed, int folderID, const TicketReader& reader = {});
+
+}  // namespace domain

@@ -4,16 +4,20 @@
 #include "db/Statement.h"
 #include "domain/TicketBulkFns.sql.h"
 
+namespace domain {
+
 void MoveBoxTicketsToDefault(CODBCConn& db, int ticketBoxId, bool trash) {
-    (trash ? kDeleteToDefault : kMoveToDefault).Run(db, ticketBoxId);
+    (trash ? kDeleteToDefault : kMoveToDefault).Execute(db, ticketBoxId);
 }
 
 void MarkBoxTicketsAutoReplied(CODBCConn& db, int ticketBoxId) {
-    kMarkAutoReplied.Run(db, ticketBoxId);
+    kMarkAutoReplied.Execute(db, ticketBoxId);
 }
 
 void TakeTicketsOutOfFolders(CODBCConn& db, int ownerId, std::span<const int32_t> folderIds) {
     CSqlBuilder slots;
     slots.Placeholders("ids", folderIds.size());
-    kOutOfFolders.Run(db, slots, ownerId, folderIds);
+    kOutOfFolders.Execute(db, slots, ownerId, folderIds);
 }
+
+}  // namespace domain

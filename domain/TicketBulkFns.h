@@ -8,6 +8,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // The tickets of a box that is being deleted move to the default box (1); with trash they go
 // to the trash there.
 void MoveBoxTicketsToDefault(CODBCConn& db, int ticketBoxId, bool trash);
@@ -16,3 +18,5 @@ void MoveBoxTicketsToDefault(CODBCConn& db, int ticketBoxId, bool trash);
 void MarkBoxTicketsAutoReplied(CODBCConn& db, int ticketBoxId);
 // The owner's tickets in any of the folders go back to no folder.
 void TakeTicketsOutOfFolders(CODBCConn& db, int ownerId, std::span<const int32_t> folderIds);
+
+}  // namespace domain

@@ -88,7 +88,7 @@ void CTicket::ChangeProperty(const PropertyChange& change, int value,
         check(row);
         CTicketChange written(Db(), m_lockCount);
         Lock(change.requireEdit);
-        if (change.update.Run(Db(), value, m_id) != 1)
+        if (change.update.Execute(Db(), value, m_id) != 1)
             ORV_THROW(kErrInvalid, IdText(change.goneText, m_id), 1, "");
         record(row);
         ReleaseLock();
@@ -182,7 +182,7 @@ void CTicket::SetSubject(const std::string& subject, bool toMessages) {
     RequireEdit(true);
     CDbTransaction transaction(Db());
     const size_t count = toMessages ? std::size(kSetSubject) : 1;
-    for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), subject, m_id);
+    for (size_t i = 0; i < count; ++i) kSetSubject[i].Execute(Db(), subject, m_id);
     transaction.Commit();
     m_row.Subject = subject;
 }
@@ -251,18 +251,18 @@ void CTicket::WriteMembers(bool requireEdit, const char* failText,
 
 void CTicket::SetTickler() {
     WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s", [this] {
-        return kSetTickler.Run(Db(), m_row.UseTickler != 0, m_row.TicklerDateToReopen, m_id);
+        return kSetTickler.Execute(Db(), m_row.UseTickler != 0, m_row.TicklerDateToReopen, m_id);
     });
 }
 
 void CTicket::ClearTickler() {
     WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s",
-                 [this] { return kClearTickler.Run(Db(), m_id); });
+                 [this] { return kClearTickler.Execute(Db(), m_id); });
 }
 
 void CTicket::SetFolder() {
     WriteMembers(false, "Unable to change the folder of ticket (%s):\n\nError: %s",
-                 [this] { return kSetFolder.Run(Db(), m_row.FolderID, m_id); });
+                 [this] { return kSetFolder.Execute(Db(), m_row.FolderID, m_id); });
 }
 
 // States -----------------------------------------------------------------------------------------
@@ -303,11 +303,11 @@ void CTicket::Open(bool writeHistory) {
         long rows;
         if (previous == kTicketEscalated) {
             // Escalation does not end the open period.
-            rows = kSetState.Run(Db(), kTicketOpen, m_id);
+            rows = kSetState.Execute(Db(), kTicketOpen, m_id);
         } else {
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
-            rows = kSetStateOpened.Run(Db(), kTicketOpen, now, m_id);
+            rows = kSetStateOpened.Execute(Db(), kTicketOpen, now, m_id);
             m_row.OpenTimestamp = now;
         }
         if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
@@ -358,8 +358,8 @@ void CTicket::HoldOrClose(int target, const char* failText) {
         Lock(true);
         if (closing && IsOpenLike(previous)) AddOpenPeriod();
         m_row.TicketStateID = target;
-        if (closing) kForgetAgeAlerts.Run(Db(), m_id);
-        const long rows = (closing ? kClose : kHold).Run(Db(), target, m_row.OpenMins, m_id);
+        if (closing) kForgetAgeAlerts.Execute(Db(), m_id);
+        const long rows = (closing ? kClose : kHold).Execute(Db(), target, m_row.OpenMins, m_id);
         if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         if (closing) m_row.AgeAlerted = 0;
         AddTicketHistoryStateChanged(Db(), m_id, AgentId(), previous, target, read->box,
@@ -430,7 +430,7 @@ void CTicket::Escalate() {
         m_row.TicketStateID = kTicketEscalated;
         m_row.OwnerID = newOwner;
         // The folder belongs to the previous owner; it goes when the owner changes.
-        if (kEscalate.Run(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_id) != 1)
+        if (kEscalate.Execute(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_id) != 1)
             ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         m_row.TicketBoxID = newBox;
         if (newOwner != previousOwner) m_row.FolderID = 0;
@@ -438,7 +438,8 @@ void CTicket::Escalate() {
         const std::string subjectText = Utf8FirstCharacters(noticeSubject.str(), kNoticeCharacters);
         const std::string bodyText = Utf8FirstCharacters(noticeBody.str(), kNoticeCharacters);
         for (int agent : notified)
-            kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText, m_id);
+            kEscalationNotice.Execute(Db(), kAlertEventEscalation, agent, subjectText, bodyText,
+                                      m_id);
         AddTicketHistoryEscalated(Db(), m_id, AgentId(), previousOwner, previousState,
                                   kTicketEscalated, readBox, newOwner, m_row.PriorityID,
                                   m_row.TicketCategoryID);

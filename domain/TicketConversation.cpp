@@ -7,6 +7,8 @@
 #include "domain/Actor.h"
 #include "domain/TicketConversation.sql.h"
 
+namespace domain {
+
 namespace {
 
 using Message = CTicketConversation::Message;
@@ -70,3 +72,5 @@ CTicketConversation::NoteCounts CTicketConversation::Notes(
     }
     return out;
 }
+
+}  // namespace domain

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace domain {
+
 class CActor;
 
 class CTicketConversation {
@@ -73,3 +75,5 @@ private:
     std::multimap<MsgKey, MsgKey> m_replies;
     std::vector<MsgKey> m_dates;
 };
+
+}  // namespace domain

@@ -16,7 +16,7 @@ SELECT (SELECT COUNT(*) FROM TicketNotes WHERE (TicketID = ?) AND (DateCreated >
 
 -- Every message of the ticket, oldest first. Its slots pick the inbound date and live or deleted
 -- messages, both from fixed texts.
--- kMessages "TicketHistory.Messages": CTicketConversation::Message(int32_t, int32_t)
+-- kMessages "TicketHistory.Messages": domain::CTicketConversation::Message(int32_t, int32_t)
 -- fill inboundDate: DateReceived
 -- fill deleted: IsDeleted=0
 SELECT InboundMessageID,1,Subject,EmailFrom,PriorityID,0,ReplyToMsgID,ReplyToIDIsInbound,ContactID,0,0,

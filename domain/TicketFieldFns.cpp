@@ -7,6 +7,8 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 
+namespace domain {
+
 void SetTicketFieldValue(CODBCConn& db, int32_t ticketId, int32_t fieldId,
                          const std::string& text) {
     try {
@@ -15,10 +17,10 @@ void SetTicketFieldValue(CODBCConn& db, int32_t ticketId, int32_t fieldId,
         // while rows exist would add a duplicate.
         const size_t rows = kStoredRows.All(db, ticketId, fieldId).size();
         if (rows == 1) {
-            kChange.Run(db, text, ticketId, fieldId);
+            kChange.Execute(db, text, ticketId, fieldId);
         } else {
-            if (rows > 1) kDropValue.Run(db, ticketId, fieldId);
-            kAdd.Run(db, ticketId, fieldId, text);
+            if (rows > 1) kDropValue.Execute(db, ticketId, fieldId);
+            kAdd.Execute(db, ticketId, fieldId, text);
         }
         transaction.Commit();
     } catch (const ODBCError_t&) {
@@ -29,5 +31,7 @@ void SetTicketFieldValue(CODBCConn& db, int32_t ticketId, int32_t fieldId,
 }
 
 void DropTicketFieldValues(CODBCConn& db, int32_t fieldId) {
-    kDropField.Run(db, fieldId);
+    kDropField.Execute(db, fieldId);
 }
+
+}  // namespace domain

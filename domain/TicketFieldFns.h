@@ -7,6 +7,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // Stores text as the ticket's value of the field, an empty text as well: a field the agent
 // cleared stays cleared, where a missing value would show the box's default again the next time
 // the ticket's fields are shown. Duplicates left by earlier writers are replaced by one row. The
@@ -15,3 +17,5 @@ class CODBCConn;
 void SetTicketFieldValue(CODBCConn& db, int32_t ticketId, int32_t fieldId, const std::string& text);
 // Every ticket's value of the field, as the field itself goes.
 void DropTicketFieldValues(CODBCConn& db, int32_t fieldId);
+
+}  // namespace domain

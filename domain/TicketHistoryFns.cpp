@@ -6,6 +6,8 @@
 #include "domain/TicketHistoryFns.sql.h"
 #include "foundation/DateFns.h"
 
+namespace domain {
+
 namespace {
 
 struct TicketSnapshot {
@@ -16,8 +18,8 @@ void Write(CODBCConn& db, int ticketID, int agentID, int action, int id1, int id
            const TicketSnapshot& ticket = {}) {
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    kInsert.Run(db, ticketID, now, agentID, action, id1, id2, ticket.stateID, ticket.ticketBoxID,
-                ticket.ownerID, ticket.priorityID, ticket.categoryID);
+    kInsert.Execute(db, ticketID, now, agentID, action, id1, id2, ticket.stateID,
+                    ticket.ticketBoxID, ticket.ownerID, ticket.priorityID, ticket.categoryID);
 }
 
 }  // namespace
@@ -96,7 +98,7 @@ void AddTicketHistoryMessageArchived(CODBCConn& db, int ticketID, int archiveID,
 }
 
 void DeleteTicketHistoryMessagesArchived(CODBCConn& db, int archiveID) {
-    kDeleteArchived.Run(db, kHistoryMessageArchived, archiveID);
+    kDeleteArchived.Execute(db, kHistoryMessageArchived, archiveID);
 }
 
 void AddTicketHistoryInboundMsgRemoved(CODBCConn& db, int ticketID, int agentID, int messageID) {
@@ -143,3 +145,5 @@ void AddTicketHistoryMessageRead(CODBCConn& db, int agentID, int ticketID, int r
                                  int inboundMessageID) {
     Write(db, ticketID, agentID, kHistoryMessageRead, readFlag, inboundMessageID);
 }
+
+}  // namespace domain

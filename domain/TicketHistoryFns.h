@@ -36,6 +36,8 @@ enum : int {
     kPropertyCategory = 5,
 };
 
+namespace domain {
+
 // The five trailing arguments of the ticket writers are the ticket's state, box, owner,
 // priority and category after the change.
 void AddTicketHistoryCreated(CODBCConn& db, int ticketID, int agentID, int id1, int stateID,
@@ -85,3 +87,5 @@ void AddTicketHistoryMerged(CODBCConn& db, int ticketID, int agentID, int merged
 void AddTicketHistoryNoteRead(CODBCConn& db, int agentID, int ticketID, int readFlag, int noteID);
 void AddTicketHistoryMessageRead(CODBCConn& db, int agentID, int ticketID, int readFlag,
                                  int inboundMessageID);
+
+}  // namespace domain

@@ -25,7 +25,7 @@ void CTicket::Lock(bool requireEdit) {
     if (requireEdit) RequireEdit(true);
 
     const int agent = AgentId();
-    if (kTake.Run(Db(), now, agent, m_id, agent) == 1) {
+    if (kTake.Execute(Db(), now, agent, m_id, agent) == 1) {
         m_row.LockedBy = agent;
         ++m_lockCount;
         return;
@@ -52,14 +52,14 @@ void CTicket::Unlock(bool force) {
     // A composer still holds an unsaved message of the ticket: its lock must outlive us.
     if (kUnsaved.One(Db(), m_id).value_or(0) > 0) return;
 
-    if (kRelease.Run(Db(), m_id, AgentId()) == 1) {
+    if (kRelease.Execute(Db(), m_id, AgentId()) == 1) {
         m_lockCount = 0;
         m_row.LockedBy = 0;
     }
 }
 
 int CTicket::ForceUnlock() {
-    if (kForceRelease.Run(Db(), m_id) != 1) return 1;
+    if (kForceRelease.Execute(Db(), m_id) != 1) return 1;
     m_lockCount = 0;
     m_row.LockedBy = 0;
     return 0;

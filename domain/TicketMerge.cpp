@@ -42,7 +42,7 @@ private:
 void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
                    const std::vector<int32_t>& ids) {
     ForEachIdBatch(ids, [&](IdSpan batch) {
-        move.Run(db, CSqlBuilder().Placeholders("ids", batch.size()), ticket, batch);
+        move.Execute(db, CSqlBuilder().Placeholders("ids", batch.size()), ticket, batch);
     });
 }
 
@@ -104,8 +104,8 @@ void CTicket::RequireReceiving(int fromTicketId) {
 void CTicket::ClaimDestination(int destinationTicketId, Receiver receiver) {
     if (destinationTicketId != m_id) {
         const long claimed = receiver == Receiver::LiveTicket
-                                 ? kClaimLive.Run(Db(), destinationTicketId)
-                                 : kClaimOwnNew.Run(Db(), destinationTicketId, AgentId());
+                                 ? kClaimLive.Execute(Db(), destinationTicketId)
+                                 : kClaimOwnNew.Execute(Db(), destinationTicketId, AgentId());
         if (claimed == 1) return;
     }
     const std::optional<std::string> refusal =
@@ -130,8 +130,9 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
                     ClaimDestination(destinationTicketId, Receiver::LiveTicket);
                     GetTimeStamp(&now);
 
-                    for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_id);
-                    kTrashMerged.Run(Db(), now, agent, m_id);
+                    for (const auto& move : kMergeMoves)
+                        move.Execute(Db(), destinationTicketId, m_id);
+                    kTrashMerged.Execute(Db(), now, agent, m_id);
                     AddTicketHistoryDeleted(Db(), m_id, agent, row.TicketStateID, row.TicketBoxID,
                                             row.OwnerID, row.PriorityID, row.TicketCategoryID);
                     AddTicketHistoryMerged(Db(), destinationTicketId, agent, m_id);
@@ -144,9 +145,8 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
 TicketsRow CTicket::ReadLiveRow() {
     std::optional<TicketsRow> read = ReadRow();
     if (!read) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
-    RequireLiveStanding(
-        Placement{read->TicketBoxID, read->OwnerID, read->TicketCategoryID, read->IsDeleted,
-                  read->TicketStateID});
+    RequireLiveStanding(Placement{read->TicketBoxID, read->OwnerID, read->TicketCategoryID,
+                                  read->IsDeleted, read->TicketStateID});
     return std::move(*read);
 }
 
@@ -244,7 +244,8 @@ int32_t CTicket::CopyMessage(int32_t messageId, bool inbound, int destinationTic
                                ? CopyRow<InboundMessagesRow>(Db(), messageId, destinationTicketId)
                                : CopyRow<OutboundMessagesRow>(Db(), messageId, destinationTicketId);
     // The copy shares the original's attachment rows and files.
-    (inbound ? kShareInboundAttachments : kShareOutboundAttachments).Run(Db(), copyId, messageId);
+    (inbound ? kShareInboundAttachments : kShareOutboundAttachments)
+        .Execute(Db(), copyId, messageId);
     if (inbound)
         AddTicketHistoryInboundMsgAdded(Db(), destinationTicketId, agent, copyId);
     else
@@ -269,9 +270,9 @@ void CTicket::Delete(bool checkRights) {
                     const TicketsRow row = ReadLiveRow();
                     GetTimeStamp(&now);
 
-                    for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_id);
-                    for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_id);
-                    kTrashTicket.Run(Db(), now, agent, m_id);
+                    for (const auto& trash : kTrashMessages) trash.Execute(Db(), now, agent, m_id);
+                    for (const auto& forget : kForgetOutgoing) forget.Execute(Db(), m_id);
+                    kTrashTicket.Execute(Db(), now, agent, m_id);
                     AddTicketHistoryDeleted(Db(), m_id, agent, row.TicketStateID, row.TicketBoxID,
                                             row.OwnerID, row.PriorityID, row.TicketCategoryID);
                     if (IsActivityEnabled(kActivityDeletedTicket))
@@ -286,7 +287,7 @@ bool CTicket::Restore() {
     // The level of a delete, on a ticket that is in the trash.
     m_actor.Require(kObjectTicketBox, m_row.TicketBoxID, kAccessDelete);
     CDbTransaction transaction(Db());
-    for (const auto& restore : kRestore) restore.Run(Db(), m_id);
+    for (const auto& restore : kRestore) restore.Execute(Db(), m_id);
     AddRestoredHistory();
     if (IsActivityEnabled(kActivityRestoredTicket))
         LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
@@ -317,10 +318,10 @@ void CTicket::SaveNew(bool closed) {
     m_row.TicketStateID = closed ? kTicketClosed : kTicketOpen;
     m_row.IsDeleted = kTicketLive;
     CTicketChange written(Db(), m_lockCount);
-    if (kSaveNew.Run(Db(), m_row.TicketStateID, m_row.TicketBoxID, m_row.TicketCategoryID,
-                     m_row.OwnerID, m_row.Subject, m_row.PriorityID, m_row.DateCreated,
-                     m_row.OpenTimestamp, m_row.IsDeleted, m_row.LockedBy, m_id, kTicketUnsaved,
-                     AgentId()) != 1)
+    if (kSaveNew.Execute(Db(), m_row.TicketStateID, m_row.TicketBoxID, m_row.TicketCategoryID,
+                         m_row.OwnerID, m_row.Subject, m_row.PriorityID, m_row.DateCreated,
+                         m_row.OpenTimestamp, m_row.IsDeleted, m_row.LockedBy, m_id, kTicketUnsaved,
+                         AgentId()) != 1)
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
     if (m_row.UseTickler && m_row.TicklerDateToReopen) SetTickler();
     written.Commit();

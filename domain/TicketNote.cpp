@@ -44,11 +44,11 @@ CTicketNote CTicketNote::Add(CActor& actor, CTicket& ticket, TicketNotesRow row)
     // Held till the commit: a ticket trashed or purged meanwhile takes no note.
     ticket.RequireLive();
     if (row.StartTime && row.StopTime)
-        kAddTimed.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
-                      *row.StartTime, *row.StopTime, row.ElapsedTime, row.ContactID);
+        kAddTimed.Execute(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
+                          *row.StartTime, *row.StopTime, row.ElapsedTime, row.ContactID);
     else
-        kAdd.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
-                 row.ElapsedTime, row.ContactID);
+        kAdd.Execute(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote,
+                     row.ElapsedTime, row.ContactID);
     const int id = LastInsertId(db);
     AddTicketHistoryNoteAdded(db, row.TicketID, row.AgentID, id);
     transaction.Commit();
@@ -64,9 +64,9 @@ void CTicketNote::Change(const TicketNotesRow& row) {
     CODBCConn& db = m_actor.Db();
     const long changed =
         row.StartTime && row.StopTime
-            ? kChangeTimed.Run(db, row.AgentID, row.Note, row.IsVoipNote, *row.StartTime,
-                               *row.StopTime, row.ElapsedTime, m_id)
-            : kChange.Run(db, row.AgentID, row.Note, row.IsVoipNote, m_id);
+            ? kChangeTimed.Execute(db, row.AgentID, row.Note, row.IsVoipNote, *row.StartTime,
+                                   *row.StopTime, row.ElapsedTime, m_id)
+            : kChange.Execute(db, row.AgentID, row.Note, row.IsVoipNote, m_id);
     if (changed != 1) InvalidNote(m_id);
 }
 
@@ -76,8 +76,8 @@ bool CTicketNote::Remove() {
     if (!owner) return false;
     RequireChangeOf(m_actor, *owner, kAccessDelete);
     CDbTransaction transaction(db);
-    kDeleteMarks.Run(db, m_id);
-    kDelete.Run(db, m_id);
+    kDeleteMarks.Execute(db, m_id);
+    kDelete.Execute(db, m_id);
     AddTicketHistoryNoteRemoved(db, owner->ticketId, m_actor.AgentId(), m_id);
     transaction.Commit();
     return true;

@@ -7,9 +7,9 @@
 
 #include "db/rows/Rows.h"
 
-class CActor;
-
 namespace domain {
+
+class CActor;
 
 class CTicket;
 

@@ -10,6 +10,8 @@
 #include "db/Statement.h"
 #include "domain/TicketReadRule.sql.h"
 
+namespace domain {
+
 namespace {
 
 constexpr SqlText kOwnCategories =
@@ -77,3 +79,5 @@ bool MayReadTicket(CODBCConn& db, const TicketReader& reader, int ticketBoxId, i
     slots.Fragment("rule", rule);
     return kMayRead.One(db, slots, ticketBoxId, categoryId, rule.Values()).value_or(0) > 0;
 }
+
+}  // namespace domain

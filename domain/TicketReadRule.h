@@ -13,6 +13,8 @@
 
 class CODBCConn;
 
+namespace domain {
+
 // The agent a statement reads for. The default reads every ticket, as an administrator does.
 struct TicketReader {
     int agentId = 0;
@@ -58,3 +60,5 @@ CSqlFragment ReadableAlerts(const TicketReader& reader);
 
 // The same conditions, run by the database on one ticket's box and category.
 bool MayReadTicket(CODBCConn& db, const TicketReader& reader, int ticketBoxId, int categoryId);
+
+}  // namespace domain

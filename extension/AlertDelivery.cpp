@@ -73,10 +73,10 @@ std::vector<int32_t> Recipients(CODBCQuery& q, const Subscription& subscription)
 bool MayReadAlertTicket(CODBCQuery& q, int32_t agentId, int32_t ticketId) {
     if (ticketId <= 0) return true;
     CODBCConn& db = *q.GetConnection();
-    CActor agent(db, agentId, IsAgentAdmin(db, agentId));
+    domain::CActor agent(db, agentId, domain::IsAgentAdmin(db, agentId));
     const std::optional<TicketPlace> place = kTicketPlace.One(db, ticketId);
     if (!place) return agent.IsAdmin();
-    return MayReadTicket(db, agent.Reader(), place->box, place->category);
+    return domain::MayReadTicket(db, agent.Reader(), place->box, place->category);
 }
 
 std::string DefaultAddress(CODBCQuery& q, int32_t agentId) {
@@ -214,8 +214,8 @@ void WriteAlertMessage(CODBCQuery& q, int eventId, int objectNumber, int agentId
                        const std::string& subject, const std::string& body) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kInboxRow.Run(*q.GetConnection(), eventId, objectNumber, agentId,
-                  Utf8FirstCharacters(subject, kSubjectCharacters), body, now);
+    kInboxRow.Execute(*q.GetConnection(), eventId, objectNumber, agentId,
+                      Utf8FirstCharacters(subject, kSubjectCharacters), body, now);
 }
 
 bool SendEngineMail(EngineNotice notice, const std::string& kind, const std::string& subject) {

@@ -204,7 +204,7 @@ void PurgeIds(CODBCQuery& q, const CStatement<int32_t(TIMESTAMP_STRUCT)>& select
     CDbTransaction transaction(db, TransactionReads::Snapshot);
     const std::vector<int32_t> ids = select.All(db, cutoff);
     if (ids.empty()) return;
-    CORVString list(JoinIds({ids.begin(), ids.end()}).c_str());
+    CORVString list(domain::JoinIds({ids.begin(), ids.end()}).c_str());
     purge(list, db);
     transaction.Commit();
 }
@@ -217,26 +217,26 @@ void Purge(CODBCQuery& q, int flags, int cutoffDays, IMaintenanceProgress& progr
     TimeToTimeStamp(std::time(nullptr) - int64_t(cutoffDays) * 86400, &cutoff);
     if (flags & 1) {
         progress.Report(kStepPurge, "Purging closed tickets");
-        PurgeIds(q, kClosedTickets, cutoff, PurgeTickets);
+        PurgeIds(q, kClosedTickets, cutoff, domain::PurgeTickets);
     }
     if (flags & 2) {
         progress.Report(kStepPurge, "Purging deleted items");
-        PurgeIds(q, kDeletedTickets, cutoff, PurgeTickets);
-        PurgeIds(q, kDeletedInbound, cutoff, PurgeInboundMessages);
-        PurgeIds(q, kDeletedOutbound, cutoff, PurgeOutboundMessages);
-        PurgeIds(q, kDeletedResponses, cutoff, PurgeStandardResponses);
+        PurgeIds(q, kDeletedTickets, cutoff, domain::PurgeTickets);
+        PurgeIds(q, kDeletedInbound, cutoff, domain::PurgeInboundMessages);
+        PurgeIds(q, kDeletedOutbound, cutoff, domain::PurgeOutboundMessages);
+        PurgeIds(q, kDeletedResponses, cutoff, domain::PurgeStandardResponses);
     }
     if (flags & 4) {
         progress.Report(kStepPurge, "Purging standard response usage");
-        kOldUsage.Run(*q.GetConnection(), cutoff);
+        kOldUsage.Execute(*q.GetConnection(), cutoff);
     }
     if (flags & 8) {
         progress.Report(kStepPurge, "Purging alerts");
-        kOldAlerts.Run(*q.GetConnection(), cutoff);
+        kOldAlerts.Execute(*q.GetConnection(), cutoff);
     }
     if (flags & 16) {
         progress.Report(kStepPurge, "Purging deleted contacts");
-        PurgeIds(q, kDeletedContacts, cutoff, PurgeContacts);
+        PurgeIds(q, kDeletedContacts, cutoff, domain::PurgeContacts);
     }
 }
 

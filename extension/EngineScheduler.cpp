@@ -70,7 +70,7 @@ bool ReadNextRun(CODBCQuery& q, std::string& value, time_t& when, std::string& s
 
 // Moves the stored value from `from` to `to`; true when this call moved it.
 bool MoveNextRun(CODBCQuery& q, const std::string& from, const std::string& to) {
-    return kMoveParameter.Run(*q.GetConnection(), to, SP_MAINTENANCE_NEXT_RUN, from) > 0;
+    return kMoveParameter.Execute(*q.GetConnection(), to, SP_MAINTENANCE_NEXT_RUN, from) > 0;
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ bool CEngineScheduler::ClaimMaintenance(CODBCQuery& q, time_t now) {
         const std::string first = MinuteText(NextDaily(since, hour, minute)) + "|" + setting;
         if (!exists) {
             try {
-                kAddParameter.Run(*q.GetConnection(), SP_MAINTENANCE_NEXT_RUN, first);
+                kAddParameter.Execute(*q.GetConnection(), SP_MAINTENANCE_NEXT_RUN, first);
             } catch (const ODBCError_t&) {
                 return false;  // another front end made the row at the same moment
             }
@@ -203,7 +203,7 @@ void CEngineScheduler::RunDueReports(CODBCQuery& q, time_t now, std::vector<int>
         // Claimed by moving the next run past now while it is still due: a front end that
         // looks a moment later finds it not due any more.
         const TIMESTAMP_STRUCT next = FollowingRun(schedule.times, now);
-        if (kClaimSchedule.Run(*q.GetConnection(), next, schedule.run.scheduleId, stamp) == 0)
+        if (kClaimSchedule.Execute(*q.GetConnection(), next, schedule.run.scheduleId, stamp) == 0)
             continue;
         TheDebugLog().Write(("CEngineScheduler - running scheduled report " +
                              std::to_string(schedule.run.scheduleId))

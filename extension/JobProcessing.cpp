@@ -406,14 +406,14 @@ void CWorkerThread::RedirectToStartPage(bool hasLoggedIn) {
     else
         std::snprintf(url, sizeof url, "apreferences.orv?selectid=%d", agentId);
     if (!hasLoggedIn) {
-        const unsigned char level = CAccessLevels::Instance().Level(*query.GetConnection(), agentId,
-                                                                    kObjectAgentPreferences, 0);
+        const unsigned char level = domain::CAccessLevels::Instance().Level(
+            *query.GetConnection(), agentId, kObjectAgentPreferences, 0);
         // Without a My Tickets view the preferences are the only start page there is.
         if (level != kAccessDelete && haveView)
             std::snprintf(url, sizeof url, "mytickets.orv?TicketBoxView=%d", viewId);
         else
             std::snprintf(url, sizeof url, "apreferences.orv?selectid=%d", agentId);
-        kMarkLoggedIn.Run(*query.GetConnection(), agentId);
+        kMarkLoggedIn.Execute(*query.GetConnection(), agentId);
     }
     request->SetLastPage(url);
 

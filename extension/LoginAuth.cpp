@@ -185,7 +185,7 @@ bool CAuthenticate::AddressAllowed(CODBCConn& db, int agentId, const std::string
 }
 
 void CAuthenticate::FillSessions() {
-    m_row.IsAdmin = IsAgentAdmin(Db(), m_row.AgentID);
+    m_row.IsAdmin = domain::IsAgentAdmin(Db(), m_row.AgentID);
     const std::string userXML = AgentUser::BuildUserXML(m_row, Db());
     m_request->m_outputDoc.SetDocument(userXML);
 
@@ -217,7 +217,7 @@ int CAuthenticate::Finish(int code) {
             const std::string data1 = Utf8FirstCharacters(address, 50);
             const std::string data2 = Utf8FirstCharacters(userAgent, 50);
             constexpr int32_t kLoginActivity = 1;
-            kLogActivity.Run(Db(), m_row.AgentID, kLoginActivity, data1, data2);
+            kLogActivity.Execute(Db(), m_row.AgentID, kLoginActivity, data1, data2);
         }
     }
     static const unsigned kLogCodes[] = {0x13080501, 0x23080502, 0x23080502, 0x23080502};

@@ -76,7 +76,7 @@ void CMonitorThread::OnReload() {
 
 void CMonitorThread::ReloadCaches() {
     m_app->cache.MarkAllStale();
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     m_app->sessions.SetRefreshPendingAll();
     TheDebugLog().Reload();
 }
@@ -168,7 +168,7 @@ void CMonitorThread::CheckIn(int serverId, bool up) {
         conn.LimitLockWait(kCheckInWaitMs);
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
-        (up ? kCheckInUp : kCheckInDown).Run(conn, now, serverId);
+        (up ? kCheckInUp : kCheckInDown).Execute(conn, now, serverId);
     } catch (const ODBCError_t& e) {
         if (conn.IsLockRefusal(e)) {
             TheDebugLog().Write(

@@ -288,7 +288,7 @@ void StoreRows(CODBCQuery& q, int32_t resultId, Layout layout,
         }
         std::apply(
             [&](const auto&... values) {
-                kAddRow.Run(*q.GetConnection(), resultId, label, text, values...);
+                kAddRow.Execute(*q.GetConnection(), resultId, label, text, values...);
             },
             std::to_array(numbers));
     }
@@ -312,7 +312,7 @@ std::string SaveResultFile(CODBCQuery& q, CListCache& cache, const ScheduledRun_
     }
     const std::string path = folder + "/" + name;
     try {
-        kSetResultFile.Run(*q.GetConnection(), name, resultId);
+        kSetResultFile.Execute(*q.GetConnection(), name, resultId);
     } catch (...) {
         ::unlink(path.c_str());  // a file no result names would never be deleted
         throw;
@@ -364,13 +364,13 @@ int RunScheduledReport(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& r
     TimeToTimeStamp(from, &start);
     TimeToTimeStamp(to, &end);
     CODBCConn& db = *q.GetConnection();
-    kAddResult.Run(db, run.scheduleId, code, ran, start, end);
+    kAddResult.Execute(db, run.scheduleId, code, ran, start, end);
     // The schedule was claimed by this front end alone: its newest result is this one.
     const int32_t resultId = kNewestResult.One(db, run.scheduleId).value_or(0);
     if (const ReportKind* kind = FindKind(run.reportType, run.reportObject))
         StoreRows(q, resultId, kind->layout, rows);
 
-    kMarkRun.Run(db, ran, code, run.scheduleId);
+    kMarkRun.Execute(db, ran, code, run.scheduleId);
 
     // A failed run has no rows to keep; its owner and recipients still hear of it.
     const std::string file =

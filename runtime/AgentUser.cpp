@@ -44,7 +44,7 @@ std::string BuildUserXML(const AgentUserRow_t& row, CODBCConn& db) {
     for (const UserAccessItem_t& item : kUserAccessItems) {
         int level = 4;
         if (!row.IsAdmin)
-            level = CAccessLevels::Instance().Level(db, row.AgentID, item.objectType, 0);
+            level = domain::CAccessLevels::Instance().Level(db, row.AgentID, item.objectType, 0);
         doc.AddElement(item.name, level);
     }
     return doc.Text();

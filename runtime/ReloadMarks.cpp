@@ -14,7 +14,7 @@ int ThisServerId() {
 }
 
 void RaiseReloadMarks(CODBCQuery& query, int exceptServerId) {
-    kRaiseMarks.Run(*query.GetConnection(), exceptServerId);
+    kRaiseMarks.Execute(*query.GetConnection(), exceptServerId);
 }
 
 std::optional<int> ReadReloadMark(CODBCQuery& query, int serverId) {

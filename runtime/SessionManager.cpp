@@ -107,7 +107,7 @@ void FileTime64ToSystemTime(int64_t in, SYSTEMTIME* out) {
 }
 
 void CAgentSession::Load(CODBCConn& db) {
-    IsAdmin = IsAgentAdmin(db, AgentID);
+    IsAdmin = domain::IsAgentAdmin(db, AgentID);
 
     const std::optional<SessionAgentRow> found = kSessionAgent.One(db, AgentID);
     if (!found) {

@@ -170,7 +170,7 @@ void CSessionManager::EndSessionsOfChangedLogins(CODBCQuery* query, std::list<in
 
 void CSessionManager::NoteFrontEndAgent(CODBCQuery* query, int agentId) {
     const int server = ThisServerId();
-    kNoteHere.Run(*query->GetConnection(), server, agentId, server, agentId);
+    kNoteHere.Execute(*query->GetConnection(), server, agentId, server, agentId);
 }
 
 void CSessionManager::ReconcileFrontEndAgents(CODBCQuery* query) {
@@ -251,14 +251,14 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
         // there. Forgotten first and looked for after, so that of two front ends ending the
         // same agent at once the later one always releases.
         std::vector<int32_t> ids = ParseIds(batch);
-        kForgetHere.Run(db, IdSlots(ids), server, ids);
+        kForgetHere.Execute(db, IdSlots(ids), server, ids);
         for (int32_t held : kHeldElsewhere.All(db, IdSlots(ids), server, ids))
             std::erase(ids, held);
         if (ids.empty()) continue;
         std::string released;
         for (int32_t agentId : ids)
             released += (released.empty() ? "" : ",") + std::to_string(agentId);
-        ReleaseAgentsTickets(db, ids);
+        domain::ReleaseAgentsTickets(db, ids);
         if (engine) LogText(engine, 0x13050505, "Reset Locks for AgentID (%s)", released.c_str());
     }
     resetAgents.clear();
@@ -266,5 +266,5 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
 }
 
 void CSessionManager::LogAgentActivity(CODBCQuery* query, int agentId, int activityId) {
-    kLogActivity.Run(*query->GetConnection(), agentId, activityId);
+    kLogActivity.Execute(*query->GetConnection(), agentId, activityId);
 }

@@ -244,12 +244,12 @@ RULES = [
     {
         # A class behind several keys is told which of its pages it serves by its page-table
         # row (PageEntry_t::variant). Caught: the request's page name compared (strcasecmp and
-        # kin, == or !=), looked up in a map (Find, Run) or kept in a variable to compare later;
+        # kin, == or !=), looked up in a map (Find, Dispatch) or kept in a variable to compare later;
         # naming it in a log line is no compare.
         "what": "compares the page's own key instead of reading its row's variant",
         "pattern": re.compile(
             PAGE_NAME_COMPARED +
-            r"|\.(?:Find|Run)\s*\([^;]*\bPageName\(\)"
+            r"|\.(?:Find|Run|Dispatch)\s*\([^;]*\bPageName\(\)"
             r"|=\s*[\w.>*-]*\bPageName\(\)\s*;"),
         "folders": ["pages"],
         "except": [],
@@ -380,6 +380,28 @@ RULES = [
         "except": ["foundation/Cipher.cpp"],
         "still": [],
     },
+    {
+        # The domain's classes and functions are domain::, as its callers write them. Left at
+        # file scope, where every layer uses them unqualified: enumerations (the values of the
+        # tables and settings) and constants of plain types; and forward declarations of other
+        # layers' classes.
+        "what": "declares something of the domain outside namespace domain",
+        "find": lambda root: outside_domain_namespace(root),
+        "still": [],
+    },
+    {
+        # A statement is executed (CStatement::Execute, CRowWriter::Execute); Run is a page's
+        # entry and a thread's body. Caught: a Run whose first argument is a connection.
+        "what": "executes a statement by the name Run instead of Execute",
+        "pattern": re.compile(
+            r"(?:\.|->)\s*Run\s*\(\s*[^,;()]*?(?:\b|_|Get)(?:db|Db|DB|conn|Conn|Connection)"
+            r"(?:\(\))?\s*[,)]"
+            r"|\bRun\s*\(\s*CODBCConn\s*&"),
+        "folders": None,
+        "skip": [],
+        "except": [],
+        "still": [],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")
@@ -469,6 +491,75 @@ def read_one_by_one(fields_text):
         place = GEN.PLACE.match(field["key"])
         sources.setdefault(place["name"].upper(), set()).add(place["source"])
     return any(len(places) > 1 for places in sources.values())
+
+
+TOP_LEVEL_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|^\s*#[^\n]*',
+                             re.S | re.M)
+PLAIN_CONSTANT = re.compile(r"(?:inline\s+)?(?:static\s+)?constexpr\s+(?:const\s+)?"
+                            r"(?:unsigned\s+|signed\s+)?(?:int|int\d+_t|uint\d+_t|char|short|long|"
+                            r"bool|size_t|DWORD|double|float)\s+\w+\s*=[^;]*")
+FORWARD = re.compile(r"(?:class|struct)\s+(\w+)")
+
+
+def file_scope(text):
+    """The declarations at file scope of a header, comments, texts and directives taken out:
+    (head, body) for each, body the text inside the braces of a block (None without one), and
+    for `namespace domain` the declarations inside it as a list."""
+    text = TOP_LEVEL_NOISE.sub(" ", text)
+    out, head, i = [], "", 0
+    while i < len(text):
+        c = text[i]
+        if c in ";{":
+            body = None
+            if c == "{":
+                depth, j = 1, i + 1
+                while j < len(text) and depth:
+                    depth += {"{": 1, "}": -1}.get(text[j], 0)
+                    j += 1
+                body, i = text[i + 1:j - 1], j
+                stripped = head.strip()
+                # A namespace, a function's body: the declaration ends at its brace; a type's
+                # body or an initializer goes on to its ";".
+                if stripped.startswith("namespace") or stripped.endswith(")") or \
+                        re.search(r"\)\s*(?:const|noexcept|override|final)$", stripped):
+                    out.append((stripped, body))
+                    head = ""
+                    continue
+                head += "{}"
+                continue
+            out.append((head.strip(), body))
+            head, i = "", i + 1
+            continue
+        head += c
+        i += 1
+    return [(h, b) for h, b in out if h]
+
+
+def outside_domain_namespace(root):
+    """The headers of domain/ that declare something at file scope outside namespace domain,
+    other than an enumeration, a constant of a plain type or another layer's class named ahead;
+    a forward declaration of a domain class outside the namespace counts."""
+    headers = {}
+    for relative, path in sources(root, "domain"):
+        if relative.endswith(".h"):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                headers[relative] = file_scope(f.read())
+    domain_classes = set()
+    for declarations in headers.values():
+        for head, body in declarations:
+            if re.fullmatch(r"namespace\s+domain", head) and body is not None:
+                domain_classes |= set(re.findall(r"\b(?:class|struct)\s+(\w+)\s*[:{;]", body))
+    found = set()
+    for relative, declarations in headers.items():
+        for head, body in declarations:
+            if re.fullmatch(r"namespace\s+domain", head) or head.startswith("enum") or \
+                    PLAIN_CONSTANT.fullmatch(head):
+                continue
+            forward = FORWARD.fullmatch(head)
+            if forward and forward.group(1) not in domain_classes:
+                continue
+            found.add(relative)
+    return found
 
 
 def folders_of(root, rule):

@@ -47,7 +47,7 @@ public:
         if (m_values.empty()) return;
         CSqlBuilder slots;
         slots.Rows("rows", m_values.size() / m_columns, m_columns);
-        m_insert.Run(m_db, slots, m_values);
+        m_insert.Execute(m_db, slots, m_values);
         m_values.clear();
     }
 
@@ -132,7 +132,7 @@ std::vector<Box> DemoBoxes(CODBCQuery& q) {
             boxes.push_back({*id, name});
             continue;
         }
-        kAddBoxObject.Run(db);
+        kAddBoxObject.Execute(db);
         const int objectId = LastInsertId(db);
         TicketBoxesRow box;
         box.Name = name;
@@ -141,7 +141,7 @@ std::vector<Box> DemoBoxes(CODBCQuery& q) {
         box.DefaultEmailAddressName = std::string(name) + " Team";
         box.ObjectID = objectId;
         const int boxId = TicketBoxesRow::Insert(db, box);
-        kLinkObject.Run(db, boxId, objectId);
+        kLinkObject.Execute(db, boxId, objectId);
         TicketBoxViewsRow view;
         view.AgentID = 1;
         view.TicketBoxID = boxId;

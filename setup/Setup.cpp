@@ -200,7 +200,7 @@ void EnsureAdminPassword(CODBCConn& db, const Options& o) {
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing the password");
-    kSetAdminPassword.Run(db, hash);
+    kSetAdminPassword.Execute(db, hash);
     if (generated)
         std::printf(
             "Administrator login: admin\nAdministrator password (shown once, keep it): %s\n",
@@ -239,7 +239,7 @@ int32_t AddServerRow(CODBCConn& db) {
     std::string name = base;
     for (int n = 2; kServersNamed.One(db, name).value_or(0) > 0; ++n)
         name = base + " " + std::to_string(n);
-    kAddServer.Run(db, name);
+    kAddServer.Execute(db, name);
     return LastInsertId(db);
 }
 
@@ -255,7 +255,7 @@ void EnsureServerId(CODBCConn& db) {
     if (id <= 0) id = AddServerRow(db);
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kCheckIn.Run(db, now, id);
+    kCheckIn.Execute(db, now, id);
     if (RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", DWORD(id)) != 0)
         throw std::runtime_error("cannot write the configuration value ServerID");
     std::printf("This front end checks in as server %d.\n", id);
@@ -290,7 +290,7 @@ void FillFolderParameters(CODBCQuery& q) {
     for (const auto& f : folders) {
         std::string value;
         if (RegReadString(HKEY_LOCAL_MACHINE, KeyPath(f.sub).c_str(), f.name, value) != 0) continue;
-        kFillParameter.Run(*q.GetConnection(), value, f.id);
+        kFillParameter.Execute(*q.GetConnection(), value, f.id);
     }
 }
 

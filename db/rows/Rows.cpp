@@ -563,16 +563,16 @@ std::optional<TicketsRow> CTableRow<TicketsRow>::ById(CODBCConn& db, int32_t id)
 }
 template <>
 int32_t CTableRow<TicketsRow>::Insert(CODBCConn& db, const TicketsRow& row) {
-    kTicketsInsert.Run(db, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.Subject, row.Contacts, row.PriorityID, row.DateCreated, row.OpenTimestamp, row.OpenMins, row.AutoReplied, row.AgeAlerted, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.LockedTime, row.LockedBy, row.TicketCategoryID, row.UseTickler, row.TicklerDateToReopen, row.FolderID);
+    kTicketsInsert.Execute(db, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.Subject, row.Contacts, row.PriorityID, row.DateCreated, row.OpenTimestamp, row.OpenMins, row.AutoReplied, row.AgeAlerted, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.LockedTime, row.LockedBy, row.TicketCategoryID, row.UseTickler, row.TicklerDateToReopen, row.FolderID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketsRow>::Update(CODBCConn& db, const TicketsRow& row) {
-    return kTicketsUpdate.Run(db, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.Subject, row.Contacts, row.PriorityID, row.DateCreated, row.OpenTimestamp, row.OpenMins, row.AutoReplied, row.AgeAlerted, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.LockedTime, row.LockedBy, row.TicketCategoryID, row.UseTickler, row.TicklerDateToReopen, row.FolderID, row.TicketID);
+    return kTicketsUpdate.Execute(db, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.Subject, row.Contacts, row.PriorityID, row.DateCreated, row.OpenTimestamp, row.OpenMins, row.AutoReplied, row.AgeAlerted, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.LockedTime, row.LockedBy, row.TicketCategoryID, row.UseTickler, row.TicklerDateToReopen, row.FolderID, row.TicketID);
 }
 template <>
 long CTableRow<TicketsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketsDelete.Run(db, id);
+    return kTicketsDelete.Execute(db, id);
 }
 
 template <>
@@ -581,16 +581,16 @@ std::optional<TicketStatesRow> CTableRow<TicketStatesRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<TicketStatesRow>::Insert(CODBCConn& db, const TicketStatesRow& row) {
-    kTicketStatesInsert.Run(db, row.Description, row.HTMLColorName);
+    kTicketStatesInsert.Execute(db, row.Description, row.HTMLColorName);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketStatesRow>::Update(CODBCConn& db, const TicketStatesRow& row) {
-    return kTicketStatesUpdate.Run(db, row.Description, row.HTMLColorName, row.TicketStateID);
+    return kTicketStatesUpdate.Execute(db, row.Description, row.HTMLColorName, row.TicketStateID);
 }
 template <>
 long CTableRow<TicketStatesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketStatesDelete.Run(db, id);
+    return kTicketStatesDelete.Execute(db, id);
 }
 
 template <>
@@ -599,16 +599,16 @@ std::optional<TicketActionsRow> CTableRow<TicketActionsRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<TicketActionsRow>::Insert(CODBCConn& db, const TicketActionsRow& row) {
-    kTicketActionsInsert.Run(db, row.Description);
+    kTicketActionsInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketActionsRow>::Update(CODBCConn& db, const TicketActionsRow& row) {
-    return kTicketActionsUpdate.Run(db, row.Description, row.TicketActionID);
+    return kTicketActionsUpdate.Execute(db, row.Description, row.TicketActionID);
 }
 template <>
 long CTableRow<TicketActionsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketActionsDelete.Run(db, id);
+    return kTicketActionsDelete.Execute(db, id);
 }
 
 template <>
@@ -617,16 +617,16 @@ std::optional<TicketHistoryRow> CTableRow<TicketHistoryRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<TicketHistoryRow>::Insert(CODBCConn& db, const TicketHistoryRow& row) {
-    kTicketHistoryInsert.Run(db, row.TicketID, row.DateTime, row.AgentID, row.TicketActionID, row.ID1, row.ID2, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.PriorityID, row.TicketCategoryID);
+    kTicketHistoryInsert.Execute(db, row.TicketID, row.DateTime, row.AgentID, row.TicketActionID, row.ID1, row.ID2, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.PriorityID, row.TicketCategoryID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketHistoryRow>::Update(CODBCConn& db, const TicketHistoryRow& row) {
-    return kTicketHistoryUpdate.Run(db, row.TicketID, row.DateTime, row.AgentID, row.TicketActionID, row.ID1, row.ID2, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.PriorityID, row.TicketCategoryID, row.TicketHistoryID);
+    return kTicketHistoryUpdate.Execute(db, row.TicketID, row.DateTime, row.AgentID, row.TicketActionID, row.ID1, row.ID2, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.PriorityID, row.TicketCategoryID, row.TicketHistoryID);
 }
 template <>
 long CTableRow<TicketHistoryRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketHistoryDelete.Run(db, id);
+    return kTicketHistoryDelete.Execute(db, id);
 }
 
 template <>
@@ -635,16 +635,16 @@ std::optional<TicketNotesRow> CTableRow<TicketNotesRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<TicketNotesRow>::Insert(CODBCConn& db, const TicketNotesRow& row) {
-    kTicketNotesInsert.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.ContactID);
+    kTicketNotesInsert.Execute(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.ContactID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketNotesRow>::Update(CODBCConn& db, const TicketNotesRow& row) {
-    return kTicketNotesUpdate.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.ContactID, row.TicketNoteID);
+    return kTicketNotesUpdate.Execute(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.ContactID, row.TicketNoteID);
 }
 template <>
 long CTableRow<TicketNotesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketNotesDelete.Run(db, id);
+    return kTicketNotesDelete.Execute(db, id);
 }
 
 template <>
@@ -653,16 +653,16 @@ std::optional<TicketNotesReadRow> CTableRow<TicketNotesReadRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<TicketNotesReadRow>::Insert(CODBCConn& db, const TicketNotesReadRow& row) {
-    kTicketNotesReadInsert.Run(db, row.TicketNoteID, row.AgentID);
+    kTicketNotesReadInsert.Execute(db, row.TicketNoteID, row.AgentID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketNotesReadRow>::Update(CODBCConn& db, const TicketNotesReadRow& row) {
-    return kTicketNotesReadUpdate.Run(db, row.TicketNoteID, row.AgentID, row.TicketNotesReadID);
+    return kTicketNotesReadUpdate.Execute(db, row.TicketNoteID, row.AgentID, row.TicketNotesReadID);
 }
 template <>
 long CTableRow<TicketNotesReadRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketNotesReadDelete.Run(db, id);
+    return kTicketNotesReadDelete.Execute(db, id);
 }
 
 template <>
@@ -671,16 +671,16 @@ std::optional<TicketContactsRow> CTableRow<TicketContactsRow>::ById(CODBCConn& d
 }
 template <>
 int32_t CTableRow<TicketContactsRow>::Insert(CODBCConn& db, const TicketContactsRow& row) {
-    kTicketContactsInsert.Run(db, row.TicketID, row.ContactID);
+    kTicketContactsInsert.Execute(db, row.TicketID, row.ContactID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketContactsRow>::Update(CODBCConn& db, const TicketContactsRow& row) {
-    return kTicketContactsUpdate.Run(db, row.TicketID, row.ContactID, row.TicketContactID);
+    return kTicketContactsUpdate.Execute(db, row.TicketID, row.ContactID, row.TicketContactID);
 }
 template <>
 long CTableRow<TicketContactsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketContactsDelete.Run(db, id);
+    return kTicketContactsDelete.Execute(db, id);
 }
 
 template <>
@@ -689,16 +689,16 @@ std::optional<TicketCategoriesRow> CTableRow<TicketCategoriesRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<TicketCategoriesRow>::Insert(CODBCConn& db, const TicketCategoriesRow& row) {
-    kTicketCategoriesInsert.Run(db, row.Description, row.ObjectID, row.BuiltIn);
+    kTicketCategoriesInsert.Execute(db, row.Description, row.ObjectID, row.BuiltIn);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketCategoriesRow>::Update(CODBCConn& db, const TicketCategoriesRow& row) {
-    return kTicketCategoriesUpdate.Run(db, row.Description, row.ObjectID, row.BuiltIn, row.TicketCategoryID);
+    return kTicketCategoriesUpdate.Execute(db, row.Description, row.ObjectID, row.BuiltIn, row.TicketCategoryID);
 }
 template <>
 long CTableRow<TicketCategoriesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketCategoriesDelete.Run(db, id);
+    return kTicketCategoriesDelete.Execute(db, id);
 }
 
 template <>
@@ -707,16 +707,16 @@ std::optional<AgentTicketCategoriesRow> CTableRow<AgentTicketCategoriesRow>::ByI
 }
 template <>
 int32_t CTableRow<AgentTicketCategoriesRow>::Insert(CODBCConn& db, const AgentTicketCategoriesRow& row) {
-    kAgentTicketCategoriesInsert.Run(db, row.AgentID, row.TicketCategoryID);
+    kAgentTicketCategoriesInsert.Execute(db, row.AgentID, row.TicketCategoryID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentTicketCategoriesRow>::Update(CODBCConn& db, const AgentTicketCategoriesRow& row) {
-    return kAgentTicketCategoriesUpdate.Run(db, row.AgentID, row.TicketCategoryID, row.AgentTicketCategoryID);
+    return kAgentTicketCategoriesUpdate.Execute(db, row.AgentID, row.TicketCategoryID, row.AgentTicketCategoryID);
 }
 template <>
 long CTableRow<AgentTicketCategoriesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentTicketCategoriesDelete.Run(db, id);
+    return kAgentTicketCategoriesDelete.Execute(db, id);
 }
 
 template <>
@@ -725,16 +725,16 @@ std::optional<FoldersRow> CTableRow<FoldersRow>::ById(CODBCConn& db, int32_t id)
 }
 template <>
 int32_t CTableRow<FoldersRow>::Insert(CODBCConn& db, const FoldersRow& row) {
-    kFoldersInsert.Run(db, row.Name, row.AgentID, row.ParentID);
+    kFoldersInsert.Execute(db, row.Name, row.AgentID, row.ParentID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<FoldersRow>::Update(CODBCConn& db, const FoldersRow& row) {
-    return kFoldersUpdate.Run(db, row.Name, row.AgentID, row.ParentID, row.FolderID);
+    return kFoldersUpdate.Execute(db, row.Name, row.AgentID, row.ParentID, row.FolderID);
 }
 template <>
 long CTableRow<FoldersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kFoldersDelete.Run(db, id);
+    return kFoldersDelete.Execute(db, id);
 }
 
 template <>
@@ -743,16 +743,16 @@ std::optional<PrioritiesRow> CTableRow<PrioritiesRow>::ById(CODBCConn& db, int32
 }
 template <>
 int32_t CTableRow<PrioritiesRow>::Insert(CODBCConn& db, const PrioritiesRow& row) {
-    kPrioritiesInsert.Run(db, row.Name, row.SortIndex);
+    kPrioritiesInsert.Execute(db, row.Name, row.SortIndex);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<PrioritiesRow>::Update(CODBCConn& db, const PrioritiesRow& row) {
-    return kPrioritiesUpdate.Run(db, row.Name, row.SortIndex, row.PriorityID);
+    return kPrioritiesUpdate.Execute(db, row.Name, row.SortIndex, row.PriorityID);
 }
 template <>
 long CTableRow<PrioritiesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kPrioritiesDelete.Run(db, id);
+    return kPrioritiesDelete.Execute(db, id);
 }
 
 template <>
@@ -761,16 +761,16 @@ std::optional<TicketBoxesRow> CTableRow<TicketBoxesRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<TicketBoxesRow>::Insert(CODBCConn& db, const TicketBoxesRow& row) {
-    kTicketBoxesInsert.Run(db, row.Name, row.Description, row.AgeAlertingEnabled, row.AgeAlertingThresholdMins, row.ObjectID, row.MaxRecordsSize, row.RequireGetOldest, row.LowWaterMark, row.HighWaterMark, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyThreshHoldMins, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.HeaderID, row.FooterID, row.OwnerID, row.DefaultEmailAddress, row.WaterMarkStatus, row.DefaultEmailAddressName, row.FooterLocation, row.AutoReplyInTicket, row.MessageDestinationID, row.UnreadMode, row.FromFormat);
+    kTicketBoxesInsert.Execute(db, row.Name, row.Description, row.AgeAlertingEnabled, row.AgeAlertingThresholdMins, row.ObjectID, row.MaxRecordsSize, row.RequireGetOldest, row.LowWaterMark, row.HighWaterMark, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyThreshHoldMins, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.HeaderID, row.FooterID, row.OwnerID, row.DefaultEmailAddress, row.WaterMarkStatus, row.DefaultEmailAddressName, row.FooterLocation, row.AutoReplyInTicket, row.MessageDestinationID, row.UnreadMode, row.FromFormat);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxesRow>::Update(CODBCConn& db, const TicketBoxesRow& row) {
-    return kTicketBoxesUpdate.Run(db, row.Name, row.Description, row.AgeAlertingEnabled, row.AgeAlertingThresholdMins, row.ObjectID, row.MaxRecordsSize, row.RequireGetOldest, row.LowWaterMark, row.HighWaterMark, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyThreshHoldMins, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.HeaderID, row.FooterID, row.OwnerID, row.DefaultEmailAddress, row.WaterMarkStatus, row.DefaultEmailAddressName, row.FooterLocation, row.AutoReplyInTicket, row.MessageDestinationID, row.UnreadMode, row.FromFormat, row.TicketBoxID);
+    return kTicketBoxesUpdate.Execute(db, row.Name, row.Description, row.AgeAlertingEnabled, row.AgeAlertingThresholdMins, row.ObjectID, row.MaxRecordsSize, row.RequireGetOldest, row.LowWaterMark, row.HighWaterMark, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyThreshHoldMins, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.HeaderID, row.FooterID, row.OwnerID, row.DefaultEmailAddress, row.WaterMarkStatus, row.DefaultEmailAddressName, row.FooterLocation, row.AutoReplyInTicket, row.MessageDestinationID, row.UnreadMode, row.FromFormat, row.TicketBoxID);
 }
 template <>
 long CTableRow<TicketBoxesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxesDelete.Run(db, id);
+    return kTicketBoxesDelete.Execute(db, id);
 }
 
 template <>
@@ -779,16 +779,16 @@ std::optional<TicketBoxOwnersRow> CTableRow<TicketBoxOwnersRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<TicketBoxOwnersRow>::Insert(CODBCConn& db, const TicketBoxOwnersRow& row) {
-    kTicketBoxOwnersInsert.Run(db, row.Description, row.BuiltIn);
+    kTicketBoxOwnersInsert.Execute(db, row.Description, row.BuiltIn);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxOwnersRow& row) {
-    return kTicketBoxOwnersUpdate.Run(db, row.Description, row.BuiltIn, row.TicketBoxOwnerID);
+    return kTicketBoxOwnersUpdate.Execute(db, row.Description, row.BuiltIn, row.TicketBoxOwnerID);
 }
 template <>
 long CTableRow<TicketBoxOwnersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxOwnersDelete.Run(db, id);
+    return kTicketBoxOwnersDelete.Execute(db, id);
 }
 
 template <>
@@ -797,16 +797,16 @@ std::optional<TicketBoxTicketBoxOwnersRow> CTableRow<TicketBoxTicketBoxOwnersRow
 }
 template <>
 int32_t CTableRow<TicketBoxTicketBoxOwnersRow>::Insert(CODBCConn& db, const TicketBoxTicketBoxOwnersRow& row) {
-    kTicketBoxTicketBoxOwnersInsert.Run(db, row.TicketBoxID, row.TicketBoxOwnerID);
+    kTicketBoxTicketBoxOwnersInsert.Execute(db, row.TicketBoxID, row.TicketBoxOwnerID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxTicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxTicketBoxOwnersRow& row) {
-    return kTicketBoxTicketBoxOwnersUpdate.Run(db, row.TicketBoxID, row.TicketBoxOwnerID, row.TicketBoxTicketBoxOwnerID);
+    return kTicketBoxTicketBoxOwnersUpdate.Execute(db, row.TicketBoxID, row.TicketBoxOwnerID, row.TicketBoxTicketBoxOwnerID);
 }
 template <>
 long CTableRow<TicketBoxTicketBoxOwnersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxTicketBoxOwnersDelete.Run(db, id);
+    return kTicketBoxTicketBoxOwnersDelete.Execute(db, id);
 }
 
 template <>
@@ -815,16 +815,16 @@ std::optional<TicketBoxHeadersRow> CTableRow<TicketBoxHeadersRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<TicketBoxHeadersRow>::Insert(CODBCConn& db, const TicketBoxHeadersRow& row) {
-    kTicketBoxHeadersInsert.Run(db, row.Description, row.Header, row.IsDeleted);
+    kTicketBoxHeadersInsert.Execute(db, row.Description, row.Header, row.IsDeleted);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxHeadersRow>::Update(CODBCConn& db, const TicketBoxHeadersRow& row) {
-    return kTicketBoxHeadersUpdate.Run(db, row.Description, row.Header, row.IsDeleted, row.HeaderID);
+    return kTicketBoxHeadersUpdate.Execute(db, row.Description, row.Header, row.IsDeleted, row.HeaderID);
 }
 template <>
 long CTableRow<TicketBoxHeadersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxHeadersDelete.Run(db, id);
+    return kTicketBoxHeadersDelete.Execute(db, id);
 }
 
 template <>
@@ -833,16 +833,16 @@ std::optional<TicketBoxFootersRow> CTableRow<TicketBoxFootersRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<TicketBoxFootersRow>::Insert(CODBCConn& db, const TicketBoxFootersRow& row) {
-    kTicketBoxFootersInsert.Run(db, row.Description, row.Footer, row.IsDeleted);
+    kTicketBoxFootersInsert.Execute(db, row.Description, row.Footer, row.IsDeleted);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxFootersRow>::Update(CODBCConn& db, const TicketBoxFootersRow& row) {
-    return kTicketBoxFootersUpdate.Run(db, row.Description, row.Footer, row.IsDeleted, row.FooterID);
+    return kTicketBoxFootersUpdate.Execute(db, row.Description, row.Footer, row.IsDeleted, row.FooterID);
 }
 template <>
 long CTableRow<TicketBoxFootersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxFootersDelete.Run(db, id);
+    return kTicketBoxFootersDelete.Execute(db, id);
 }
 
 template <>
@@ -851,16 +851,16 @@ std::optional<TicketBoxViewsRow> CTableRow<TicketBoxViewsRow>::ById(CODBCConn& d
 }
 template <>
 int32_t CTableRow<TicketBoxViewsRow>::Insert(CODBCConn& db, const TicketBoxViewsRow& row) {
-    kTicketBoxViewsInsert.Run(db, row.AgentID, row.TicketBoxID, row.AgentBoxID, row.ShowOwnedItems, row.ShowClosedItems, row.SortAscending, row.SortField, row.TicketBoxViewTypeID, row.ShowState, row.ShowPriority, row.ShowNumNotes, row.ShowTicketID, row.ShowNumMsgs, row.ShowSubject, row.ShowContact, row.ShowDate, row.ShowCategory, row.ShowOwner, row.ShowTicketBox, row.UseDefault);
+    kTicketBoxViewsInsert.Execute(db, row.AgentID, row.TicketBoxID, row.AgentBoxID, row.ShowOwnedItems, row.ShowClosedItems, row.SortAscending, row.SortField, row.TicketBoxViewTypeID, row.ShowState, row.ShowPriority, row.ShowNumNotes, row.ShowTicketID, row.ShowNumMsgs, row.ShowSubject, row.ShowContact, row.ShowDate, row.ShowCategory, row.ShowOwner, row.ShowTicketBox, row.UseDefault);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxViewsRow>::Update(CODBCConn& db, const TicketBoxViewsRow& row) {
-    return kTicketBoxViewsUpdate.Run(db, row.AgentID, row.TicketBoxID, row.AgentBoxID, row.ShowOwnedItems, row.ShowClosedItems, row.SortAscending, row.SortField, row.TicketBoxViewTypeID, row.ShowState, row.ShowPriority, row.ShowNumNotes, row.ShowTicketID, row.ShowNumMsgs, row.ShowSubject, row.ShowContact, row.ShowDate, row.ShowCategory, row.ShowOwner, row.ShowTicketBox, row.UseDefault, row.TicketBoxViewID);
+    return kTicketBoxViewsUpdate.Execute(db, row.AgentID, row.TicketBoxID, row.AgentBoxID, row.ShowOwnedItems, row.ShowClosedItems, row.SortAscending, row.SortField, row.TicketBoxViewTypeID, row.ShowState, row.ShowPriority, row.ShowNumNotes, row.ShowTicketID, row.ShowNumMsgs, row.ShowSubject, row.ShowContact, row.ShowDate, row.ShowCategory, row.ShowOwner, row.ShowTicketBox, row.UseDefault, row.TicketBoxViewID);
 }
 template <>
 long CTableRow<TicketBoxViewsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxViewsDelete.Run(db, id);
+    return kTicketBoxViewsDelete.Execute(db, id);
 }
 
 template <>
@@ -869,16 +869,16 @@ std::optional<TicketBoxViewTypesRow> CTableRow<TicketBoxViewTypesRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<TicketBoxViewTypesRow>::Insert(CODBCConn& db, const TicketBoxViewTypesRow& row) {
-    kTicketBoxViewTypesInsert.Run(db, row.Name);
+    kTicketBoxViewTypesInsert.Execute(db, row.Name);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxViewTypesRow>::Update(CODBCConn& db, const TicketBoxViewTypesRow& row) {
-    return kTicketBoxViewTypesUpdate.Run(db, row.Name, row.TicketBoxViewTypeID);
+    return kTicketBoxViewTypesUpdate.Execute(db, row.Name, row.TicketBoxViewTypeID);
 }
 template <>
 long CTableRow<TicketBoxViewTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxViewTypesDelete.Run(db, id);
+    return kTicketBoxViewTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -887,16 +887,16 @@ std::optional<TicketFieldsRow> CTableRow<TicketFieldsRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<TicketFieldsRow>::Insert(CODBCConn& db, const TicketFieldsRow& row) {
-    kTicketFieldsInsert.Run(db, row.Description);
+    kTicketFieldsInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketFieldsRow>::Update(CODBCConn& db, const TicketFieldsRow& row) {
-    return kTicketFieldsUpdate.Run(db, row.Description, row.TicketFieldID);
+    return kTicketFieldsUpdate.Execute(db, row.Description, row.TicketFieldID);
 }
 template <>
 long CTableRow<TicketFieldsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketFieldsDelete.Run(db, id);
+    return kTicketFieldsDelete.Execute(db, id);
 }
 
 template <>
@@ -905,16 +905,16 @@ std::optional<TicketFieldsTicketRow> CTableRow<TicketFieldsTicketRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<TicketFieldsTicketRow>::Insert(CODBCConn& db, const TicketFieldsTicketRow& row) {
-    kTicketFieldsTicketInsert.Run(db, row.TicketID, row.TicketFieldID, row.DataValue);
+    kTicketFieldsTicketInsert.Execute(db, row.TicketID, row.TicketFieldID, row.DataValue);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketFieldsTicketRow>::Update(CODBCConn& db, const TicketFieldsTicketRow& row) {
-    return kTicketFieldsTicketUpdate.Run(db, row.TicketID, row.TicketFieldID, row.DataValue, row.TicketFieldsTicketID);
+    return kTicketFieldsTicketUpdate.Execute(db, row.TicketID, row.TicketFieldID, row.DataValue, row.TicketFieldsTicketID);
 }
 template <>
 long CTableRow<TicketFieldsTicketRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketFieldsTicketDelete.Run(db, id);
+    return kTicketFieldsTicketDelete.Execute(db, id);
 }
 
 template <>
@@ -923,16 +923,16 @@ std::optional<TicketFieldsTicketBoxRow> CTableRow<TicketFieldsTicketBoxRow>::ByI
 }
 template <>
 int32_t CTableRow<TicketFieldsTicketBoxRow>::Insert(CODBCConn& db, const TicketFieldsTicketBoxRow& row) {
-    kTicketFieldsTicketBoxInsert.Run(db, row.TicketBoxID, row.TicketFieldID, row.IsRequired, row.IsViewed, row.SetDefault, row.DefaultValue);
+    kTicketFieldsTicketBoxInsert.Execute(db, row.TicketBoxID, row.TicketFieldID, row.IsRequired, row.IsViewed, row.SetDefault, row.DefaultValue);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketFieldsTicketBoxRow>::Update(CODBCConn& db, const TicketFieldsTicketBoxRow& row) {
-    return kTicketFieldsTicketBoxUpdate.Run(db, row.TicketBoxID, row.TicketFieldID, row.IsRequired, row.IsViewed, row.SetDefault, row.DefaultValue, row.TicketFieldsTicketBoxID);
+    return kTicketFieldsTicketBoxUpdate.Execute(db, row.TicketBoxID, row.TicketFieldID, row.IsRequired, row.IsViewed, row.SetDefault, row.DefaultValue, row.TicketFieldsTicketBoxID);
 }
 template <>
 long CTableRow<TicketFieldsTicketBoxRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketFieldsTicketBoxDelete.Run(db, id);
+    return kTicketFieldsTicketBoxDelete.Execute(db, id);
 }
 
 template <>
@@ -941,16 +941,16 @@ std::optional<TicketFieldViewsRow> CTableRow<TicketFieldViewsRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<TicketFieldViewsRow>::Insert(CODBCConn& db, const TicketFieldViewsRow& row) {
-    kTicketFieldViewsInsert.Run(db, row.TicketBoxViewID, row.TicketFieldID, row.ShowField);
+    kTicketFieldViewsInsert.Execute(db, row.TicketBoxViewID, row.TicketFieldID, row.ShowField);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketFieldViewsRow>::Update(CODBCConn& db, const TicketFieldViewsRow& row) {
-    return kTicketFieldViewsUpdate.Run(db, row.TicketBoxViewID, row.TicketFieldID, row.ShowField, row.TicketFieldViewID);
+    return kTicketFieldViewsUpdate.Execute(db, row.TicketBoxViewID, row.TicketFieldID, row.ShowField, row.TicketFieldViewID);
 }
 template <>
 long CTableRow<TicketFieldViewsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketFieldViewsDelete.Run(db, id);
+    return kTicketFieldViewsDelete.Execute(db, id);
 }
 
 template <>
@@ -959,16 +959,16 @@ std::optional<InboundMessagesRow> CTableRow<InboundMessagesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<InboundMessagesRow>::Insert(CODBCConn& db, const InboundMessagesRow& row) {
-    kInboundMessagesInsert.Run(db, row.TicketID, row.EmailFrom, row.EmailFromName, row.EmailPrimaryTo, row.EmailDateTime, row.DateReceived, row.Subject, row.MediaType, row.MediaSubType, row.IsDeleted, row.DeletedBy, row.DeletedTime, row.RoutingRuleID, row.MessageSourceID, row.VirusScanStateID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.VirusName, row.Body, row.PopHeaders, row.EmailTo, row.EmailCc, row.EmailReplyTo, row.ContactID, row.PriorityID, row.ArchiveID, row.OriginalTicketBoxID, row.OriginalOwnerID, row.OriginalTicketCategoryID, row.ReadReceipt, row.ReadReceiptTo);
+    kInboundMessagesInsert.Execute(db, row.TicketID, row.EmailFrom, row.EmailFromName, row.EmailPrimaryTo, row.EmailDateTime, row.DateReceived, row.Subject, row.MediaType, row.MediaSubType, row.IsDeleted, row.DeletedBy, row.DeletedTime, row.RoutingRuleID, row.MessageSourceID, row.VirusScanStateID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.VirusName, row.Body, row.PopHeaders, row.EmailTo, row.EmailCc, row.EmailReplyTo, row.ContactID, row.PriorityID, row.ArchiveID, row.OriginalTicketBoxID, row.OriginalOwnerID, row.OriginalTicketCategoryID, row.ReadReceipt, row.ReadReceiptTo);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<InboundMessagesRow>::Update(CODBCConn& db, const InboundMessagesRow& row) {
-    return kInboundMessagesUpdate.Run(db, row.TicketID, row.EmailFrom, row.EmailFromName, row.EmailPrimaryTo, row.EmailDateTime, row.DateReceived, row.Subject, row.MediaType, row.MediaSubType, row.IsDeleted, row.DeletedBy, row.DeletedTime, row.RoutingRuleID, row.MessageSourceID, row.VirusScanStateID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.VirusName, row.Body, row.PopHeaders, row.EmailTo, row.EmailCc, row.EmailReplyTo, row.ContactID, row.PriorityID, row.ArchiveID, row.OriginalTicketBoxID, row.OriginalOwnerID, row.OriginalTicketCategoryID, row.ReadReceipt, row.ReadReceiptTo, row.InboundMessageID);
+    return kInboundMessagesUpdate.Execute(db, row.TicketID, row.EmailFrom, row.EmailFromName, row.EmailPrimaryTo, row.EmailDateTime, row.DateReceived, row.Subject, row.MediaType, row.MediaSubType, row.IsDeleted, row.DeletedBy, row.DeletedTime, row.RoutingRuleID, row.MessageSourceID, row.VirusScanStateID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.VirusName, row.Body, row.PopHeaders, row.EmailTo, row.EmailCc, row.EmailReplyTo, row.ContactID, row.PriorityID, row.ArchiveID, row.OriginalTicketBoxID, row.OriginalOwnerID, row.OriginalTicketCategoryID, row.ReadReceipt, row.ReadReceiptTo, row.InboundMessageID);
 }
 template <>
 long CTableRow<InboundMessagesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kInboundMessagesDelete.Run(db, id);
+    return kInboundMessagesDelete.Execute(db, id);
 }
 
 template <>
@@ -977,16 +977,16 @@ std::optional<InboundMessageQueueRow> CTableRow<InboundMessageQueueRow>::ById(CO
 }
 template <>
 int32_t CTableRow<InboundMessageQueueRow>::Insert(CODBCConn& db, const InboundMessageQueueRow& row) {
-    kInboundMessageQueueInsert.Run(db, row.InboundMessageID);
+    kInboundMessageQueueInsert.Execute(db, row.InboundMessageID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<InboundMessageQueueRow>::Update(CODBCConn& db, const InboundMessageQueueRow& row) {
-    return kInboundMessageQueueUpdate.Run(db, row.InboundMessageID, row.InboundMessageQueueID);
+    return kInboundMessageQueueUpdate.Execute(db, row.InboundMessageID, row.InboundMessageQueueID);
 }
 template <>
 long CTableRow<InboundMessageQueueRow>::Delete(CODBCConn& db, int32_t id) {
-    return kInboundMessageQueueDelete.Run(db, id);
+    return kInboundMessageQueueDelete.Execute(db, id);
 }
 
 template <>
@@ -995,16 +995,16 @@ std::optional<InboundMessageReadRow> CTableRow<InboundMessageReadRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<InboundMessageReadRow>::Insert(CODBCConn& db, const InboundMessageReadRow& row) {
-    kInboundMessageReadInsert.Run(db, row.InboundMessageID, row.AgentID);
+    kInboundMessageReadInsert.Execute(db, row.InboundMessageID, row.AgentID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<InboundMessageReadRow>::Update(CODBCConn& db, const InboundMessageReadRow& row) {
-    return kInboundMessageReadUpdate.Run(db, row.InboundMessageID, row.AgentID, row.InboundMessageReadID);
+    return kInboundMessageReadUpdate.Execute(db, row.InboundMessageID, row.AgentID, row.InboundMessageReadID);
 }
 template <>
 long CTableRow<InboundMessageReadRow>::Delete(CODBCConn& db, int32_t id) {
-    return kInboundMessageReadDelete.Run(db, id);
+    return kInboundMessageReadDelete.Execute(db, id);
 }
 
 template <>
@@ -1013,16 +1013,16 @@ std::optional<OutboundMessagesRow> CTableRow<OutboundMessagesRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<OutboundMessagesRow>::Insert(CODBCConn& db, const OutboundMessagesRow& row) {
-    kOutboundMessagesInsert.Run(db, row.TicketID, row.TicketCategoryID, row.EmailFrom, row.EmailPrimaryTo, row.EmailDateTime, row.Subject, row.MediaType, row.MediaSubType, row.DeletedBy, row.DeletedTime, row.IsDeleted, row.AgentID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.OutboundMessageTypeID, row.OutboundMessageStateID, row.Body, row.EmailTo, row.EmailCc, row.EmailBcc, row.EmailReplyTo, row.TicketBoxHeaderID, row.TicketBoxFooterID, row.FooterLocation, row.PriorityID, row.ArchiveID, row.SignatureID, row.OriginalTicketBoxID, row.DraftCloseTicket, row.DraftRouteToMe, row.ReadReceipt, row.DeliveryConfirmation);
+    kOutboundMessagesInsert.Execute(db, row.TicketID, row.TicketCategoryID, row.EmailFrom, row.EmailPrimaryTo, row.EmailDateTime, row.Subject, row.MediaType, row.MediaSubType, row.DeletedBy, row.DeletedTime, row.IsDeleted, row.AgentID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.OutboundMessageTypeID, row.OutboundMessageStateID, row.Body, row.EmailTo, row.EmailCc, row.EmailBcc, row.EmailReplyTo, row.TicketBoxHeaderID, row.TicketBoxFooterID, row.FooterLocation, row.PriorityID, row.ArchiveID, row.SignatureID, row.OriginalTicketBoxID, row.DraftCloseTicket, row.DraftRouteToMe, row.ReadReceipt, row.DeliveryConfirmation);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OutboundMessagesRow>::Update(CODBCConn& db, const OutboundMessagesRow& row) {
-    return kOutboundMessagesUpdate.Run(db, row.TicketID, row.TicketCategoryID, row.EmailFrom, row.EmailPrimaryTo, row.EmailDateTime, row.Subject, row.MediaType, row.MediaSubType, row.DeletedBy, row.DeletedTime, row.IsDeleted, row.AgentID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.OutboundMessageTypeID, row.OutboundMessageStateID, row.Body, row.EmailTo, row.EmailCc, row.EmailBcc, row.EmailReplyTo, row.TicketBoxHeaderID, row.TicketBoxFooterID, row.FooterLocation, row.PriorityID, row.ArchiveID, row.SignatureID, row.OriginalTicketBoxID, row.DraftCloseTicket, row.DraftRouteToMe, row.ReadReceipt, row.DeliveryConfirmation, row.OutboundMessageID);
+    return kOutboundMessagesUpdate.Execute(db, row.TicketID, row.TicketCategoryID, row.EmailFrom, row.EmailPrimaryTo, row.EmailDateTime, row.Subject, row.MediaType, row.MediaSubType, row.DeletedBy, row.DeletedTime, row.IsDeleted, row.AgentID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.OutboundMessageTypeID, row.OutboundMessageStateID, row.Body, row.EmailTo, row.EmailCc, row.EmailBcc, row.EmailReplyTo, row.TicketBoxHeaderID, row.TicketBoxFooterID, row.FooterLocation, row.PriorityID, row.ArchiveID, row.SignatureID, row.OriginalTicketBoxID, row.DraftCloseTicket, row.DraftRouteToMe, row.ReadReceipt, row.DeliveryConfirmation, row.OutboundMessageID);
 }
 template <>
 long CTableRow<OutboundMessagesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOutboundMessagesDelete.Run(db, id);
+    return kOutboundMessagesDelete.Execute(db, id);
 }
 
 template <>
@@ -1031,16 +1031,16 @@ std::optional<OutboundMessageQueueRow> CTableRow<OutboundMessageQueueRow>::ById(
 }
 template <>
 int32_t CTableRow<OutboundMessageQueueRow>::Insert(CODBCConn& db, const OutboundMessageQueueRow& row) {
-    kOutboundMessageQueueInsert.Run(db, row.OutboundMessageID, row.MessageDestinationID, row.SpoolFileGenerated, row.IsApproved, row.DateSpooled, row.LastAttemptedDelivery);
+    kOutboundMessageQueueInsert.Execute(db, row.OutboundMessageID, row.MessageDestinationID, row.SpoolFileGenerated, row.IsApproved, row.DateSpooled, row.LastAttemptedDelivery);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OutboundMessageQueueRow>::Update(CODBCConn& db, const OutboundMessageQueueRow& row) {
-    return kOutboundMessageQueueUpdate.Run(db, row.OutboundMessageID, row.MessageDestinationID, row.SpoolFileGenerated, row.IsApproved, row.DateSpooled, row.LastAttemptedDelivery, row.OutBoundMessageQueueID);
+    return kOutboundMessageQueueUpdate.Execute(db, row.OutboundMessageID, row.MessageDestinationID, row.SpoolFileGenerated, row.IsApproved, row.DateSpooled, row.LastAttemptedDelivery, row.OutBoundMessageQueueID);
 }
 template <>
 long CTableRow<OutboundMessageQueueRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOutboundMessageQueueDelete.Run(db, id);
+    return kOutboundMessageQueueDelete.Execute(db, id);
 }
 
 template <>
@@ -1049,16 +1049,16 @@ std::optional<OutboundMessageStatesRow> CTableRow<OutboundMessageStatesRow>::ByI
 }
 template <>
 int32_t CTableRow<OutboundMessageStatesRow>::Insert(CODBCConn& db, const OutboundMessageStatesRow& row) {
-    kOutboundMessageStatesInsert.Run(db, row.MessageStateName);
+    kOutboundMessageStatesInsert.Execute(db, row.MessageStateName);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OutboundMessageStatesRow>::Update(CODBCConn& db, const OutboundMessageStatesRow& row) {
-    return kOutboundMessageStatesUpdate.Run(db, row.MessageStateName, row.OutboundMsgStateID);
+    return kOutboundMessageStatesUpdate.Execute(db, row.MessageStateName, row.OutboundMsgStateID);
 }
 template <>
 long CTableRow<OutboundMessageStatesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOutboundMessageStatesDelete.Run(db, id);
+    return kOutboundMessageStatesDelete.Execute(db, id);
 }
 
 template <>
@@ -1067,16 +1067,16 @@ std::optional<OutboundMessageTypesRow> CTableRow<OutboundMessageTypesRow>::ById(
 }
 template <>
 int32_t CTableRow<OutboundMessageTypesRow>::Insert(CODBCConn& db, const OutboundMessageTypesRow& row) {
-    kOutboundMessageTypesInsert.Run(db, row.Description);
+    kOutboundMessageTypesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OutboundMessageTypesRow>::Update(CODBCConn& db, const OutboundMessageTypesRow& row) {
-    return kOutboundMessageTypesUpdate.Run(db, row.Description, row.OutboundMessageTypeID);
+    return kOutboundMessageTypesUpdate.Execute(db, row.Description, row.OutboundMessageTypeID);
 }
 template <>
 long CTableRow<OutboundMessageTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOutboundMessageTypesDelete.Run(db, id);
+    return kOutboundMessageTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -1085,16 +1085,16 @@ std::optional<OutboundMessageContactsRow> CTableRow<OutboundMessageContactsRow>:
 }
 template <>
 int32_t CTableRow<OutboundMessageContactsRow>::Insert(CODBCConn& db, const OutboundMessageContactsRow& row) {
-    kOutboundMessageContactsInsert.Run(db, row.OutboundMessageID, row.ContactID);
+    kOutboundMessageContactsInsert.Execute(db, row.OutboundMessageID, row.ContactID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OutboundMessageContactsRow>::Update(CODBCConn& db, const OutboundMessageContactsRow& row) {
-    return kOutboundMessageContactsUpdate.Run(db, row.OutboundMessageID, row.ContactID, row.OutboundMessageContactID);
+    return kOutboundMessageContactsUpdate.Execute(db, row.OutboundMessageID, row.ContactID, row.OutboundMessageContactID);
 }
 template <>
 long CTableRow<OutboundMessageContactsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOutboundMessageContactsDelete.Run(db, id);
+    return kOutboundMessageContactsDelete.Execute(db, id);
 }
 
 template <>
@@ -1103,16 +1103,16 @@ std::optional<ApprovalsRow> CTableRow<ApprovalsRow>::ById(CODBCConn& db, int32_t
 }
 template <>
 int32_t CTableRow<ApprovalsRow>::Insert(CODBCConn& db, const ApprovalsRow& row) {
-    kApprovalsInsert.Run(db, row.RequestAgentID, row.ApproverAgentID, row.ApproverGroupID, row.ApprovalObjectTypeID, row.ActualID);
+    kApprovalsInsert.Execute(db, row.RequestAgentID, row.ApproverAgentID, row.ApproverGroupID, row.ApprovalObjectTypeID, row.ActualID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ApprovalsRow>::Update(CODBCConn& db, const ApprovalsRow& row) {
-    return kApprovalsUpdate.Run(db, row.RequestAgentID, row.ApproverAgentID, row.ApproverGroupID, row.ApprovalObjectTypeID, row.ActualID, row.ApprovalID);
+    return kApprovalsUpdate.Execute(db, row.RequestAgentID, row.ApproverAgentID, row.ApproverGroupID, row.ApprovalObjectTypeID, row.ActualID, row.ApprovalID);
 }
 template <>
 long CTableRow<ApprovalsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kApprovalsDelete.Run(db, id);
+    return kApprovalsDelete.Execute(db, id);
 }
 
 template <>
@@ -1121,16 +1121,16 @@ std::optional<ApprovalObjectTypesRow> CTableRow<ApprovalObjectTypesRow>::ById(CO
 }
 template <>
 int32_t CTableRow<ApprovalObjectTypesRow>::Insert(CODBCConn& db, const ApprovalObjectTypesRow& row) {
-    kApprovalObjectTypesInsert.Run(db, row.Name);
+    kApprovalObjectTypesInsert.Execute(db, row.Name);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ApprovalObjectTypesRow>::Update(CODBCConn& db, const ApprovalObjectTypesRow& row) {
-    return kApprovalObjectTypesUpdate.Run(db, row.Name, row.ApprovalObjectTypeID);
+    return kApprovalObjectTypesUpdate.Execute(db, row.Name, row.ApprovalObjectTypeID);
 }
 template <>
 long CTableRow<ApprovalObjectTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kApprovalObjectTypesDelete.Run(db, id);
+    return kApprovalObjectTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -1139,16 +1139,16 @@ std::optional<AttachmentsRow> CTableRow<AttachmentsRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<AttachmentsRow>::Insert(CODBCConn& db, const AttachmentsRow& row) {
-    kAttachmentsInsert.Run(db, row.AttachmentLocation, row.MediaType, row.MediaSubType, row.ContentDisposition, row.FileName, row.FileSize, row.VirusScanStateID, row.VirusName, row.ContentID, row.IsInbound);
+    kAttachmentsInsert.Execute(db, row.AttachmentLocation, row.MediaType, row.MediaSubType, row.ContentDisposition, row.FileName, row.FileSize, row.VirusScanStateID, row.VirusName, row.ContentID, row.IsInbound);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AttachmentsRow>::Update(CODBCConn& db, const AttachmentsRow& row) {
-    return kAttachmentsUpdate.Run(db, row.AttachmentLocation, row.MediaType, row.MediaSubType, row.ContentDisposition, row.FileName, row.FileSize, row.VirusScanStateID, row.VirusName, row.ContentID, row.IsInbound, row.AttachmentID);
+    return kAttachmentsUpdate.Execute(db, row.AttachmentLocation, row.MediaType, row.MediaSubType, row.ContentDisposition, row.FileName, row.FileSize, row.VirusScanStateID, row.VirusName, row.ContentID, row.IsInbound, row.AttachmentID);
 }
 template <>
 long CTableRow<AttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAttachmentsDelete.Run(db, id);
+    return kAttachmentsDelete.Execute(db, id);
 }
 
 template <>
@@ -1157,16 +1157,16 @@ std::optional<InboundMessageAttachmentsRow> CTableRow<InboundMessageAttachmentsR
 }
 template <>
 int32_t CTableRow<InboundMessageAttachmentsRow>::Insert(CODBCConn& db, const InboundMessageAttachmentsRow& row) {
-    kInboundMessageAttachmentsInsert.Run(db, row.AttachmentID, row.InboundMessageID);
+    kInboundMessageAttachmentsInsert.Execute(db, row.AttachmentID, row.InboundMessageID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<InboundMessageAttachmentsRow>::Update(CODBCConn& db, const InboundMessageAttachmentsRow& row) {
-    return kInboundMessageAttachmentsUpdate.Run(db, row.AttachmentID, row.InboundMessageID, row.InboundMessageAttachmentID);
+    return kInboundMessageAttachmentsUpdate.Execute(db, row.AttachmentID, row.InboundMessageID, row.InboundMessageAttachmentID);
 }
 template <>
 long CTableRow<InboundMessageAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kInboundMessageAttachmentsDelete.Run(db, id);
+    return kInboundMessageAttachmentsDelete.Execute(db, id);
 }
 
 template <>
@@ -1175,16 +1175,16 @@ std::optional<OutboundMessageAttachmentsRow> CTableRow<OutboundMessageAttachment
 }
 template <>
 int32_t CTableRow<OutboundMessageAttachmentsRow>::Insert(CODBCConn& db, const OutboundMessageAttachmentsRow& row) {
-    kOutboundMessageAttachmentsInsert.Run(db, row.AttachmentID, row.OutboundMessageID);
+    kOutboundMessageAttachmentsInsert.Execute(db, row.AttachmentID, row.OutboundMessageID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OutboundMessageAttachmentsRow>::Update(CODBCConn& db, const OutboundMessageAttachmentsRow& row) {
-    return kOutboundMessageAttachmentsUpdate.Run(db, row.AttachmentID, row.OutboundMessageID, row.OutboundMessageAttachmentID);
+    return kOutboundMessageAttachmentsUpdate.Execute(db, row.AttachmentID, row.OutboundMessageID, row.OutboundMessageAttachmentID);
 }
 template <>
 long CTableRow<OutboundMessageAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOutboundMessageAttachmentsDelete.Run(db, id);
+    return kOutboundMessageAttachmentsDelete.Execute(db, id);
 }
 
 template <>
@@ -1193,16 +1193,16 @@ std::optional<NoteAttachmentsRow> CTableRow<NoteAttachmentsRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<NoteAttachmentsRow>::Insert(CODBCConn& db, const NoteAttachmentsRow& row) {
-    kNoteAttachmentsInsert.Run(db, row.AttachmentID, row.NoteID, row.NoteTypeID);
+    kNoteAttachmentsInsert.Execute(db, row.AttachmentID, row.NoteID, row.NoteTypeID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<NoteAttachmentsRow>::Update(CODBCConn& db, const NoteAttachmentsRow& row) {
-    return kNoteAttachmentsUpdate.Run(db, row.AttachmentID, row.NoteID, row.NoteTypeID, row.NoteAttachmentID);
+    return kNoteAttachmentsUpdate.Execute(db, row.AttachmentID, row.NoteID, row.NoteTypeID, row.NoteAttachmentID);
 }
 template <>
 long CTableRow<NoteAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kNoteAttachmentsDelete.Run(db, id);
+    return kNoteAttachmentsDelete.Execute(db, id);
 }
 
 template <>
@@ -1211,16 +1211,16 @@ std::optional<StdResponseAttachmentsRow> CTableRow<StdResponseAttachmentsRow>::B
 }
 template <>
 int32_t CTableRow<StdResponseAttachmentsRow>::Insert(CODBCConn& db, const StdResponseAttachmentsRow& row) {
-    kStdResponseAttachmentsInsert.Run(db, row.StandardResponseID, row.AttachmentID);
+    kStdResponseAttachmentsInsert.Execute(db, row.StandardResponseID, row.AttachmentID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<StdResponseAttachmentsRow>::Update(CODBCConn& db, const StdResponseAttachmentsRow& row) {
-    return kStdResponseAttachmentsUpdate.Run(db, row.StandardResponseID, row.AttachmentID, row.StdResponseAttachID);
+    return kStdResponseAttachmentsUpdate.Execute(db, row.StandardResponseID, row.AttachmentID, row.StdResponseAttachID);
 }
 template <>
 long CTableRow<StdResponseAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kStdResponseAttachmentsDelete.Run(db, id);
+    return kStdResponseAttachmentsDelete.Execute(db, id);
 }
 
 template <>
@@ -1229,16 +1229,16 @@ std::optional<StandardResponsesRow> CTableRow<StandardResponsesRow>::ById(CODBCC
 }
 template <>
 int32_t CTableRow<StandardResponsesRow>::Insert(CODBCConn& db, const StandardResponsesRow& row) {
-    kStandardResponsesInsert.Run(db, row.Subject, row.StdResponseCatID, row.StandardResponse, row.IsApproved, row.AgentID, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.Note, row.DateModified, row.ModifiedBy, row.UseKeywords, row.Keywords);
+    kStandardResponsesInsert.Execute(db, row.Subject, row.StdResponseCatID, row.StandardResponse, row.IsApproved, row.AgentID, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.Note, row.DateModified, row.ModifiedBy, row.UseKeywords, row.Keywords);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<StandardResponsesRow>::Update(CODBCConn& db, const StandardResponsesRow& row) {
-    return kStandardResponsesUpdate.Run(db, row.Subject, row.StdResponseCatID, row.StandardResponse, row.IsApproved, row.AgentID, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.Note, row.DateModified, row.ModifiedBy, row.UseKeywords, row.Keywords, row.StandardResponseID);
+    return kStandardResponsesUpdate.Execute(db, row.Subject, row.StdResponseCatID, row.StandardResponse, row.IsApproved, row.AgentID, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.Note, row.DateModified, row.ModifiedBy, row.UseKeywords, row.Keywords, row.StandardResponseID);
 }
 template <>
 long CTableRow<StandardResponsesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kStandardResponsesDelete.Run(db, id);
+    return kStandardResponsesDelete.Execute(db, id);
 }
 
 template <>
@@ -1247,16 +1247,16 @@ std::optional<StdResponseCategoriesRow> CTableRow<StdResponseCategoriesRow>::ByI
 }
 template <>
 int32_t CTableRow<StdResponseCategoriesRow>::Insert(CODBCConn& db, const StdResponseCategoriesRow& row) {
-    kStdResponseCategoriesInsert.Run(db, row.CategoryName);
+    kStdResponseCategoriesInsert.Execute(db, row.CategoryName);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<StdResponseCategoriesRow>::Update(CODBCConn& db, const StdResponseCategoriesRow& row) {
-    return kStdResponseCategoriesUpdate.Run(db, row.CategoryName, row.StdResponseCatID);
+    return kStdResponseCategoriesUpdate.Execute(db, row.CategoryName, row.StdResponseCatID);
 }
 template <>
 long CTableRow<StdResponseCategoriesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kStdResponseCategoriesDelete.Run(db, id);
+    return kStdResponseCategoriesDelete.Execute(db, id);
 }
 
 template <>
@@ -1265,16 +1265,16 @@ std::optional<StdResponseFavoritesRow> CTableRow<StdResponseFavoritesRow>::ById(
 }
 template <>
 int32_t CTableRow<StdResponseFavoritesRow>::Insert(CODBCConn& db, const StdResponseFavoritesRow& row) {
-    kStdResponseFavoritesInsert.Run(db, row.StandardResponseID, row.AgentID);
+    kStdResponseFavoritesInsert.Execute(db, row.StandardResponseID, row.AgentID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<StdResponseFavoritesRow>::Update(CODBCConn& db, const StdResponseFavoritesRow& row) {
-    return kStdResponseFavoritesUpdate.Run(db, row.StandardResponseID, row.AgentID, row.StdResponseFavoritesID);
+    return kStdResponseFavoritesUpdate.Execute(db, row.StandardResponseID, row.AgentID, row.StdResponseFavoritesID);
 }
 template <>
 long CTableRow<StdResponseFavoritesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kStdResponseFavoritesDelete.Run(db, id);
+    return kStdResponseFavoritesDelete.Execute(db, id);
 }
 
 template <>
@@ -1283,16 +1283,16 @@ std::optional<StandardResponseUsageRow> CTableRow<StandardResponseUsageRow>::ByI
 }
 template <>
 int32_t CTableRow<StandardResponseUsageRow>::Insert(CODBCConn& db, const StandardResponseUsageRow& row) {
-    kStandardResponseUsageInsert.Run(db, row.StandardResponseID, row.AgentID, row.DateUsed);
+    kStandardResponseUsageInsert.Execute(db, row.StandardResponseID, row.AgentID, row.DateUsed);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<StandardResponseUsageRow>::Update(CODBCConn& db, const StandardResponseUsageRow& row) {
-    return kStandardResponseUsageUpdate.Run(db, row.StandardResponseID, row.AgentID, row.DateUsed, row.StdResponseUsageID);
+    return kStandardResponseUsageUpdate.Execute(db, row.StandardResponseID, row.AgentID, row.DateUsed, row.StdResponseUsageID);
 }
 template <>
 long CTableRow<StandardResponseUsageRow>::Delete(CODBCConn& db, int32_t id) {
-    return kStandardResponseUsageDelete.Run(db, id);
+    return kStandardResponseUsageDelete.Execute(db, id);
 }
 
 template <>
@@ -1301,16 +1301,16 @@ std::optional<SRKeywordResultsRow> CTableRow<SRKeywordResultsRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<SRKeywordResultsRow>::Insert(CODBCConn& db, const SRKeywordResultsRow& row) {
-    kSRKeywordResultsInsert.Run(db, row.InboundMessageID, row.StandardResponseID, row.Score);
+    kSRKeywordResultsInsert.Execute(db, row.InboundMessageID, row.StandardResponseID, row.Score);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<SRKeywordResultsRow>::Update(CODBCConn& db, const SRKeywordResultsRow& row) {
-    return kSRKeywordResultsUpdate.Run(db, row.InboundMessageID, row.StandardResponseID, row.Score, row.SRKeywordResultsID);
+    return kSRKeywordResultsUpdate.Execute(db, row.InboundMessageID, row.StandardResponseID, row.Score, row.SRKeywordResultsID);
 }
 template <>
 long CTableRow<SRKeywordResultsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kSRKeywordResultsDelete.Run(db, id);
+    return kSRKeywordResultsDelete.Execute(db, id);
 }
 
 template <>
@@ -1319,16 +1319,16 @@ std::optional<SignaturesRow> CTableRow<SignaturesRow>::ById(CODBCConn& db, int32
 }
 template <>
 int32_t CTableRow<SignaturesRow>::Insert(CODBCConn& db, const SignaturesRow& row) {
-    kSignaturesInsert.Run(db, row.GroupID, row.AgentID, row.ObjectTypeID, row.ActualID, row.Name, row.Signature);
+    kSignaturesInsert.Execute(db, row.GroupID, row.AgentID, row.ObjectTypeID, row.ActualID, row.Name, row.Signature);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<SignaturesRow>::Update(CODBCConn& db, const SignaturesRow& row) {
-    return kSignaturesUpdate.Run(db, row.GroupID, row.AgentID, row.ObjectTypeID, row.ActualID, row.Name, row.Signature, row.SignatureID);
+    return kSignaturesUpdate.Execute(db, row.GroupID, row.AgentID, row.ObjectTypeID, row.ActualID, row.Name, row.Signature, row.SignatureID);
 }
 template <>
 long CTableRow<SignaturesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kSignaturesDelete.Run(db, id);
+    return kSignaturesDelete.Execute(db, id);
 }
 
 template <>
@@ -1337,16 +1337,16 @@ std::optional<CustomDictionaryRow> CTableRow<CustomDictionaryRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<CustomDictionaryRow>::Insert(CODBCConn& db, const CustomDictionaryRow& row) {
-    kCustomDictionaryInsert.Run(db, row.AgentID, row.Word);
+    kCustomDictionaryInsert.Execute(db, row.AgentID, row.Word);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<CustomDictionaryRow>::Update(CODBCConn& db, const CustomDictionaryRow& row) {
-    return kCustomDictionaryUpdate.Run(db, row.AgentID, row.Word, row.CustomDictionaryID);
+    return kCustomDictionaryUpdate.Execute(db, row.AgentID, row.Word, row.CustomDictionaryID);
 }
 template <>
 long CTableRow<CustomDictionaryRow>::Delete(CODBCConn& db, int32_t id) {
-    return kCustomDictionaryDelete.Run(db, id);
+    return kCustomDictionaryDelete.Execute(db, id);
 }
 
 template <>
@@ -1355,16 +1355,16 @@ std::optional<AgentsRow> CTableRow<AgentsRow>::ById(CODBCConn& db, int32_t id) {
 }
 template <>
 int32_t CTableRow<AgentsRow>::Insert(CODBCConn& db, const AgentsRow& row) {
-    kAgentsInsert.Run(db, row.LoginName, row.Password, row.Name, row.IsEnabled, row.ObjectID, row.DefaultAgentAddressID, row.MaxReportRowsPerPage, row.StdResponseApprovalsRequired, row.MessageApprovalsRequired, row.QuoteMsgInReply, row.ReplyQuotedPrefix, row.NTDomain, row.IsNTUser, row.StyleSheetID, row.IsDeleted, row.UseIM, row.NewMessageFormat, row.UseAutoFill, row.EscalateToAgentID, row.OutboundApprovalFromID, row.RequireGetOldest, row.HasLoggedIn, row.DefaultSignatureID, row.DefaultTicketBoxID, row.ReadReceipt, row.DeliveryConfirmation, row.DefaultTicketDblClick, row.ForceSpellCheck, row.SignatureTopReply, row.ShowMessagesInbound, row.UsePreviewPane, row.CloseTicket, row.RouteToInbox, row.OutboxHoldTime, row.UseMarkAsRead, row.MarkAsReadSeconds);
+    kAgentsInsert.Execute(db, row.LoginName, row.Password, row.Name, row.IsEnabled, row.ObjectID, row.DefaultAgentAddressID, row.MaxReportRowsPerPage, row.StdResponseApprovalsRequired, row.MessageApprovalsRequired, row.QuoteMsgInReply, row.ReplyQuotedPrefix, row.NTDomain, row.IsNTUser, row.StyleSheetID, row.IsDeleted, row.UseIM, row.NewMessageFormat, row.UseAutoFill, row.EscalateToAgentID, row.OutboundApprovalFromID, row.RequireGetOldest, row.HasLoggedIn, row.DefaultSignatureID, row.DefaultTicketBoxID, row.ReadReceipt, row.DeliveryConfirmation, row.DefaultTicketDblClick, row.ForceSpellCheck, row.SignatureTopReply, row.ShowMessagesInbound, row.UsePreviewPane, row.CloseTicket, row.RouteToInbox, row.OutboxHoldTime, row.UseMarkAsRead, row.MarkAsReadSeconds);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentsRow>::Update(CODBCConn& db, const AgentsRow& row) {
-    return kAgentsUpdate.Run(db, row.LoginName, row.Password, row.Name, row.IsEnabled, row.ObjectID, row.DefaultAgentAddressID, row.MaxReportRowsPerPage, row.StdResponseApprovalsRequired, row.MessageApprovalsRequired, row.QuoteMsgInReply, row.ReplyQuotedPrefix, row.NTDomain, row.IsNTUser, row.StyleSheetID, row.IsDeleted, row.UseIM, row.NewMessageFormat, row.UseAutoFill, row.EscalateToAgentID, row.OutboundApprovalFromID, row.RequireGetOldest, row.HasLoggedIn, row.DefaultSignatureID, row.DefaultTicketBoxID, row.ReadReceipt, row.DeliveryConfirmation, row.DefaultTicketDblClick, row.ForceSpellCheck, row.SignatureTopReply, row.ShowMessagesInbound, row.UsePreviewPane, row.CloseTicket, row.RouteToInbox, row.OutboxHoldTime, row.UseMarkAsRead, row.MarkAsReadSeconds, row.AgentID);
+    return kAgentsUpdate.Execute(db, row.LoginName, row.Password, row.Name, row.IsEnabled, row.ObjectID, row.DefaultAgentAddressID, row.MaxReportRowsPerPage, row.StdResponseApprovalsRequired, row.MessageApprovalsRequired, row.QuoteMsgInReply, row.ReplyQuotedPrefix, row.NTDomain, row.IsNTUser, row.StyleSheetID, row.IsDeleted, row.UseIM, row.NewMessageFormat, row.UseAutoFill, row.EscalateToAgentID, row.OutboundApprovalFromID, row.RequireGetOldest, row.HasLoggedIn, row.DefaultSignatureID, row.DefaultTicketBoxID, row.ReadReceipt, row.DeliveryConfirmation, row.DefaultTicketDblClick, row.ForceSpellCheck, row.SignatureTopReply, row.ShowMessagesInbound, row.UsePreviewPane, row.CloseTicket, row.RouteToInbox, row.OutboxHoldTime, row.UseMarkAsRead, row.MarkAsReadSeconds, row.AgentID);
 }
 template <>
 long CTableRow<AgentsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentsDelete.Run(db, id);
+    return kAgentsDelete.Execute(db, id);
 }
 
 template <>
@@ -1373,16 +1373,16 @@ std::optional<GroupsRow> CTableRow<GroupsRow>::ById(CODBCConn& db, int32_t id) {
 }
 template <>
 int32_t CTableRow<GroupsRow>::Insert(CODBCConn& db, const GroupsRow& row) {
-    kGroupsInsert.Run(db, row.GroupName, row.ObjectID, row.IsDeleted, row.IsEscalationGroup, row.UseEscTicketBox, row.AssignToTicketBoxID);
+    kGroupsInsert.Execute(db, row.GroupName, row.ObjectID, row.IsDeleted, row.IsEscalationGroup, row.UseEscTicketBox, row.AssignToTicketBoxID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<GroupsRow>::Update(CODBCConn& db, const GroupsRow& row) {
-    return kGroupsUpdate.Run(db, row.GroupName, row.ObjectID, row.IsDeleted, row.IsEscalationGroup, row.UseEscTicketBox, row.AssignToTicketBoxID, row.GroupID);
+    return kGroupsUpdate.Execute(db, row.GroupName, row.ObjectID, row.IsDeleted, row.IsEscalationGroup, row.UseEscTicketBox, row.AssignToTicketBoxID, row.GroupID);
 }
 template <>
 long CTableRow<GroupsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kGroupsDelete.Run(db, id);
+    return kGroupsDelete.Execute(db, id);
 }
 
 template <>
@@ -1391,16 +1391,16 @@ std::optional<AgentGroupingsRow> CTableRow<AgentGroupingsRow>::ById(CODBCConn& d
 }
 template <>
 int32_t CTableRow<AgentGroupingsRow>::Insert(CODBCConn& db, const AgentGroupingsRow& row) {
-    kAgentGroupingsInsert.Run(db, row.AgentID, row.GroupID);
+    kAgentGroupingsInsert.Execute(db, row.AgentID, row.GroupID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentGroupingsRow>::Update(CODBCConn& db, const AgentGroupingsRow& row) {
-    return kAgentGroupingsUpdate.Run(db, row.AgentID, row.GroupID, row.AgentGroupingID);
+    return kAgentGroupingsUpdate.Execute(db, row.AgentID, row.GroupID, row.AgentGroupingID);
 }
 template <>
 long CTableRow<AgentGroupingsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentGroupingsDelete.Run(db, id);
+    return kAgentGroupingsDelete.Execute(db, id);
 }
 
 template <>
@@ -1409,16 +1409,16 @@ std::optional<AccessControlRow> CTableRow<AccessControlRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<AccessControlRow>::Insert(CODBCConn& db, const AccessControlRow& row) {
-    kAccessControlInsert.Run(db, row.AgentID, row.GroupID, row.AccessLevel, row.ObjectID);
+    kAccessControlInsert.Execute(db, row.AgentID, row.GroupID, row.AccessLevel, row.ObjectID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AccessControlRow>::Update(CODBCConn& db, const AccessControlRow& row) {
-    return kAccessControlUpdate.Run(db, row.AgentID, row.GroupID, row.AccessLevel, row.ObjectID, row.AccessControlID);
+    return kAccessControlUpdate.Execute(db, row.AgentID, row.GroupID, row.AccessLevel, row.ObjectID, row.AccessControlID);
 }
 template <>
 long CTableRow<AccessControlRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAccessControlDelete.Run(db, id);
+    return kAccessControlDelete.Execute(db, id);
 }
 
 template <>
@@ -1427,16 +1427,16 @@ std::optional<ObjectsRow> CTableRow<ObjectsRow>::ById(CODBCConn& db, int32_t id)
 }
 template <>
 int32_t CTableRow<ObjectsRow>::Insert(CODBCConn& db, const ObjectsRow& row) {
-    kObjectsInsert.Run(db, row.ActualID, row.ObjectTypeID, row.BuiltIn, row.UseDefaultRights, row.DateCreated);
+    kObjectsInsert.Execute(db, row.ActualID, row.ObjectTypeID, row.BuiltIn, row.UseDefaultRights, row.DateCreated);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ObjectsRow>::Update(CODBCConn& db, const ObjectsRow& row) {
-    return kObjectsUpdate.Run(db, row.ActualID, row.ObjectTypeID, row.BuiltIn, row.UseDefaultRights, row.DateCreated, row.ObjectID);
+    return kObjectsUpdate.Execute(db, row.ActualID, row.ObjectTypeID, row.BuiltIn, row.UseDefaultRights, row.DateCreated, row.ObjectID);
 }
 template <>
 long CTableRow<ObjectsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kObjectsDelete.Run(db, id);
+    return kObjectsDelete.Execute(db, id);
 }
 
 template <>
@@ -1445,16 +1445,16 @@ std::optional<ObjectTypesRow> CTableRow<ObjectTypesRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<ObjectTypesRow>::Insert(CODBCConn& db, const ObjectTypesRow& row) {
-    kObjectTypesInsert.Run(db, row.Description);
+    kObjectTypesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ObjectTypesRow>::Update(CODBCConn& db, const ObjectTypesRow& row) {
-    return kObjectTypesUpdate.Run(db, row.Description, row.ObjectTypeID);
+    return kObjectTypesUpdate.Execute(db, row.Description, row.ObjectTypeID);
 }
 template <>
 long CTableRow<ObjectTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kObjectTypesDelete.Run(db, id);
+    return kObjectTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -1463,16 +1463,16 @@ std::optional<IPRangesRow> CTableRow<IPRangesRow>::ById(CODBCConn& db, int32_t i
 }
 template <>
 int32_t CTableRow<IPRangesRow>::Insert(CODBCConn& db, const IPRangesRow& row) {
-    kIPRangesInsert.Run(db, row.AgentID, row.GroupID, row.LowerRange, row.UpperRange);
+    kIPRangesInsert.Execute(db, row.AgentID, row.GroupID, row.LowerRange, row.UpperRange);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<IPRangesRow>::Update(CODBCConn& db, const IPRangesRow& row) {
-    return kIPRangesUpdate.Run(db, row.AgentID, row.GroupID, row.LowerRange, row.UpperRange, row.IPRangeID);
+    return kIPRangesUpdate.Execute(db, row.AgentID, row.GroupID, row.LowerRange, row.UpperRange, row.IPRangeID);
 }
 template <>
 long CTableRow<IPRangesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kIPRangesDelete.Run(db, id);
+    return kIPRangesDelete.Execute(db, id);
 }
 
 template <>
@@ -1481,16 +1481,16 @@ std::optional<StyleSheetsRow> CTableRow<StyleSheetsRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<StyleSheetsRow>::Insert(CODBCConn& db, const StyleSheetsRow& row) {
-    kStyleSheetsInsert.Run(db, row.Name, row.Filename);
+    kStyleSheetsInsert.Execute(db, row.Name, row.Filename);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<StyleSheetsRow>::Update(CODBCConn& db, const StyleSheetsRow& row) {
-    return kStyleSheetsUpdate.Run(db, row.Name, row.Filename, row.StyleSheetID);
+    return kStyleSheetsUpdate.Execute(db, row.Name, row.Filename, row.StyleSheetID);
 }
 template <>
 long CTableRow<StyleSheetsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kStyleSheetsDelete.Run(db, id);
+    return kStyleSheetsDelete.Execute(db, id);
 }
 
 template <>
@@ -1499,16 +1499,16 @@ std::optional<AgentActivityLogRow> CTableRow<AgentActivityLogRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<AgentActivityLogRow>::Insert(CODBCConn& db, const AgentActivityLogRow& row) {
-    kAgentActivityLogInsert.Run(db, row.AgentID, row.ActivityID, row.ActivityDate, row.ID1, row.ID2, row.ID3, row.Data1, row.Data2);
+    kAgentActivityLogInsert.Execute(db, row.AgentID, row.ActivityID, row.ActivityDate, row.ID1, row.ID2, row.ID3, row.Data1, row.Data2);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentActivityLogRow>::Update(CODBCConn& db, const AgentActivityLogRow& row) {
-    return kAgentActivityLogUpdate.Run(db, row.AgentID, row.ActivityID, row.ActivityDate, row.ID1, row.ID2, row.ID3, row.Data1, row.Data2, row.AgentActivityID);
+    return kAgentActivityLogUpdate.Execute(db, row.AgentID, row.ActivityID, row.ActivityDate, row.ID1, row.ID2, row.ID3, row.Data1, row.Data2, row.AgentActivityID);
 }
 template <>
 long CTableRow<AgentActivityLogRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentActivityLogDelete.Run(db, id);
+    return kAgentActivityLogDelete.Execute(db, id);
 }
 
 template <>
@@ -1517,16 +1517,16 @@ std::optional<AgentActivitiesRow> CTableRow<AgentActivitiesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<AgentActivitiesRow>::Insert(CODBCConn& db, const AgentActivitiesRow& row) {
-    kAgentActivitiesInsert.Run(db, row.Description);
+    kAgentActivitiesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentActivitiesRow>::Update(CODBCConn& db, const AgentActivitiesRow& row) {
-    return kAgentActivitiesUpdate.Run(db, row.Description, row.AgentActivityID);
+    return kAgentActivitiesUpdate.Execute(db, row.Description, row.AgentActivityID);
 }
 template <>
 long CTableRow<AgentActivitiesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentActivitiesDelete.Run(db, id);
+    return kAgentActivitiesDelete.Execute(db, id);
 }
 
 template <>
@@ -1535,16 +1535,16 @@ std::optional<ContactsRow> CTableRow<ContactsRow>::ById(CODBCConn& db, int32_t i
 }
 template <>
 int32_t CTableRow<ContactsRow>::Insert(CODBCConn& db, const ContactsRow& row) {
-    kContactsInsert.Run(db, row.Name, row.CompanyName, row.Title, row.WebPageAddress, row.StreetAddress1, row.StreetAddress2, row.City, row.State, row.ZipCode, row.Country, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.OwnerID, row.DefaultEmailAddressID);
+    kContactsInsert.Execute(db, row.Name, row.CompanyName, row.Title, row.WebPageAddress, row.StreetAddress1, row.StreetAddress2, row.City, row.State, row.ZipCode, row.Country, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.OwnerID, row.DefaultEmailAddressID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ContactsRow>::Update(CODBCConn& db, const ContactsRow& row) {
-    return kContactsUpdate.Run(db, row.Name, row.CompanyName, row.Title, row.WebPageAddress, row.StreetAddress1, row.StreetAddress2, row.City, row.State, row.ZipCode, row.Country, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.OwnerID, row.DefaultEmailAddressID, row.ContactID);
+    return kContactsUpdate.Execute(db, row.Name, row.CompanyName, row.Title, row.WebPageAddress, row.StreetAddress1, row.StreetAddress2, row.City, row.State, row.ZipCode, row.Country, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.OwnerID, row.DefaultEmailAddressID, row.ContactID);
 }
 template <>
 long CTableRow<ContactsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kContactsDelete.Run(db, id);
+    return kContactsDelete.Execute(db, id);
 }
 
 template <>
@@ -1553,16 +1553,16 @@ std::optional<ContactNotesRow> CTableRow<ContactNotesRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<ContactNotesRow>::Insert(CODBCConn& db, const ContactNotesRow& row) {
-    kContactNotesInsert.Run(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.Subject);
+    kContactNotesInsert.Execute(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.Subject);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ContactNotesRow>::Update(CODBCConn& db, const ContactNotesRow& row) {
-    return kContactNotesUpdate.Run(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.Subject, row.ContactNoteID);
+    return kContactNotesUpdate.Execute(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.Subject, row.ContactNoteID);
 }
 template <>
 long CTableRow<ContactNotesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kContactNotesDelete.Run(db, id);
+    return kContactNotesDelete.Execute(db, id);
 }
 
 template <>
@@ -1571,16 +1571,16 @@ std::optional<PersonalDataRow> CTableRow<PersonalDataRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<PersonalDataRow>::Insert(CODBCConn& db, const PersonalDataRow& row) {
-    kPersonalDataInsert.Run(db, row.ContactID, row.AgentID, row.PersonalDataTypeID, row.DataValue, row.Note);
+    kPersonalDataInsert.Execute(db, row.ContactID, row.AgentID, row.PersonalDataTypeID, row.DataValue, row.Note);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<PersonalDataRow>::Update(CODBCConn& db, const PersonalDataRow& row) {
-    return kPersonalDataUpdate.Run(db, row.ContactID, row.AgentID, row.PersonalDataTypeID, row.DataValue, row.Note, row.PersonalDataID);
+    return kPersonalDataUpdate.Execute(db, row.ContactID, row.AgentID, row.PersonalDataTypeID, row.DataValue, row.Note, row.PersonalDataID);
 }
 template <>
 long CTableRow<PersonalDataRow>::Delete(CODBCConn& db, int32_t id) {
-    return kPersonalDataDelete.Run(db, id);
+    return kPersonalDataDelete.Execute(db, id);
 }
 
 template <>
@@ -1589,16 +1589,16 @@ std::optional<PersonalDataTypesRow> CTableRow<PersonalDataTypesRow>::ById(CODBCC
 }
 template <>
 int32_t CTableRow<PersonalDataTypesRow>::Insert(CODBCConn& db, const PersonalDataTypesRow& row) {
-    kPersonalDataTypesInsert.Run(db, row.TypeName, row.BuiltIn);
+    kPersonalDataTypesInsert.Execute(db, row.TypeName, row.BuiltIn);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<PersonalDataTypesRow>::Update(CODBCConn& db, const PersonalDataTypesRow& row) {
-    return kPersonalDataTypesUpdate.Run(db, row.TypeName, row.BuiltIn, row.PersonalDataTypeID);
+    return kPersonalDataTypesUpdate.Execute(db, row.TypeName, row.BuiltIn, row.PersonalDataTypeID);
 }
 template <>
 long CTableRow<PersonalDataTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kPersonalDataTypesDelete.Run(db, id);
+    return kPersonalDataTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -1607,16 +1607,16 @@ std::optional<AgentContactsRow> CTableRow<AgentContactsRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<AgentContactsRow>::Insert(CODBCConn& db, const AgentContactsRow& row) {
-    kAgentContactsInsert.Run(db, row.AgentID, row.ContactID);
+    kAgentContactsInsert.Execute(db, row.AgentID, row.ContactID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentContactsRow>::Update(CODBCConn& db, const AgentContactsRow& row) {
-    return kAgentContactsUpdate.Run(db, row.AgentID, row.ContactID, row.AgentContactID);
+    return kAgentContactsUpdate.Execute(db, row.AgentID, row.ContactID, row.AgentContactID);
 }
 template <>
 long CTableRow<AgentContactsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentContactsDelete.Run(db, id);
+    return kAgentContactsDelete.Execute(db, id);
 }
 
 template <>
@@ -1625,16 +1625,16 @@ std::optional<RoutingRulesRow> CTableRow<RoutingRulesRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<RoutingRulesRow>::Insert(CODBCConn& db, const RoutingRulesRow& row) {
-    kRoutingRulesInsert.Run(db, row.RuleDescrip, row.IsEnabled, row.OrderIndex, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.ForwardEnable, row.ForwardFromAgent, row.ForwardFromContact, row.AssignToTicketBox, row.AssignToTicketCategory, row.AssignToAgentEnable, row.AlertEnable, row.AlertIncludeSubject, row.AlertToAgentID, row.AlertText, row.ToOrFrom, row.AssignToAgent, row.DeleteImmediatelyEnable, row.DeleteImmediately, row.HitCount, row.PriorityID, row.MessageSourceTypeID, row.AutoReplyFrom, row.AssignToAgentAlg, row.AssignToTicketBoxAlg, row.ConsiderAllOwned, row.AssignUniqueTicketID, row.DoProcessingRules, row.LastOwnerID, row.MatchMethod, row.ForwardFromEmail, row.ForwardFromName, row.ForwardInTicket, row.AutoReplyInTicket, row.AllowRemoteReply);
+    kRoutingRulesInsert.Execute(db, row.RuleDescrip, row.IsEnabled, row.OrderIndex, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.ForwardEnable, row.ForwardFromAgent, row.ForwardFromContact, row.AssignToTicketBox, row.AssignToTicketCategory, row.AssignToAgentEnable, row.AlertEnable, row.AlertIncludeSubject, row.AlertToAgentID, row.AlertText, row.ToOrFrom, row.AssignToAgent, row.DeleteImmediatelyEnable, row.DeleteImmediately, row.HitCount, row.PriorityID, row.MessageSourceTypeID, row.AutoReplyFrom, row.AssignToAgentAlg, row.AssignToTicketBoxAlg, row.ConsiderAllOwned, row.AssignUniqueTicketID, row.DoProcessingRules, row.LastOwnerID, row.MatchMethod, row.ForwardFromEmail, row.ForwardFromName, row.ForwardInTicket, row.AutoReplyInTicket, row.AllowRemoteReply);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<RoutingRulesRow>::Update(CODBCConn& db, const RoutingRulesRow& row) {
-    return kRoutingRulesUpdate.Run(db, row.RuleDescrip, row.IsEnabled, row.OrderIndex, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.ForwardEnable, row.ForwardFromAgent, row.ForwardFromContact, row.AssignToTicketBox, row.AssignToTicketCategory, row.AssignToAgentEnable, row.AlertEnable, row.AlertIncludeSubject, row.AlertToAgentID, row.AlertText, row.ToOrFrom, row.AssignToAgent, row.DeleteImmediatelyEnable, row.DeleteImmediately, row.HitCount, row.PriorityID, row.MessageSourceTypeID, row.AutoReplyFrom, row.AssignToAgentAlg, row.AssignToTicketBoxAlg, row.ConsiderAllOwned, row.AssignUniqueTicketID, row.DoProcessingRules, row.LastOwnerID, row.MatchMethod, row.ForwardFromEmail, row.ForwardFromName, row.ForwardInTicket, row.AutoReplyInTicket, row.AllowRemoteReply, row.RoutingRuleID);
+    return kRoutingRulesUpdate.Execute(db, row.RuleDescrip, row.IsEnabled, row.OrderIndex, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.ForwardEnable, row.ForwardFromAgent, row.ForwardFromContact, row.AssignToTicketBox, row.AssignToTicketCategory, row.AssignToAgentEnable, row.AlertEnable, row.AlertIncludeSubject, row.AlertToAgentID, row.AlertText, row.ToOrFrom, row.AssignToAgent, row.DeleteImmediatelyEnable, row.DeleteImmediately, row.HitCount, row.PriorityID, row.MessageSourceTypeID, row.AutoReplyFrom, row.AssignToAgentAlg, row.AssignToTicketBoxAlg, row.ConsiderAllOwned, row.AssignUniqueTicketID, row.DoProcessingRules, row.LastOwnerID, row.MatchMethod, row.ForwardFromEmail, row.ForwardFromName, row.ForwardInTicket, row.AutoReplyInTicket, row.AllowRemoteReply, row.RoutingRuleID);
 }
 template <>
 long CTableRow<RoutingRulesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kRoutingRulesDelete.Run(db, id);
+    return kRoutingRulesDelete.Execute(db, id);
 }
 
 template <>
@@ -1643,16 +1643,16 @@ std::optional<ProcessingRulesRow> CTableRow<ProcessingRulesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<ProcessingRulesRow>::Insert(CODBCConn& db, const ProcessingRulesRow& row) {
-    kProcessingRulesInsert.Run(db, row.RuleDescrip, row.IsEnabled, row.PrePost, row.ActionType, row.ActionID, row.OrderIndex, row.HitCount);
+    kProcessingRulesInsert.Execute(db, row.RuleDescrip, row.IsEnabled, row.PrePost, row.ActionType, row.ActionID, row.OrderIndex, row.HitCount);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ProcessingRulesRow>::Update(CODBCConn& db, const ProcessingRulesRow& row) {
-    return kProcessingRulesUpdate.Run(db, row.RuleDescrip, row.IsEnabled, row.PrePost, row.ActionType, row.ActionID, row.OrderIndex, row.HitCount, row.ProcessingRuleID);
+    return kProcessingRulesUpdate.Execute(db, row.RuleDescrip, row.IsEnabled, row.PrePost, row.ActionType, row.ActionID, row.OrderIndex, row.HitCount, row.ProcessingRuleID);
 }
 template <>
 long CTableRow<ProcessingRulesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kProcessingRulesDelete.Run(db, id);
+    return kProcessingRulesDelete.Execute(db, id);
 }
 
 template <>
@@ -1661,16 +1661,16 @@ std::optional<MatchFromAddressesRow> CTableRow<MatchFromAddressesRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<MatchFromAddressesRow>::Insert(CODBCConn& db, const MatchFromAddressesRow& row) {
-    kMatchFromAddressesInsert.Run(db, row.EmailAddress, row.RoutingRuleID);
+    kMatchFromAddressesInsert.Execute(db, row.EmailAddress, row.RoutingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MatchFromAddressesRow>::Update(CODBCConn& db, const MatchFromAddressesRow& row) {
-    return kMatchFromAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.MatchID);
+    return kMatchFromAddressesUpdate.Execute(db, row.EmailAddress, row.RoutingRuleID, row.MatchID);
 }
 template <>
 long CTableRow<MatchFromAddressesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMatchFromAddressesDelete.Run(db, id);
+    return kMatchFromAddressesDelete.Execute(db, id);
 }
 
 template <>
@@ -1679,16 +1679,16 @@ std::optional<MatchFromAddressPRow> CTableRow<MatchFromAddressPRow>::ById(CODBCC
 }
 template <>
 int32_t CTableRow<MatchFromAddressPRow>::Insert(CODBCConn& db, const MatchFromAddressPRow& row) {
-    kMatchFromAddressPInsert.Run(db, row.EmailAddress, row.ProcessingRuleID);
+    kMatchFromAddressPInsert.Execute(db, row.EmailAddress, row.ProcessingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MatchFromAddressPRow>::Update(CODBCConn& db, const MatchFromAddressPRow& row) {
-    return kMatchFromAddressPUpdate.Run(db, row.EmailAddress, row.ProcessingRuleID, row.MatchID);
+    return kMatchFromAddressPUpdate.Execute(db, row.EmailAddress, row.ProcessingRuleID, row.MatchID);
 }
 template <>
 long CTableRow<MatchFromAddressPRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMatchFromAddressPDelete.Run(db, id);
+    return kMatchFromAddressPDelete.Execute(db, id);
 }
 
 template <>
@@ -1697,16 +1697,16 @@ std::optional<MatchToAddressesRow> CTableRow<MatchToAddressesRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<MatchToAddressesRow>::Insert(CODBCConn& db, const MatchToAddressesRow& row) {
-    kMatchToAddressesInsert.Run(db, row.EmailAddress, row.RoutingRuleID);
+    kMatchToAddressesInsert.Execute(db, row.EmailAddress, row.RoutingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MatchToAddressesRow>::Update(CODBCConn& db, const MatchToAddressesRow& row) {
-    return kMatchToAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.MatchID);
+    return kMatchToAddressesUpdate.Execute(db, row.EmailAddress, row.RoutingRuleID, row.MatchID);
 }
 template <>
 long CTableRow<MatchToAddressesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMatchToAddressesDelete.Run(db, id);
+    return kMatchToAddressesDelete.Execute(db, id);
 }
 
 template <>
@@ -1715,16 +1715,16 @@ std::optional<MatchToAddressPRow> CTableRow<MatchToAddressPRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<MatchToAddressPRow>::Insert(CODBCConn& db, const MatchToAddressPRow& row) {
-    kMatchToAddressPInsert.Run(db, row.EmailAddress, row.ProcessingRuleID);
+    kMatchToAddressPInsert.Execute(db, row.EmailAddress, row.ProcessingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MatchToAddressPRow>::Update(CODBCConn& db, const MatchToAddressPRow& row) {
-    return kMatchToAddressPUpdate.Run(db, row.EmailAddress, row.ProcessingRuleID, row.MatchID);
+    return kMatchToAddressPUpdate.Execute(db, row.EmailAddress, row.ProcessingRuleID, row.MatchID);
 }
 template <>
 long CTableRow<MatchToAddressPRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMatchToAddressPDelete.Run(db, id);
+    return kMatchToAddressPDelete.Execute(db, id);
 }
 
 template <>
@@ -1733,16 +1733,16 @@ std::optional<MatchTextRow> CTableRow<MatchTextRow>::ById(CODBCConn& db, int32_t
 }
 template <>
 int32_t CTableRow<MatchTextRow>::Insert(CODBCConn& db, const MatchTextRow& row) {
-    kMatchTextInsert.Run(db, row.MatchText, row.MatchLocation, row.RoutingRuleID, row.IsRegEx);
+    kMatchTextInsert.Execute(db, row.MatchText, row.MatchLocation, row.RoutingRuleID, row.IsRegEx);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MatchTextRow>::Update(CODBCConn& db, const MatchTextRow& row) {
-    return kMatchTextUpdate.Run(db, row.MatchText, row.MatchLocation, row.RoutingRuleID, row.IsRegEx, row.MatchID);
+    return kMatchTextUpdate.Execute(db, row.MatchText, row.MatchLocation, row.RoutingRuleID, row.IsRegEx, row.MatchID);
 }
 template <>
 long CTableRow<MatchTextRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMatchTextDelete.Run(db, id);
+    return kMatchTextDelete.Execute(db, id);
 }
 
 template <>
@@ -1751,16 +1751,16 @@ std::optional<MatchTextPRow> CTableRow<MatchTextPRow>::ById(CODBCConn& db, int32
 }
 template <>
 int32_t CTableRow<MatchTextPRow>::Insert(CODBCConn& db, const MatchTextPRow& row) {
-    kMatchTextPInsert.Run(db, row.MatchText, row.MatchLocation, row.ProcessingRuleID, row.IsRegEx);
+    kMatchTextPInsert.Execute(db, row.MatchText, row.MatchLocation, row.ProcessingRuleID, row.IsRegEx);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MatchTextPRow>::Update(CODBCConn& db, const MatchTextPRow& row) {
-    return kMatchTextPUpdate.Run(db, row.MatchText, row.MatchLocation, row.ProcessingRuleID, row.IsRegEx, row.MatchID);
+    return kMatchTextPUpdate.Execute(db, row.MatchText, row.MatchLocation, row.ProcessingRuleID, row.IsRegEx, row.MatchID);
 }
 template <>
 long CTableRow<MatchTextPRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMatchTextPDelete.Run(db, id);
+    return kMatchTextPDelete.Execute(db, id);
 }
 
 template <>
@@ -1769,16 +1769,16 @@ std::optional<ForwardToAddressesRow> CTableRow<ForwardToAddressesRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<ForwardToAddressesRow>::Insert(CODBCConn& db, const ForwardToAddressesRow& row) {
-    kForwardToAddressesInsert.Run(db, row.EmailAddress, row.RoutingRuleID);
+    kForwardToAddressesInsert.Execute(db, row.EmailAddress, row.RoutingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ForwardToAddressesRow>::Update(CODBCConn& db, const ForwardToAddressesRow& row) {
-    return kForwardToAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.AddressID);
+    return kForwardToAddressesUpdate.Execute(db, row.EmailAddress, row.RoutingRuleID, row.AddressID);
 }
 template <>
 long CTableRow<ForwardToAddressesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kForwardToAddressesDelete.Run(db, id);
+    return kForwardToAddressesDelete.Execute(db, id);
 }
 
 template <>
@@ -1787,16 +1787,16 @@ std::optional<ForwardCCAddressesRow> CTableRow<ForwardCCAddressesRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<ForwardCCAddressesRow>::Insert(CODBCConn& db, const ForwardCCAddressesRow& row) {
-    kForwardCCAddressesInsert.Run(db, row.EmailAddress, row.RoutingRuleID);
+    kForwardCCAddressesInsert.Execute(db, row.EmailAddress, row.RoutingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ForwardCCAddressesRow>::Update(CODBCConn& db, const ForwardCCAddressesRow& row) {
-    return kForwardCCAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.AddressID);
+    return kForwardCCAddressesUpdate.Execute(db, row.EmailAddress, row.RoutingRuleID, row.AddressID);
 }
 template <>
 long CTableRow<ForwardCCAddressesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kForwardCCAddressesDelete.Run(db, id);
+    return kForwardCCAddressesDelete.Execute(db, id);
 }
 
 template <>
@@ -1805,16 +1805,16 @@ std::optional<TicketBoxRoutingRow> CTableRow<TicketBoxRoutingRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<TicketBoxRoutingRow>::Insert(CODBCConn& db, const TicketBoxRoutingRow& row) {
-    kTicketBoxRoutingInsert.Run(db, row.TicketBoxID, row.RoutingRuleID, row.Percentage);
+    kTicketBoxRoutingInsert.Execute(db, row.TicketBoxID, row.RoutingRuleID, row.Percentage);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<TicketBoxRoutingRow>::Update(CODBCConn& db, const TicketBoxRoutingRow& row) {
-    return kTicketBoxRoutingUpdate.Run(db, row.TicketBoxID, row.RoutingRuleID, row.Percentage, row.TicketBoxRoutingID);
+    return kTicketBoxRoutingUpdate.Execute(db, row.TicketBoxID, row.RoutingRuleID, row.Percentage, row.TicketBoxRoutingID);
 }
 template <>
 long CTableRow<TicketBoxRoutingRow>::Delete(CODBCConn& db, int32_t id) {
-    return kTicketBoxRoutingDelete.Run(db, id);
+    return kTicketBoxRoutingDelete.Execute(db, id);
 }
 
 template <>
@@ -1823,16 +1823,16 @@ std::optional<AgentRoutingRow> CTableRow<AgentRoutingRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<AgentRoutingRow>::Insert(CODBCConn& db, const AgentRoutingRow& row) {
-    kAgentRoutingInsert.Run(db, row.AgentID, row.RoutingRuleID);
+    kAgentRoutingInsert.Execute(db, row.AgentID, row.RoutingRuleID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgentRoutingRow>::Update(CODBCConn& db, const AgentRoutingRow& row) {
-    return kAgentRoutingUpdate.Run(db, row.AgentID, row.RoutingRuleID, row.AgentRoutingID);
+    return kAgentRoutingUpdate.Execute(db, row.AgentID, row.RoutingRuleID, row.AgentRoutingID);
 }
 template <>
 long CTableRow<AgentRoutingRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgentRoutingDelete.Run(db, id);
+    return kAgentRoutingDelete.Execute(db, id);
 }
 
 template <>
@@ -1841,16 +1841,16 @@ std::optional<MessageSourcesRow> CTableRow<MessageSourcesRow>::ById(CODBCConn& d
 }
 template <>
 int32_t CTableRow<MessageSourcesRow>::Insert(CODBCConn& db, const MessageSourcesRow& row) {
-    kMessageSourcesInsert.Run(db, row.RemoteAddress, row.RemotePort, row.AuthUserName, row.AuthPassword, row.IsAPOP, row.LeaveCopiesOnServer, row.IsActive, row.CheckFreqMins, row.MaxInboundMsgSize, row.ConnTimeoutSecs, row.LastChecked, row.MessageDestinationID, row.MessageSourceTypeID, row.Description, row.UseReplyTo, row.ServerID, row.IsSSL, row.OfficeHours);
+    kMessageSourcesInsert.Execute(db, row.RemoteAddress, row.RemotePort, row.AuthUserName, row.AuthPassword, row.IsAPOP, row.LeaveCopiesOnServer, row.IsActive, row.CheckFreqMins, row.MaxInboundMsgSize, row.ConnTimeoutSecs, row.LastChecked, row.MessageDestinationID, row.MessageSourceTypeID, row.Description, row.UseReplyTo, row.ServerID, row.IsSSL, row.OfficeHours);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MessageSourcesRow>::Update(CODBCConn& db, const MessageSourcesRow& row) {
-    return kMessageSourcesUpdate.Run(db, row.RemoteAddress, row.RemotePort, row.AuthUserName, row.AuthPassword, row.IsAPOP, row.LeaveCopiesOnServer, row.IsActive, row.CheckFreqMins, row.MaxInboundMsgSize, row.ConnTimeoutSecs, row.LastChecked, row.MessageDestinationID, row.MessageSourceTypeID, row.Description, row.UseReplyTo, row.ServerID, row.IsSSL, row.OfficeHours, row.MessageSourceID);
+    return kMessageSourcesUpdate.Execute(db, row.RemoteAddress, row.RemotePort, row.AuthUserName, row.AuthPassword, row.IsAPOP, row.LeaveCopiesOnServer, row.IsActive, row.CheckFreqMins, row.MaxInboundMsgSize, row.ConnTimeoutSecs, row.LastChecked, row.MessageDestinationID, row.MessageSourceTypeID, row.Description, row.UseReplyTo, row.ServerID, row.IsSSL, row.OfficeHours, row.MessageSourceID);
 }
 template <>
 long CTableRow<MessageSourcesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMessageSourcesDelete.Run(db, id);
+    return kMessageSourcesDelete.Execute(db, id);
 }
 
 template <>
@@ -1859,16 +1859,16 @@ std::optional<MessageSourceTypesRow> CTableRow<MessageSourceTypesRow>::ById(CODB
 }
 template <>
 int32_t CTableRow<MessageSourceTypesRow>::Insert(CODBCConn& db, const MessageSourceTypesRow& row) {
-    kMessageSourceTypesInsert.Run(db, row.Description);
+    kMessageSourceTypesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MessageSourceTypesRow>::Update(CODBCConn& db, const MessageSourceTypesRow& row) {
-    return kMessageSourceTypesUpdate.Run(db, row.Description, row.MessageSourceTypeID);
+    return kMessageSourceTypesUpdate.Execute(db, row.Description, row.MessageSourceTypeID);
 }
 template <>
 long CTableRow<MessageSourceTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMessageSourceTypesDelete.Run(db, id);
+    return kMessageSourceTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -1877,16 +1877,16 @@ std::optional<UIDLDataRow> CTableRow<UIDLDataRow>::ById(CODBCConn& db, int32_t i
 }
 template <>
 int32_t CTableRow<UIDLDataRow>::Insert(CODBCConn& db, const UIDLDataRow& row) {
-    kUIDLDataInsert.Run(db, row.MessageSourceID, row.Identifier, row.IsPartial);
+    kUIDLDataInsert.Execute(db, row.MessageSourceID, row.Identifier, row.IsPartial);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<UIDLDataRow>::Update(CODBCConn& db, const UIDLDataRow& row) {
-    return kUIDLDataUpdate.Run(db, row.MessageSourceID, row.Identifier, row.IsPartial, row.UIDLID);
+    return kUIDLDataUpdate.Execute(db, row.MessageSourceID, row.Identifier, row.IsPartial, row.UIDLID);
 }
 template <>
 long CTableRow<UIDLDataRow>::Delete(CODBCConn& db, int32_t id) {
-    return kUIDLDataDelete.Run(db, id);
+    return kUIDLDataDelete.Execute(db, id);
 }
 
 template <>
@@ -1895,16 +1895,16 @@ std::optional<MessageDestinationsRow> CTableRow<MessageDestinationsRow>::ById(CO
 }
 template <>
 int32_t CTableRow<MessageDestinationsRow>::Insert(CODBCConn& db, const MessageDestinationsRow& row) {
-    kMessageDestinationsInsert.Run(db, row.ServerAddress, row.UseSMTPAuth, row.AuthUser, row.AuthPass, row.SMTPPort, row.IsActive, row.ConnTimeoutSecs, row.MaxOutboundMsgSize, row.MaxSendRetryHours, row.LastProcessInterval, row.ProcessFreqMins, row.Description, row.ServerID, row.IsSSL, row.SSLMode, row.OfficeHours);
+    kMessageDestinationsInsert.Execute(db, row.ServerAddress, row.UseSMTPAuth, row.AuthUser, row.AuthPass, row.SMTPPort, row.IsActive, row.ConnTimeoutSecs, row.MaxOutboundMsgSize, row.MaxSendRetryHours, row.LastProcessInterval, row.ProcessFreqMins, row.Description, row.ServerID, row.IsSSL, row.SSLMode, row.OfficeHours);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<MessageDestinationsRow>::Update(CODBCConn& db, const MessageDestinationsRow& row) {
-    return kMessageDestinationsUpdate.Run(db, row.ServerAddress, row.UseSMTPAuth, row.AuthUser, row.AuthPass, row.SMTPPort, row.IsActive, row.ConnTimeoutSecs, row.MaxOutboundMsgSize, row.MaxSendRetryHours, row.LastProcessInterval, row.ProcessFreqMins, row.Description, row.ServerID, row.IsSSL, row.SSLMode, row.OfficeHours, row.MessageDestinationID);
+    return kMessageDestinationsUpdate.Execute(db, row.ServerAddress, row.UseSMTPAuth, row.AuthUser, row.AuthPass, row.SMTPPort, row.IsActive, row.ConnTimeoutSecs, row.MaxOutboundMsgSize, row.MaxSendRetryHours, row.LastProcessInterval, row.ProcessFreqMins, row.Description, row.ServerID, row.IsSSL, row.SSLMode, row.OfficeHours, row.MessageDestinationID);
 }
 template <>
 long CTableRow<MessageDestinationsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kMessageDestinationsDelete.Run(db, id);
+    return kMessageDestinationsDelete.Execute(db, id);
 }
 
 template <>
@@ -1913,16 +1913,16 @@ std::optional<ServersRow> CTableRow<ServersRow>::ById(CODBCConn& db, int32_t id)
 }
 template <>
 int32_t CTableRow<ServersRow>::Insert(CODBCConn& db, const ServersRow& row) {
-    kServersInsert.Run(db, row.Description, row.Status, row.ReloadConfig, row.CheckIn, row.SpoolFolder, row.TempFolder, row.WebStatus, row.WebCheckIn);
+    kServersInsert.Execute(db, row.Description, row.Status, row.ReloadConfig, row.CheckIn, row.SpoolFolder, row.TempFolder, row.WebStatus, row.WebCheckIn);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ServersRow>::Update(CODBCConn& db, const ServersRow& row) {
-    return kServersUpdate.Run(db, row.Description, row.Status, row.ReloadConfig, row.CheckIn, row.SpoolFolder, row.TempFolder, row.WebStatus, row.WebCheckIn, row.ServerID);
+    return kServersUpdate.Execute(db, row.Description, row.Status, row.ReloadConfig, row.CheckIn, row.SpoolFolder, row.TempFolder, row.WebStatus, row.WebCheckIn, row.ServerID);
 }
 template <>
 long CTableRow<ServersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kServersDelete.Run(db, id);
+    return kServersDelete.Execute(db, id);
 }
 
 template <>
@@ -1931,16 +1931,16 @@ std::optional<ServerTasksRow> CTableRow<ServerTasksRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<ServerTasksRow>::Insert(CODBCConn& db, const ServerTasksRow& row) {
-    kServerTasksInsert.Run(db, row.ServerTaskTypeID, row.ServerID);
+    kServerTasksInsert.Execute(db, row.ServerTaskTypeID, row.ServerID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ServerTasksRow>::Update(CODBCConn& db, const ServerTasksRow& row) {
-    return kServerTasksUpdate.Run(db, row.ServerTaskTypeID, row.ServerID, row.ServerTaskID);
+    return kServerTasksUpdate.Execute(db, row.ServerTaskTypeID, row.ServerID, row.ServerTaskID);
 }
 template <>
 long CTableRow<ServerTasksRow>::Delete(CODBCConn& db, int32_t id) {
-    return kServerTasksDelete.Run(db, id);
+    return kServerTasksDelete.Execute(db, id);
 }
 
 template <>
@@ -1949,16 +1949,16 @@ std::optional<ServerTaskTypesRow> CTableRow<ServerTaskTypesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<ServerTaskTypesRow>::Insert(CODBCConn& db, const ServerTaskTypesRow& row) {
-    kServerTaskTypesInsert.Run(db, row.Description);
+    kServerTaskTypesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ServerTaskTypesRow>::Update(CODBCConn& db, const ServerTaskTypesRow& row) {
-    return kServerTaskTypesUpdate.Run(db, row.Description, row.ServerTaskTypeID);
+    return kServerTaskTypesUpdate.Execute(db, row.Description, row.ServerTaskTypeID);
 }
 template <>
 long CTableRow<ServerTaskTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kServerTaskTypesDelete.Run(db, id);
+    return kServerTaskTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -1967,16 +1967,16 @@ std::optional<ServerParametersRow> CTableRow<ServerParametersRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<ServerParametersRow>::Insert(CODBCConn& db, const ServerParametersRow& row) {
-    kServerParametersInsert.Run(db, row.Description, row.DataValue);
+    kServerParametersInsert.Execute(db, row.Description, row.DataValue);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ServerParametersRow>::Update(CODBCConn& db, const ServerParametersRow& row) {
-    return kServerParametersUpdate.Run(db, row.Description, row.DataValue, row.ServerParameterID);
+    return kServerParametersUpdate.Execute(db, row.Description, row.DataValue, row.ServerParameterID);
 }
 template <>
 long CTableRow<ServerParametersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kServerParametersDelete.Run(db, id);
+    return kServerParametersDelete.Execute(db, id);
 }
 
 template <>
@@ -1985,16 +1985,16 @@ std::optional<OfficeHoursRow> CTableRow<OfficeHoursRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<OfficeHoursRow>::Insert(CODBCConn& db, const OfficeHoursRow& row) {
-    kOfficeHoursInsert.Run(db, row.TypeID, row.ActualID, row.StartHr, row.StartMin, row.StartAmPm, row.EndHr, row.EndMin, row.EndAmPm, row.DayID);
+    kOfficeHoursInsert.Execute(db, row.TypeID, row.ActualID, row.StartHr, row.StartMin, row.StartAmPm, row.EndHr, row.EndMin, row.EndAmPm, row.DayID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<OfficeHoursRow>::Update(CODBCConn& db, const OfficeHoursRow& row) {
-    return kOfficeHoursUpdate.Run(db, row.TypeID, row.ActualID, row.StartHr, row.StartMin, row.StartAmPm, row.EndHr, row.EndMin, row.EndAmPm, row.DayID, row.OfficeHourID);
+    return kOfficeHoursUpdate.Execute(db, row.TypeID, row.ActualID, row.StartHr, row.StartMin, row.StartAmPm, row.EndHr, row.EndMin, row.EndAmPm, row.DayID, row.OfficeHourID);
 }
 template <>
 long CTableRow<OfficeHoursRow>::Delete(CODBCConn& db, int32_t id) {
-    return kOfficeHoursDelete.Run(db, id);
+    return kOfficeHoursDelete.Execute(db, id);
 }
 
 template <>
@@ -2003,16 +2003,16 @@ std::optional<VirusScanStatesRow> CTableRow<VirusScanStatesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<VirusScanStatesRow>::Insert(CODBCConn& db, const VirusScanStatesRow& row) {
-    kVirusScanStatesInsert.Run(db, row.Description);
+    kVirusScanStatesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<VirusScanStatesRow>::Update(CODBCConn& db, const VirusScanStatesRow& row) {
-    return kVirusScanStatesUpdate.Run(db, row.Description, row.VirusScanStateID);
+    return kVirusScanStatesUpdate.Execute(db, row.Description, row.VirusScanStateID);
 }
 template <>
 long CTableRow<VirusScanStatesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kVirusScanStatesDelete.Run(db, id);
+    return kVirusScanStatesDelete.Execute(db, id);
 }
 
 template <>
@@ -2021,16 +2021,16 @@ std::optional<AlertsRow> CTableRow<AlertsRow>::ById(CODBCConn& db, int32_t id) {
 }
 template <>
 int32_t CTableRow<AlertsRow>::Insert(CODBCConn& db, const AlertsRow& row) {
-    kAlertsInsert.Run(db, row.AlertEventID, row.AlertMethodID, row.AgentID, row.GroupID, row.TicketBoxID, row.EmailAddress, row.FromEmailAddress);
+    kAlertsInsert.Execute(db, row.AlertEventID, row.AlertMethodID, row.AgentID, row.GroupID, row.TicketBoxID, row.EmailAddress, row.FromEmailAddress);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AlertsRow>::Update(CODBCConn& db, const AlertsRow& row) {
-    return kAlertsUpdate.Run(db, row.AlertEventID, row.AlertMethodID, row.AgentID, row.GroupID, row.TicketBoxID, row.EmailAddress, row.FromEmailAddress, row.AlertID);
+    return kAlertsUpdate.Execute(db, row.AlertEventID, row.AlertMethodID, row.AgentID, row.GroupID, row.TicketBoxID, row.EmailAddress, row.FromEmailAddress, row.AlertID);
 }
 template <>
 long CTableRow<AlertsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAlertsDelete.Run(db, id);
+    return kAlertsDelete.Execute(db, id);
 }
 
 template <>
@@ -2039,16 +2039,16 @@ std::optional<AlertEventsRow> CTableRow<AlertEventsRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<AlertEventsRow>::Insert(CODBCConn& db, const AlertEventsRow& row) {
-    kAlertEventsInsert.Run(db, row.Description, row.NeedTicketBoxID);
+    kAlertEventsInsert.Execute(db, row.Description, row.NeedTicketBoxID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AlertEventsRow>::Update(CODBCConn& db, const AlertEventsRow& row) {
-    return kAlertEventsUpdate.Run(db, row.Description, row.NeedTicketBoxID, row.AlertEventID);
+    return kAlertEventsUpdate.Execute(db, row.Description, row.NeedTicketBoxID, row.AlertEventID);
 }
 template <>
 long CTableRow<AlertEventsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAlertEventsDelete.Run(db, id);
+    return kAlertEventsDelete.Execute(db, id);
 }
 
 template <>
@@ -2057,16 +2057,16 @@ std::optional<AlertMethodsRow> CTableRow<AlertMethodsRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<AlertMethodsRow>::Insert(CODBCConn& db, const AlertMethodsRow& row) {
-    kAlertMethodsInsert.Run(db, row.Description);
+    kAlertMethodsInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AlertMethodsRow>::Update(CODBCConn& db, const AlertMethodsRow& row) {
-    return kAlertMethodsUpdate.Run(db, row.Description, row.AlertMethodID);
+    return kAlertMethodsUpdate.Execute(db, row.Description, row.AlertMethodID);
 }
 template <>
 long CTableRow<AlertMethodsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAlertMethodsDelete.Run(db, id);
+    return kAlertMethodsDelete.Execute(db, id);
 }
 
 template <>
@@ -2075,16 +2075,16 @@ std::optional<AlertMsgsRow> CTableRow<AlertMsgsRow>::ById(CODBCConn& db, int32_t
 }
 template <>
 int32_t CTableRow<AlertMsgsRow>::Insert(CODBCConn& db, const AlertMsgsRow& row) {
-    kAlertMsgsInsert.Run(db, row.AlertEventID, row.TicketID, row.AgentID, row.Viewed, row.Subject, row.DateCreated, row.Body);
+    kAlertMsgsInsert.Execute(db, row.AlertEventID, row.TicketID, row.AgentID, row.Viewed, row.Subject, row.DateCreated, row.Body);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AlertMsgsRow>::Update(CODBCConn& db, const AlertMsgsRow& row) {
-    return kAlertMsgsUpdate.Run(db, row.AlertEventID, row.TicketID, row.AgentID, row.Viewed, row.Subject, row.DateCreated, row.Body, row.AlertMsgID);
+    return kAlertMsgsUpdate.Execute(db, row.AlertEventID, row.TicketID, row.AgentID, row.Viewed, row.Subject, row.DateCreated, row.Body, row.AlertMsgID);
 }
 template <>
 long CTableRow<AlertMsgsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAlertMsgsDelete.Run(db, id);
+    return kAlertMsgsDelete.Execute(db, id);
 }
 
 template <>
@@ -2093,16 +2093,16 @@ std::optional<AgeAlertsRow> CTableRow<AgeAlertsRow>::ById(CODBCConn& db, int32_t
 }
 template <>
 int32_t CTableRow<AgeAlertsRow>::Insert(CODBCConn& db, const AgeAlertsRow& row) {
-    kAgeAlertsInsert.Run(db, row.Description, row.HitCount, row.ThresholdMins, row.ThresholdFreq, row.IsEnabled, row.NoAlertIfRepliedTo, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID);
+    kAgeAlertsInsert.Execute(db, row.Description, row.HitCount, row.ThresholdMins, row.ThresholdFreq, row.IsEnabled, row.NoAlertIfRepliedTo, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgeAlertsRow>::Update(CODBCConn& db, const AgeAlertsRow& row) {
-    return kAgeAlertsUpdate.Run(db, row.Description, row.HitCount, row.ThresholdMins, row.ThresholdFreq, row.IsEnabled, row.NoAlertIfRepliedTo, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.AgeAlertID);
+    return kAgeAlertsUpdate.Execute(db, row.Description, row.HitCount, row.ThresholdMins, row.ThresholdFreq, row.IsEnabled, row.NoAlertIfRepliedTo, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.AgeAlertID);
 }
 template <>
 long CTableRow<AgeAlertsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgeAlertsDelete.Run(db, id);
+    return kAgeAlertsDelete.Execute(db, id);
 }
 
 template <>
@@ -2111,16 +2111,16 @@ std::optional<AgeAlertsSentRow> CTableRow<AgeAlertsSentRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<AgeAlertsSentRow>::Insert(CODBCConn& db, const AgeAlertsSentRow& row) {
-    kAgeAlertsSentInsert.Run(db, row.AgeAlertID, row.TicketID);
+    kAgeAlertsSentInsert.Execute(db, row.AgeAlertID, row.TicketID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AgeAlertsSentRow>::Update(CODBCConn& db, const AgeAlertsSentRow& row) {
-    return kAgeAlertsSentUpdate.Run(db, row.AgeAlertID, row.TicketID, row.AgeAlertSentID);
+    return kAgeAlertsSentUpdate.Execute(db, row.AgeAlertID, row.TicketID, row.AgeAlertSentID);
 }
 template <>
 long CTableRow<AgeAlertsSentRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAgeAlertsSentDelete.Run(db, id);
+    return kAgeAlertsSentDelete.Execute(db, id);
 }
 
 template <>
@@ -2129,16 +2129,16 @@ std::optional<WaterMarkAlertsRow> CTableRow<WaterMarkAlertsRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<WaterMarkAlertsRow>::Insert(CODBCConn& db, const WaterMarkAlertsRow& row) {
-    kWaterMarkAlertsInsert.Run(db, row.Description, row.HitCount, row.LowWaterMark, row.HighWaterMark, row.IsEnabled, row.SendLowAlert, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.WaterMarkStatus);
+    kWaterMarkAlertsInsert.Execute(db, row.Description, row.HitCount, row.LowWaterMark, row.HighWaterMark, row.IsEnabled, row.SendLowAlert, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.WaterMarkStatus);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<WaterMarkAlertsRow>::Update(CODBCConn& db, const WaterMarkAlertsRow& row) {
-    return kWaterMarkAlertsUpdate.Run(db, row.Description, row.HitCount, row.LowWaterMark, row.HighWaterMark, row.IsEnabled, row.SendLowAlert, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.WaterMarkStatus, row.WaterMarkAlertID);
+    return kWaterMarkAlertsUpdate.Execute(db, row.Description, row.HitCount, row.LowWaterMark, row.HighWaterMark, row.IsEnabled, row.SendLowAlert, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.WaterMarkStatus, row.WaterMarkAlertID);
 }
 template <>
 long CTableRow<WaterMarkAlertsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kWaterMarkAlertsDelete.Run(db, id);
+    return kWaterMarkAlertsDelete.Execute(db, id);
 }
 
 template <>
@@ -2147,16 +2147,16 @@ std::optional<AutoMessagesRow> CTableRow<AutoMessagesRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<AutoMessagesRow>::Insert(CODBCConn& db, const AutoMessagesRow& row) {
-    kAutoMessagesInsert.Run(db, row.Description, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.SendFromTypeID, row.CreateNewTicket, row.ReplyToAddress, row.ReplyToName, row.OwnerID, row.TicketBoxID, row.TicketCategoryID, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.HitCount, row.FailCount, row.TotalCount);
+    kAutoMessagesInsert.Execute(db, row.Description, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.SendFromTypeID, row.CreateNewTicket, row.ReplyToAddress, row.ReplyToName, row.OwnerID, row.TicketBoxID, row.TicketCategoryID, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.HitCount, row.FailCount, row.TotalCount);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoMessagesRow>::Update(CODBCConn& db, const AutoMessagesRow& row) {
-    return kAutoMessagesUpdate.Run(db, row.Description, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.SendFromTypeID, row.CreateNewTicket, row.ReplyToAddress, row.ReplyToName, row.OwnerID, row.TicketBoxID, row.TicketCategoryID, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.HitCount, row.FailCount, row.TotalCount, row.AutoMessageID);
+    return kAutoMessagesUpdate.Execute(db, row.Description, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.SendFromTypeID, row.CreateNewTicket, row.ReplyToAddress, row.ReplyToName, row.OwnerID, row.TicketBoxID, row.TicketCategoryID, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.HitCount, row.FailCount, row.TotalCount, row.AutoMessageID);
 }
 template <>
 long CTableRow<AutoMessagesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoMessagesDelete.Run(db, id);
+    return kAutoMessagesDelete.Execute(db, id);
 }
 
 template <>
@@ -2165,16 +2165,16 @@ std::optional<AutoMessagesSentRow> CTableRow<AutoMessagesSentRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<AutoMessagesSentRow>::Insert(CODBCConn& db, const AutoMessagesSentRow& row) {
-    kAutoMessagesSentInsert.Run(db, row.AutoMessageID, row.TicketID, row.ResultCode);
+    kAutoMessagesSentInsert.Execute(db, row.AutoMessageID, row.TicketID, row.ResultCode);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoMessagesSentRow>::Update(CODBCConn& db, const AutoMessagesSentRow& row) {
-    return kAutoMessagesSentUpdate.Run(db, row.AutoMessageID, row.TicketID, row.ResultCode, row.AutoMessageSentID);
+    return kAutoMessagesSentUpdate.Execute(db, row.AutoMessageID, row.TicketID, row.ResultCode, row.AutoMessageSentID);
 }
 template <>
 long CTableRow<AutoMessagesSentRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoMessagesSentDelete.Run(db, id);
+    return kAutoMessagesSentDelete.Execute(db, id);
 }
 
 template <>
@@ -2183,16 +2183,16 @@ std::optional<AutoResponsesRow> CTableRow<AutoResponsesRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<AutoResponsesRow>::Insert(CODBCConn& db, const AutoResponsesRow& row) {
-    kAutoResponsesInsert.Run(db, row.Description, row.HitCount, row.FailCount, row.TotalCount, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.AutoReplyInTicket, row.HeaderID, row.FooterID, row.FooterLocation, row.SendFromTypeID, row.ReplyToAddress, row.ReplyToName, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent);
+    kAutoResponsesInsert.Execute(db, row.Description, row.HitCount, row.FailCount, row.TotalCount, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.AutoReplyInTicket, row.HeaderID, row.FooterID, row.FooterLocation, row.SendFromTypeID, row.ReplyToAddress, row.ReplyToName, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoResponsesRow>::Update(CODBCConn& db, const AutoResponsesRow& row) {
-    return kAutoResponsesUpdate.Run(db, row.Description, row.HitCount, row.FailCount, row.TotalCount, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.AutoReplyInTicket, row.HeaderID, row.FooterID, row.FooterLocation, row.SendFromTypeID, row.ReplyToAddress, row.ReplyToName, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.AutoResponseID);
+    return kAutoResponsesUpdate.Execute(db, row.Description, row.HitCount, row.FailCount, row.TotalCount, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.AutoReplyInTicket, row.HeaderID, row.FooterID, row.FooterLocation, row.SendFromTypeID, row.ReplyToAddress, row.ReplyToName, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.AutoResponseID);
 }
 template <>
 long CTableRow<AutoResponsesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoResponsesDelete.Run(db, id);
+    return kAutoResponsesDelete.Execute(db, id);
 }
 
 template <>
@@ -2201,16 +2201,16 @@ std::optional<AutoResponsesSentRow> CTableRow<AutoResponsesSentRow>::ById(CODBCC
 }
 template <>
 int32_t CTableRow<AutoResponsesSentRow>::Insert(CODBCConn& db, const AutoResponsesSentRow& row) {
-    kAutoResponsesSentInsert.Run(db, row.AutoResponseID, row.TicketID, row.ResultCode);
+    kAutoResponsesSentInsert.Execute(db, row.AutoResponseID, row.TicketID, row.ResultCode);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoResponsesSentRow>::Update(CODBCConn& db, const AutoResponsesSentRow& row) {
-    return kAutoResponsesSentUpdate.Run(db, row.AutoResponseID, row.TicketID, row.ResultCode, row.AutoResponseSentID);
+    return kAutoResponsesSentUpdate.Execute(db, row.AutoResponseID, row.TicketID, row.ResultCode, row.AutoResponseSentID);
 }
 template <>
 long CTableRow<AutoResponsesSentRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoResponsesSentDelete.Run(db, id);
+    return kAutoResponsesSentDelete.Execute(db, id);
 }
 
 template <>
@@ -2219,16 +2219,16 @@ std::optional<AutoActionsRow> CTableRow<AutoActionsRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<AutoActionsRow>::Insert(CODBCConn& db, const AutoActionsRow& row) {
-    kAutoActionsInsert.Run(db, row.TicketBoxID, row.DateCreated, row.AutoActionVal, row.AutoActionFreq, row.AutoActionEventID, row.AutoActionTypeID, row.AutoActionTargetID);
+    kAutoActionsInsert.Execute(db, row.TicketBoxID, row.DateCreated, row.AutoActionVal, row.AutoActionFreq, row.AutoActionEventID, row.AutoActionTypeID, row.AutoActionTargetID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoActionsRow>::Update(CODBCConn& db, const AutoActionsRow& row) {
-    return kAutoActionsUpdate.Run(db, row.TicketBoxID, row.DateCreated, row.AutoActionVal, row.AutoActionFreq, row.AutoActionEventID, row.AutoActionTypeID, row.AutoActionTargetID, row.AutoActionID);
+    return kAutoActionsUpdate.Execute(db, row.TicketBoxID, row.DateCreated, row.AutoActionVal, row.AutoActionFreq, row.AutoActionEventID, row.AutoActionTypeID, row.AutoActionTargetID, row.AutoActionID);
 }
 template <>
 long CTableRow<AutoActionsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoActionsDelete.Run(db, id);
+    return kAutoActionsDelete.Execute(db, id);
 }
 
 template <>
@@ -2237,16 +2237,16 @@ std::optional<AutoActionTypesRow> CTableRow<AutoActionTypesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<AutoActionTypesRow>::Insert(CODBCConn& db, const AutoActionTypesRow& row) {
-    kAutoActionTypesInsert.Run(db, row.TypeName, row.BuiltIn);
+    kAutoActionTypesInsert.Execute(db, row.TypeName, row.BuiltIn);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoActionTypesRow>::Update(CODBCConn& db, const AutoActionTypesRow& row) {
-    return kAutoActionTypesUpdate.Run(db, row.TypeName, row.BuiltIn, row.AutoActionTypeID);
+    return kAutoActionTypesUpdate.Execute(db, row.TypeName, row.BuiltIn, row.AutoActionTypeID);
 }
 template <>
 long CTableRow<AutoActionTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoActionTypesDelete.Run(db, id);
+    return kAutoActionTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -2255,16 +2255,16 @@ std::optional<AutoActionEventsRow> CTableRow<AutoActionEventsRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<AutoActionEventsRow>::Insert(CODBCConn& db, const AutoActionEventsRow& row) {
-    kAutoActionEventsInsert.Run(db, row.EventName, row.BuiltIn);
+    kAutoActionEventsInsert.Execute(db, row.EventName, row.BuiltIn);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<AutoActionEventsRow>::Update(CODBCConn& db, const AutoActionEventsRow& row) {
-    return kAutoActionEventsUpdate.Run(db, row.EventName, row.BuiltIn, row.AutoActionEventID);
+    return kAutoActionEventsUpdate.Execute(db, row.EventName, row.BuiltIn, row.AutoActionEventID);
 }
 template <>
 long CTableRow<AutoActionEventsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kAutoActionEventsDelete.Run(db, id);
+    return kAutoActionEventsDelete.Execute(db, id);
 }
 
 template <>
@@ -2273,16 +2273,16 @@ std::optional<ReportTypesRow> CTableRow<ReportTypesRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<ReportTypesRow>::Insert(CODBCConn& db, const ReportTypesRow& row) {
-    kReportTypesInsert.Run(db, row.Description, row.IsEnabled, row.AllowCustom);
+    kReportTypesInsert.Execute(db, row.Description, row.IsEnabled, row.AllowCustom);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportTypesRow>::Update(CODBCConn& db, const ReportTypesRow& row) {
-    return kReportTypesUpdate.Run(db, row.Description, row.IsEnabled, row.AllowCustom, row.ReportTypeID);
+    return kReportTypesUpdate.Execute(db, row.Description, row.IsEnabled, row.AllowCustom, row.ReportTypeID);
 }
 template <>
 long CTableRow<ReportTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportTypesDelete.Run(db, id);
+    return kReportTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -2291,16 +2291,16 @@ std::optional<ReportObjectsRow> CTableRow<ReportObjectsRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<ReportObjectsRow>::Insert(CODBCConn& db, const ReportObjectsRow& row) {
-    kReportObjectsInsert.Run(db, row.Description, row.IsEnabled, row.AllowCustom);
+    kReportObjectsInsert.Execute(db, row.Description, row.IsEnabled, row.AllowCustom);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportObjectsRow>::Update(CODBCConn& db, const ReportObjectsRow& row) {
-    return kReportObjectsUpdate.Run(db, row.Description, row.IsEnabled, row.AllowCustom, row.ReportObjectID);
+    return kReportObjectsUpdate.Execute(db, row.Description, row.IsEnabled, row.AllowCustom, row.ReportObjectID);
 }
 template <>
 long CTableRow<ReportObjectsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportObjectsDelete.Run(db, id);
+    return kReportObjectsDelete.Execute(db, id);
 }
 
 template <>
@@ -2309,16 +2309,16 @@ std::optional<ReportStandardRow> CTableRow<ReportStandardRow>::ById(CODBCConn& d
 }
 template <>
 int32_t CTableRow<ReportStandardRow>::Insert(CODBCConn& db, const ReportStandardRow& row) {
-    kReportStandardInsert.Run(db, row.Description, row.IsEnabled, row.CanSchedule, row.ReportTypeID, row.ReportObjectID);
+    kReportStandardInsert.Execute(db, row.Description, row.IsEnabled, row.CanSchedule, row.ReportTypeID, row.ReportObjectID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportStandardRow>::Update(CODBCConn& db, const ReportStandardRow& row) {
-    return kReportStandardUpdate.Run(db, row.Description, row.IsEnabled, row.CanSchedule, row.ReportTypeID, row.ReportObjectID, row.StandardReportID);
+    return kReportStandardUpdate.Execute(db, row.Description, row.IsEnabled, row.CanSchedule, row.ReportTypeID, row.ReportObjectID, row.StandardReportID);
 }
 template <>
 long CTableRow<ReportStandardRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportStandardDelete.Run(db, id);
+    return kReportStandardDelete.Execute(db, id);
 }
 
 template <>
@@ -2327,16 +2327,16 @@ std::optional<ReportCustomRow> CTableRow<ReportCustomRow>::ById(CODBCConn& db, i
 }
 template <>
 int32_t CTableRow<ReportCustomRow>::Insert(CODBCConn& db, const ReportCustomRow& row) {
-    kReportCustomInsert.Run(db, row.Description, row.IsEnabled, row.ReportTypeID, row.ReportObjectID, row.BuiltIn, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.Query);
+    kReportCustomInsert.Execute(db, row.Description, row.IsEnabled, row.ReportTypeID, row.ReportObjectID, row.BuiltIn, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.Query);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportCustomRow>::Update(CODBCConn& db, const ReportCustomRow& row) {
-    return kReportCustomUpdate.Run(db, row.Description, row.IsEnabled, row.ReportTypeID, row.ReportObjectID, row.BuiltIn, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.Query, row.CustomReportID);
+    return kReportCustomUpdate.Execute(db, row.Description, row.IsEnabled, row.ReportTypeID, row.ReportObjectID, row.BuiltIn, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.Query, row.CustomReportID);
 }
 template <>
 long CTableRow<ReportCustomRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportCustomDelete.Run(db, id);
+    return kReportCustomDelete.Execute(db, id);
 }
 
 template <>
@@ -2345,16 +2345,16 @@ std::optional<ReportScheduledRow> CTableRow<ReportScheduledRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<ReportScheduledRow>::Insert(CODBCConn& db, const ReportScheduledRow& row) {
-    kReportScheduledInsert.Run(db, row.Description, row.ReportID, row.IsCustom, row.IsEnabled, row.OwnerID, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.LastRunTime, row.LastResultCode, row.NextRunTime, row.RunFreq, row.RunOn, row.RunSun, row.RunMon, row.RunTue, row.RunWed, row.RunThur, row.RunFri, row.RunSat, row.RunAtHour, row.RunAtMin, row.SumPeriod, row.MaxResults, row.SendAlertToOwner, row.SendResultToEmail, row.ResultEmailTo, row.IncludeResultFile, row.SaveResultToFile, row.KeepNumResultFile, row.AllowConsolidation, row.TargetID, row.Flag1, row.Flag2, row.TicketStateID);
+    kReportScheduledInsert.Execute(db, row.Description, row.ReportID, row.IsCustom, row.IsEnabled, row.OwnerID, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.LastRunTime, row.LastResultCode, row.NextRunTime, row.RunFreq, row.RunOn, row.RunSun, row.RunMon, row.RunTue, row.RunWed, row.RunThur, row.RunFri, row.RunSat, row.RunAtHour, row.RunAtMin, row.SumPeriod, row.MaxResults, row.SendAlertToOwner, row.SendResultToEmail, row.ResultEmailTo, row.IncludeResultFile, row.SaveResultToFile, row.KeepNumResultFile, row.AllowConsolidation, row.TargetID, row.Flag1, row.Flag2, row.TicketStateID);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportScheduledRow>::Update(CODBCConn& db, const ReportScheduledRow& row) {
-    return kReportScheduledUpdate.Run(db, row.Description, row.ReportID, row.IsCustom, row.IsEnabled, row.OwnerID, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.LastRunTime, row.LastResultCode, row.NextRunTime, row.RunFreq, row.RunOn, row.RunSun, row.RunMon, row.RunTue, row.RunWed, row.RunThur, row.RunFri, row.RunSat, row.RunAtHour, row.RunAtMin, row.SumPeriod, row.MaxResults, row.SendAlertToOwner, row.SendResultToEmail, row.ResultEmailTo, row.IncludeResultFile, row.SaveResultToFile, row.KeepNumResultFile, row.AllowConsolidation, row.TargetID, row.Flag1, row.Flag2, row.TicketStateID, row.ScheduledReportID);
+    return kReportScheduledUpdate.Execute(db, row.Description, row.ReportID, row.IsCustom, row.IsEnabled, row.OwnerID, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.LastRunTime, row.LastResultCode, row.NextRunTime, row.RunFreq, row.RunOn, row.RunSun, row.RunMon, row.RunTue, row.RunWed, row.RunThur, row.RunFri, row.RunSat, row.RunAtHour, row.RunAtMin, row.SumPeriod, row.MaxResults, row.SendAlertToOwner, row.SendResultToEmail, row.ResultEmailTo, row.IncludeResultFile, row.SaveResultToFile, row.KeepNumResultFile, row.AllowConsolidation, row.TargetID, row.Flag1, row.Flag2, row.TicketStateID, row.ScheduledReportID);
 }
 template <>
 long CTableRow<ReportScheduledRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportScheduledDelete.Run(db, id);
+    return kReportScheduledDelete.Execute(db, id);
 }
 
 template <>
@@ -2363,16 +2363,16 @@ std::optional<ReportResultsRow> CTableRow<ReportResultsRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<ReportResultsRow>::Insert(CODBCConn& db, const ReportResultsRow& row) {
-    kReportResultsInsert.Run(db, row.ScheduledReportID, row.ResultCode, row.ResultFile, row.DateRan, row.DateFrom, row.DateTo);
+    kReportResultsInsert.Execute(db, row.ScheduledReportID, row.ResultCode, row.ResultFile, row.DateRan, row.DateFrom, row.DateTo);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportResultsRow>::Update(CODBCConn& db, const ReportResultsRow& row) {
-    return kReportResultsUpdate.Run(db, row.ScheduledReportID, row.ResultCode, row.ResultFile, row.DateRan, row.DateFrom, row.DateTo, row.ReportResultID);
+    return kReportResultsUpdate.Execute(db, row.ScheduledReportID, row.ResultCode, row.ResultFile, row.DateRan, row.DateFrom, row.DateTo, row.ReportResultID);
 }
 template <>
 long CTableRow<ReportResultsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportResultsDelete.Run(db, id);
+    return kReportResultsDelete.Execute(db, id);
 }
 
 template <>
@@ -2381,16 +2381,16 @@ std::optional<ReportResultRowsRow> CTableRow<ReportResultRowsRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<ReportResultRowsRow>::Insert(CODBCConn& db, const ReportResultRowsRow& row) {
-    kReportResultRowsInsert.Run(db, row.ReportResultID, row.Col1, row.Col2, row.Col3, row.Col4, row.Col5, row.Col6, row.Col7, row.Col8, row.Col9, row.Col10, row.Col11, row.Col12, row.Col13);
+    kReportResultRowsInsert.Execute(db, row.ReportResultID, row.Col1, row.Col2, row.Col3, row.Col4, row.Col5, row.Col6, row.Col7, row.Col8, row.Col9, row.Col10, row.Col11, row.Col12, row.Col13);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ReportResultRowsRow>::Update(CODBCConn& db, const ReportResultRowsRow& row) {
-    return kReportResultRowsUpdate.Run(db, row.ReportResultID, row.Col1, row.Col2, row.Col3, row.Col4, row.Col5, row.Col6, row.Col7, row.Col8, row.Col9, row.Col10, row.Col11, row.Col12, row.Col13, row.ReportResultRowsID);
+    return kReportResultRowsUpdate.Execute(db, row.ReportResultID, row.Col1, row.Col2, row.Col3, row.Col4, row.Col5, row.Col6, row.Col7, row.Col8, row.Col9, row.Col10, row.Col11, row.Col12, row.Col13, row.ReportResultRowsID);
 }
 template <>
 long CTableRow<ReportResultRowsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kReportResultRowsDelete.Run(db, id);
+    return kReportResultRowsDelete.Execute(db, id);
 }
 
 template <>
@@ -2399,16 +2399,16 @@ std::optional<LogRow> CTableRow<LogRow>::ById(CODBCConn& db, int32_t id) {
 }
 template <>
 int32_t CTableRow<LogRow>::Insert(CODBCConn& db, const LogRow& row) {
-    kLogInsert.Run(db, row.LogTime, row.ServerID, row.ErrorCode, row.LogSeverityID, row.LogEntryTypeID, row.LogText);
+    kLogInsert.Execute(db, row.LogTime, row.ServerID, row.ErrorCode, row.LogSeverityID, row.LogEntryTypeID, row.LogText);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<LogRow>::Update(CODBCConn& db, const LogRow& row) {
-    return kLogUpdate.Run(db, row.LogTime, row.ServerID, row.ErrorCode, row.LogSeverityID, row.LogEntryTypeID, row.LogText, row.LogID);
+    return kLogUpdate.Execute(db, row.LogTime, row.ServerID, row.ErrorCode, row.LogSeverityID, row.LogEntryTypeID, row.LogText, row.LogID);
 }
 template <>
 long CTableRow<LogRow>::Delete(CODBCConn& db, int32_t id) {
-    return kLogDelete.Run(db, id);
+    return kLogDelete.Execute(db, id);
 }
 
 template <>
@@ -2417,16 +2417,16 @@ std::optional<LogEntryTypesRow> CTableRow<LogEntryTypesRow>::ById(CODBCConn& db,
 }
 template <>
 int32_t CTableRow<LogEntryTypesRow>::Insert(CODBCConn& db, const LogEntryTypesRow& row) {
-    kLogEntryTypesInsert.Run(db, row.TypeDescrip, row.SeverityLevels);
+    kLogEntryTypesInsert.Execute(db, row.TypeDescrip, row.SeverityLevels);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<LogEntryTypesRow>::Update(CODBCConn& db, const LogEntryTypesRow& row) {
-    return kLogEntryTypesUpdate.Run(db, row.TypeDescrip, row.SeverityLevels, row.LogEntryTypeID);
+    return kLogEntryTypesUpdate.Execute(db, row.TypeDescrip, row.SeverityLevels, row.LogEntryTypeID);
 }
 template <>
 long CTableRow<LogEntryTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kLogEntryTypesDelete.Run(db, id);
+    return kLogEntryTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -2435,16 +2435,16 @@ std::optional<LogSeverityRow> CTableRow<LogSeverityRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<LogSeverityRow>::Insert(CODBCConn& db, const LogSeverityRow& row) {
-    kLogSeverityInsert.Run(db, row.Description);
+    kLogSeverityInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<LogSeverityRow>::Update(CODBCConn& db, const LogSeverityRow& row) {
-    return kLogSeverityUpdate.Run(db, row.Description, row.LogSeverityID);
+    return kLogSeverityUpdate.Execute(db, row.Description, row.LogSeverityID);
 }
 template <>
 long CTableRow<LogSeverityRow>::Delete(CODBCConn& db, int32_t id) {
-    return kLogSeverityDelete.Run(db, id);
+    return kLogSeverityDelete.Execute(db, id);
 }
 
 template <>
@@ -2453,16 +2453,16 @@ std::optional<ArchivesRow> CTableRow<ArchivesRow>::ById(CODBCConn& db, int32_t i
 }
 template <>
 int32_t CTableRow<ArchivesRow>::Insert(CODBCConn& db, const ArchivesRow& row) {
-    kArchivesInsert.Run(db, row.DateCreated, row.Purged, row.ArcFilePath, row.InMsgRecords, row.InAttRecords, row.OutMsgRecords, row.OutAttRecords, row.NoteAttRecords);
+    kArchivesInsert.Execute(db, row.DateCreated, row.Purged, row.ArcFilePath, row.InMsgRecords, row.InAttRecords, row.OutMsgRecords, row.OutAttRecords, row.NoteAttRecords);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<ArchivesRow>::Update(CODBCConn& db, const ArchivesRow& row) {
-    return kArchivesUpdate.Run(db, row.DateCreated, row.Purged, row.ArcFilePath, row.InMsgRecords, row.InAttRecords, row.OutMsgRecords, row.OutAttRecords, row.NoteAttRecords, row.ArchiveID);
+    return kArchivesUpdate.Execute(db, row.DateCreated, row.Purged, row.ArcFilePath, row.InMsgRecords, row.InAttRecords, row.OutMsgRecords, row.OutAttRecords, row.NoteAttRecords, row.ArchiveID);
 }
 template <>
 long CTableRow<ArchivesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kArchivesDelete.Run(db, id);
+    return kArchivesDelete.Execute(db, id);
 }
 
 template <>
@@ -2471,16 +2471,16 @@ std::optional<VoipServersRow> CTableRow<VoipServersRow>::ById(CODBCConn& db, int
 }
 template <>
 int32_t CTableRow<VoipServersRow>::Insert(CODBCConn& db, const VoipServersRow& row) {
-    kVoipServersInsert.Run(db, row.VoipServerTypeID, row.Description, row.Url, row.Port, row.IsEnabled, row.IsDefault);
+    kVoipServersInsert.Execute(db, row.VoipServerTypeID, row.Description, row.Url, row.Port, row.IsEnabled, row.IsDefault);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<VoipServersRow>::Update(CODBCConn& db, const VoipServersRow& row) {
-    return kVoipServersUpdate.Run(db, row.VoipServerTypeID, row.Description, row.Url, row.Port, row.IsEnabled, row.IsDefault, row.VoipServerID);
+    return kVoipServersUpdate.Execute(db, row.VoipServerTypeID, row.Description, row.Url, row.Port, row.IsEnabled, row.IsDefault, row.VoipServerID);
 }
 template <>
 long CTableRow<VoipServersRow>::Delete(CODBCConn& db, int32_t id) {
-    return kVoipServersDelete.Run(db, id);
+    return kVoipServersDelete.Execute(db, id);
 }
 
 template <>
@@ -2489,16 +2489,16 @@ std::optional<VoipServerTypesRow> CTableRow<VoipServerTypesRow>::ById(CODBCConn&
 }
 template <>
 int32_t CTableRow<VoipServerTypesRow>::Insert(CODBCConn& db, const VoipServerTypesRow& row) {
-    kVoipServerTypesInsert.Run(db, row.Description);
+    kVoipServerTypesInsert.Execute(db, row.Description);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<VoipServerTypesRow>::Update(CODBCConn& db, const VoipServerTypesRow& row) {
-    return kVoipServerTypesUpdate.Run(db, row.Description, row.VoipServerTypeID);
+    return kVoipServerTypesUpdate.Execute(db, row.Description, row.VoipServerTypeID);
 }
 template <>
 long CTableRow<VoipServerTypesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kVoipServerTypesDelete.Run(db, id);
+    return kVoipServerTypesDelete.Execute(db, id);
 }
 
 template <>
@@ -2507,16 +2507,16 @@ std::optional<VoipExtensionsRow> CTableRow<VoipExtensionsRow>::ById(CODBCConn& d
 }
 template <>
 int32_t CTableRow<VoipExtensionsRow>::Insert(CODBCConn& db, const VoipExtensionsRow& row) {
-    kVoipExtensionsInsert.Run(db, row.VoipServerID, row.AgentID, row.Description, row.Extension, row.Pin, row.IsEnabled, row.IsDefault);
+    kVoipExtensionsInsert.Execute(db, row.VoipServerID, row.AgentID, row.Description, row.Extension, row.Pin, row.IsEnabled, row.IsDefault);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<VoipExtensionsRow>::Update(CODBCConn& db, const VoipExtensionsRow& row) {
-    return kVoipExtensionsUpdate.Run(db, row.VoipServerID, row.AgentID, row.Description, row.Extension, row.Pin, row.IsEnabled, row.IsDefault, row.VoipExtensionID);
+    return kVoipExtensionsUpdate.Execute(db, row.VoipServerID, row.AgentID, row.Description, row.Extension, row.Pin, row.IsEnabled, row.IsDefault, row.VoipExtensionID);
 }
 template <>
 long CTableRow<VoipExtensionsRow>::Delete(CODBCConn& db, int32_t id) {
-    return kVoipExtensionsDelete.Run(db, id);
+    return kVoipExtensionsDelete.Execute(db, id);
 }
 
 template <>
@@ -2525,14 +2525,14 @@ std::optional<VoipDialingCodesRow> CTableRow<VoipDialingCodesRow>::ById(CODBCCon
 }
 template <>
 int32_t CTableRow<VoipDialingCodesRow>::Insert(CODBCConn& db, const VoipDialingCodesRow& row) {
-    kVoipDialingCodesInsert.Run(db, row.VoipServerID, row.Description, row.DialingCode, row.IsEnabled, row.IsDefault);
+    kVoipDialingCodesInsert.Execute(db, row.VoipServerID, row.Description, row.DialingCode, row.IsEnabled, row.IsDefault);
     return LastInsertId(db);
 }
 template <>
 long CTableRow<VoipDialingCodesRow>::Update(CODBCConn& db, const VoipDialingCodesRow& row) {
-    return kVoipDialingCodesUpdate.Run(db, row.VoipServerID, row.Description, row.DialingCode, row.IsEnabled, row.IsDefault, row.VoipDialingCodeID);
+    return kVoipDialingCodesUpdate.Execute(db, row.VoipServerID, row.Description, row.DialingCode, row.IsEnabled, row.IsDefault, row.VoipDialingCodeID);
 }
 template <>
 long CTableRow<VoipDialingCodesRow>::Delete(CODBCConn& db, int32_t id) {
-    return kVoipDialingCodesDelete.Run(db, id);
+    return kVoipDialingCodesDelete.Execute(db, id);
 }

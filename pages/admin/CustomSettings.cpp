@@ -128,7 +128,7 @@ int CCustomSettings::Run(PageEntry_t&) {
         {"ctas", &CCustomSettings::ApplyCloseTicketAfterSend},
         {"rrtm", &CCustomSettings::ApplyRouteToInbox},
     };
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     GenerateXML();
     return 0;
 }
@@ -213,9 +213,9 @@ void CCustomSettings::SaveSettings() {
     for (int day = 1; day <= 7; ++day) {
         const std::array<int32_t, 6>& v = week[day - 1].values;
         if (const std::optional<DayHours> existing = kDay.One(Db(), day))
-            kChangeDay.Run(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day, existing->id);
+            kChangeDay.Execute(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day, existing->id);
         else
-            kAddDay.Run(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day);
+            kAddDay.Execute(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day);
     }
     transaction.Commit();
 
@@ -253,6 +253,6 @@ void CCustomSettings::ApplyAgentSetting(const char* valueField, const char* suff
         agents.push_back(id);
     CSqlBuilder slots;
     slots.Column("column", kAgentSettings, column);
-    for (const int32_t agent : agents) kSetAgentSetting.Run(Db(), slots, value, agent);
+    for (const int32_t agent : agents) kSetAgentSetting.Execute(Db(), slots, value, agent);
     m_request->m_sessions->SetRefreshPendingAll();
 }

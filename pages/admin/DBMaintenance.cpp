@@ -111,8 +111,8 @@ const FileList kBackupFiles{
 
 void ServeFileList(CDBMaintenance& page, const FileList& list, bool posted,
                    const std::string& action) {
-    if (posted && list.starts.Run(page, action)) return;
-    if (posted) list.changes.Run(page, action);
+    if (posted && list.starts.Dispatch(page, action)) return;
+    if (posted) list.changes.Dispatch(page, action);
     (page.*list.show)();
 }
 
@@ -151,7 +151,7 @@ void CDBMaintenance::StatusPage(PageEntry_t&) {
     if (!m_request->IsXMLRequest())
         ShowResults();
     else
-        kActions.Run(*this, m_action);
+        kActions.Dispatch(*this, m_action);
 }
 
 void CDBMaintenance::OptionsPage(PageEntry_t&) {
@@ -165,7 +165,7 @@ void CDBMaintenance::OptionsPage(PageEntry_t&) {
         return;
     }
     ReadForm();
-    kActions.Run(*this, m_action);
+    kActions.Dispatch(*this, m_action);
 }
 
 void CDBMaintenance::ArchivesPage(PageEntry_t&) {
@@ -398,7 +398,7 @@ void CDBMaintenance::ListArchives() {
         }
         TIMESTAMP_STRUCT created{};
         TimeToTimeStamp(files[i].when, &created);
-        kAddArchive.Run(Db(), created, false, path, 0, 0, 0, 0, 0);
+        kAddArchive.Execute(Db(), created, false, path, 0, 0, 0, 0, 0);
         const int id = LastInsertId(Db());
         write(files[i].name, FileDate(files[i].when), id, 0, 0, 0, 0, SizeText(files[i].size));
     }
@@ -412,8 +412,8 @@ void CDBMaintenance::DeleteArchive() {
     for (const int id : ParseFormIdList(list, "SELECTID")) {
         const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
         if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        kDropArchive.Run(Db(), id);
-        DeleteTicketHistoryMessagesArchived(Db(), id);
+        kDropArchive.Execute(Db(), id);
+        domain::DeleteTicketHistoryMessagesArchived(Db(), id);
         // The recorded path is only a row's text: a file outside the archive folder stays.
         if (!InsideFolder(row->path.c_str(), folder))
             LogDeleteFailure("DeleteArchive", EPERM);
@@ -435,7 +435,7 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
             ORV_THROW(kErrConflict, "Archive paths must be unique", 1, "");
         if (path.size() > size_t(kArcFilePathWidth))
             ORV_THROW(kErrRequiredValue, "The path is too long", 0, "ArchivePath");
-        kSetPath.Run(Db(), path, row->id);
+        kSetPath.Execute(Db(), path, row->id);
         entry.SetRedirect("dbarchives.orv");
         return;
     }

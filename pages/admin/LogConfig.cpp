@@ -70,7 +70,7 @@ int CLogConfig::Run(PageEntry_t& entry) {
         ListDbLogDays();
     } else {
         static const CActionMap<CLogConfig> kOptionActions{{"update", &CLogConfig::SaveOptions}};
-        kOptionActions.Run(*this, m_action);
+        kOptionActions.Dispatch(*this, m_action);
         ShowOptions();
     }
     return 0;
@@ -92,7 +92,7 @@ void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
             m_logDate = choice.logDate;
             if (m_serverId <= 0 || m_logDate.empty()) {
                 ListDbLogDays();
-            } else if (!kDbLogActions.Run(*this, action, entry)) {
+            } else if (!kDbLogActions.Dispatch(*this, action, entry)) {
                 ShowDbLog(entry);
             }
             return;
@@ -102,7 +102,7 @@ void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
             return;
         }
         if (selectId.back() == ',') selectId.pop_back();
-        if (!kFileActions.Run(*this, action, entry, selectId)) ShowLogFile(entry, selectId);
+        if (!kFileActions.Dispatch(*this, action, entry, selectId)) ShowLogFile(entry, selectId);
     } else if (choice.logFile) {
         ShowLogFile(entry, *choice.logFile);
     } else {
@@ -175,7 +175,7 @@ void CLogConfig::SaveOptions() {
             m_request->HasFormField((std::to_string(t) + "." + std::to_string(s)).c_str(), present);
             if (present) mask |= 1 << (s - 1);
         }
-        kSetSeverities.Run(Db(), mask, t);
+        kSetSeverities.Execute(Db(), mask, t);
     }
     m_request->m_engine.NotifyConfigChange(3);
     InvalidateServerParameters(true);

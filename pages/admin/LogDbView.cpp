@@ -201,7 +201,7 @@ void CLogConfig::DeleteDbLogDay() {
     TIMESTAMP_STRUCT day{};
     if (!ParseDay(m_logDate, day))
         ORV_THROW(kErrRequiredValue, "Please choose a valid day", 1, "LogDate");
-    kDeleteDay.Run(Db(), At(day, "0", "0", 0, "AM"), At(day, "23", "59", 59, "PM"), m_serverId);
+    kDeleteDay.Execute(Db(), At(day, "0", "0", 0, "AM"), At(day, "23", "59", 59, "PM"), m_serverId);
 }
 
 void CLogConfig::ExportDbLogDay() {

@@ -99,7 +99,7 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
     const std::optional<std::string> action = kActionForm.Read(*m_request).action;
     const variants::ReportSysConfig page = entry.variant.As<variants::ReportSysConfig>();
     if (page == variants::ReportSysConfig::Configuration) {
-        if (action) kConfigurationActions.Run(*this, *action, entry);
+        if (action) kConfigurationActions.Dispatch(*this, *action, entry);
         try {
             WriteConfiguration(entry);
         } catch (...) {
@@ -113,7 +113,7 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             m_LevelShown = false;
             WriteEffectiveRights();
         } else {
-            kRightsActions.Run(*this, *action);
+            kRightsActions.Dispatch(*this, *action);
         }
     }
     return 0;
@@ -328,7 +328,8 @@ void CReportSysConfig::ComputeEffectiveRights() {
     const ObjectKind& kind = kObjectKinds[m_ObjectID];
     const int actualId = kind.actualId ? this->*kind.actualId : 0;
     if (m_AgentGroup == 0)
-        m_Level = CAccessLevels::Instance().Level(Db(), m_AgentID, kind.objectType, actualId);
+        m_Level =
+            domain::CAccessLevels::Instance().Level(Db(), m_AgentID, kind.objectType, actualId);
     else
         m_Level = GroupAccessLevel(Db(), m_GroupID, kind.objectType, actualId);
     if (m_Level < 0 || m_Level > 5)

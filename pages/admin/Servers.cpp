@@ -84,7 +84,7 @@ int MasterServerId(CODBCConn& db) {
 
 bool CServers::RunListAction(std::string_view action) {
     static const CActionMap<CServers> kActions{{"delete", &CServers::Delete}};
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     m_entry->title = "Servers";
     return false;
 }
@@ -215,7 +215,7 @@ void CServers::InsertServer() {
     m_id = 0;
     ReadForm();
     RefuseDuplicate();
-    kInsertServer.Run(Db(), m_storedDescription, m_spoolFolder, m_tempFolder);
+    kInsertServer.Execute(Db(), m_storedDescription, m_spoolFolder, m_tempFolder);
     m_request->m_engine.NotifyConfigChange(4);
     InvalidateServerParameters(true);
 }
@@ -226,7 +226,7 @@ void CServers::UpdateServer() {
     RefuseDuplicate();
     {
         CDbTransaction transaction(Db());
-        kUpdateServer.Run(Db(), m_storedDescription, m_spoolFolder, m_tempFolder, m_id);
+        kUpdateServer.Execute(Db(), m_storedDescription, m_spoolFolder, m_tempFolder, m_id);
         for (size_t i = 0; i < std::size(kFolders); ++i)
             SetServerParameter(kFolders[i].parameter, m_folders[i]);
         UpdateServerTasks();
@@ -257,8 +257,8 @@ void CServers::UpdateServerTasks() {
         if (type < 1 || type > 8) continue;
         if (task.serverId != self) {
             if (exclusive(type) && m_wanted[type] == kWanted) {
-                kAddTask.Run(Db(), type, self);
-                kDropTask.Run(Db(), task.id);
+                kAddTask.Execute(Db(), type, self);
+                kDropTask.Execute(Db(), task.id);
                 m_wanted[type] = kSettled;
             }
             continue;
@@ -277,13 +277,13 @@ void CServers::UpdateServerTasks() {
                     "There are Messages Destinations utilzing this Server, message sending can "
                     "not be disabled!",
                     0, "");
-            kDropTask.Run(Db(), task.id);
+            kDropTask.Execute(Db(), task.id);
             m_wanted[type] = kSettled;
         }
     }
     for (int type = 1; type <= 8; ++type) {
         if (m_wanted[type] != kWanted) continue;
-        kAddTask.Run(Db(), type, self);
+        kAddTask.Execute(Db(), type, self);
         m_wanted[type] = kSettled;
     }
 }
@@ -299,8 +299,8 @@ void CServers::DeleteServer() {
                   "deleted!",
                   0, "");
     CDbTransaction transaction(Db());
-    kDropTasksOf.Run(Db(), id);
-    kDeleteServer.Run(Db(), id);
+    kDropTasksOf.Execute(Db(), id);
+    kDeleteServer.Execute(Db(), id);
     transaction.Commit();
     m_request->m_engine.NotifyConfigChange(4);
 }

@@ -72,7 +72,7 @@ struct Entry {
 
 int CACLPage::Run(PageEntry_t& entry) {
     if (entry.variant.As<variants::ACLPage>() == variants::ACLPage::OneObject) {
-        if (!kActions.Run(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();
+        if (!kActions.Dispatch(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();
     } else {
         ShowAllRights();
     }
@@ -155,7 +155,8 @@ void CACLPage::ShowObjectRights() {
         AddObjectTypeAttrib("ObjectType", form.type);
         AddObjectName(form.type, id);
 
-        const std::optional<AccessObject_t> object = FindAccessObject(Db(), form.type, id);
+        const std::optional<domain::AccessObject_t> object =
+            domain::FindAccessObject(Db(), form.type, id);
         if (!object) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         list.Attr("ID", id)
             .Attr("ObjectID", object->objectId)
@@ -243,30 +244,30 @@ void CACLPage::UpdateObjectRights() {
     // Agents whom the new rights let read a ticket box see it in their menu from now on.
     const int32_t box = kBoxOfObject.One(Db(), objectId).value_or(0);
     const std::vector<int> readersBefore = box != 0 ? BoxReaders(Db(), box) : std::vector<int>{};
-    if (kSetUseDefault.Run(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
+    if (kSetUseDefault.Execute(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
         ORV_THROW(kErrInvalid, "Unable to query object", 1, "");
 
     if (form.useDefault != 0) {
-        kDeleteRights.Run(Db(), objectId);
+        kDeleteRights.Execute(Db(), objectId);
     } else {
         const std::vector<int32_t> ids = kRightsIds.All(Db(), objectId);
         const std::set<int32_t> existing(ids.begin(), ids.end());
         std::set<int32_t> kept;
         for (const Entry& e : entries) kept.insert(e.id);
         for (int32_t gone : existing)
-            if (!kept.count(gone)) kDeleteRight.Run(Db(), gone);
+            if (!kept.count(gone)) kDeleteRight.Execute(Db(), gone);
         for (const Entry& e : entries) {
             if (existing.count(e.id) && e.id < posted.maxId)
-                kUpdateRight.Run(Db(), e.agentId, e.groupId, e.level, objectId, e.id);
+                kUpdateRight.Execute(Db(), e.agentId, e.groupId, e.level, objectId, e.id);
             else
-                kInsertRight.Run(Db(), e.agentId, e.groupId, e.level, objectId);
+                kInsertRight.Execute(Db(), e.agentId, e.groupId, e.level, objectId);
         }
     }
     if (box != 0) GiveViewsToNewReaders(Db(), box, readersBefore);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
 
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     m_request->m_cache->NoteSharedChange();
     if (m_request->m_sessions) {
         m_request->m_sessions->SetRefreshPendingAll();

@@ -39,7 +39,7 @@ int CAccessCache::ListBoxes(CODBCConn& db, CXMLDocument& doc, CListCache* cache,
                             unsigned char minLevel, int selectedId, bool addressNames) {
     // Lock order: the id list, then (inside Filter) the rights, then a name list.
     CListReadLock idsLock(cache->m_TicketBoxIDs.m_Lock);
-    const std::vector<int32_t> listed = CAccessLevels::Instance().Filter(
+    const std::vector<int32_t> listed = domain::CAccessLevels::Instance().Filter(
         db, agentId, kObjectTicketBox, cache->m_TicketBoxIDs.m_IDs, minLevel, selectedId);
     const char* listName = addressNames ? "DefaultEmailAddressNames" : "TicketBoxNames";
     CRefTable<IdTextRow_t>& names =
@@ -74,7 +74,7 @@ int CAccessCache::ListDefaultEmailAddressNames(CODBCConn& db, CXMLDocument& doc,
 int CAccessCache::ListAgentNames(CODBCConn& db, CXMLDocument& doc, CListCache* cache, int agentId,
                                  unsigned char minLevel, int selectedId) {
     CListReadLock idsLock(cache->m_AgentIDs.m_Lock);
-    const std::vector<int32_t> listed = CAccessLevels::Instance().Filter(
+    const std::vector<int32_t> listed = domain::CAccessLevels::Instance().Filter(
         db, agentId, kObjectAgent, cache->m_AgentIDs.m_IDs, minLevel, selectedId);
     CXMLScope list(doc, "AgentNames");
     int count = 0;

@@ -6,11 +6,11 @@
 //       {"update", &CGroups::Update},
 //       {"insert", &CGroups::Insert},
 //   };
-//   if (!kEditActions.Run(*this, action)) Show(entry);
+//   if (!kEditActions.Dispatch(*this, action)) Show(entry);
 //
 // Handlers may take arguments that every handler of the table needs (the page entry, say):
-// CActionMap<CServers, PageEntry_t&>, run as kActions.Run(*this, action, entry). Where an action
-// picks data rather than a member function, CKeyMap maps it to any value, and Find gives a
+// CActionMap<CServers, PageEntry_t&>, run as kActions.Dispatch(*this, action, entry). Where an
+// action picks data rather than a member function, CKeyMap maps it to any value, and Find gives a
 // pointer to it or nullptr.
 #pragma once
 
@@ -60,7 +60,7 @@ public:
     }
 
     // Runs the handler of action on page; false when there is none.
-    bool Run(Page& page, std::string_view action, Args... args) const {
+    bool Dispatch(Page& page, std::string_view action, Args... args) const {
         const Handler handler = Find(action);
         if (!handler) return false;
         (page.*handler)(std::forward<Args>(args)...);

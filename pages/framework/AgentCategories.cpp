@@ -13,6 +13,6 @@ void RefreshAgentTicketCategories(CODBCConn& db, int agentId) {
     // Two front ends rewriting at once would each keep the rows the other inserted meanwhile;
     // on PostgreSQL the second waits here until the first has committed. SQLite has one writer.
     if (db.GetDialect() == SqlDialect::PostgreSQL) kRefreshLock.One(db);
-    kClear.Run(db, agentId, agentId);
-    kFill.Run(db, agentId, agentId);
+    kClear.Execute(db, agentId, agentId);
+    kFill.Execute(db, agentId, agentId);
 }

@@ -11,7 +11,7 @@
 
 void GiveViewsOfReadableBoxes(CODBCConn& db, int agentId, int boxId) {
     for (const ReadableBox& pair : kReadable.All(db, agentId, agentId, boxId, boxId, 1))
-        kAddView.Run(db, pair.agentId, pair.boxId);
+        kAddView.Execute(db, pair.agentId, pair.boxId);
 }
 
 std::vector<int> BoxReaders(CODBCConn& db, int boxId) {
@@ -24,5 +24,5 @@ std::vector<int> BoxReaders(CODBCConn& db, int boxId) {
 void GiveViewsToNewReaders(CODBCConn& db, int boxId, const std::vector<int>& readersBefore) {
     for (const ReadableBox& pair : kReadable.All(db, 0, 0, boxId, boxId, 1))
         if (!std::binary_search(readersBefore.begin(), readersBefore.end(), pair.agentId))
-            kAddView.Run(db, pair.agentId, pair.boxId);
+            kAddView.Execute(db, pair.agentId, pair.boxId);
 }

@@ -39,7 +39,7 @@ void CXMLDataClass::InvalidateAgents(bool now) {
 
 void CXMLDataClass::InvalidateGroups(bool now) {
     // Membership and group rights feed every cached access level.
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     CListCache& c = *m_request->m_cache;
     Refresh(*m_request->m_cache, Db(), now,
             {&c.m_GroupNames, &c.m_NonAdminGroupNames, &c.m_AgentSignatures});

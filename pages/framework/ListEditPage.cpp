@@ -36,5 +36,5 @@ bool CListEditPage::RunEditAction(std::string_view action) {
         {"insert", &CListEditPage::Insert},
         {"update", &CListEditPage::Update},
     };
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }

@@ -24,7 +24,7 @@ void CLookupTablePage::Fail(int code, const char* text) const {
 }
 
 int CLookupTablePage::Add(const std::string& description) {
-    m_table.add->Run(Db(), description);
+    m_table.add->Execute(Db(), description);
     return LastInsertId(Db());
 }
 
@@ -63,7 +63,7 @@ void CLookupTablePage::Update() {
         id = Add(form.description);
     } else {
         CheckRename(id);
-        if (m_table.rename.Run(Db(), form.description, id) != 1)
+        if (m_table.rename.Execute(Db(), form.description, id) != 1)
             Fail(kErrConflict, m_table.goneText);
     }
     SaveMore(id);
@@ -72,7 +72,7 @@ void CLookupTablePage::Update() {
 
 bool CLookupTablePage::RunListAction(std::string_view action) {
     static const CActionMap<CLookupTablePage> kActions{{"delete", &CLookupTablePage::Delete}};
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }
 
 void CLookupTablePage::Delete() {

@@ -136,12 +136,12 @@ TextLimit ServerParameterLimit(const char* label) {
 
 void SetServerParameter(CODBCConn& db, CListCache& cache, ServerParameterID id,
                         const std::string& value) {
-    kSetValue.Run(db, Checked(value), id);
+    kSetValue.Execute(db, Checked(value), id);
     cache.MarkStale(cache.m_ServerParameters);
 }
 
 void UpdateServerParameter(CODBCConn& db, ServerParameterID id, const std::string& value) {
-    kSetValue.Run(db, Checked(value), id);
+    kSetValue.Execute(db, Checked(value), id);
 }
 
 bool IsVirusScanEnabled(CListCache& cache) {

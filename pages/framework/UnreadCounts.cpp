@@ -42,7 +42,7 @@ void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRul
 
 UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
     if (!m_read) {
-        m_cutoff = ReadCutoff(page.Actor());
+        m_cutoff = domain::ReadCutoff(page.Actor());
         m_read = true;
     }
     UnreadRule rule;

@@ -54,7 +54,7 @@ const char* const kObjectNouns[] = {
 };
 
 // The page's agent refuses in the page's words, logged through the worker's engine.
-class CPageFront : public CActorFront {
+class CPageFront : public domain::CActorFront {
 public:
     explicit CPageFront(CXMLDataClass& page) : m_page(page) {}
     [[noreturn]] void Refuse(int objectTypeId, int actualId, unsigned char requiredLevel) override {
@@ -98,13 +98,13 @@ CXMLDataClass::CXMLDataClass(CISAPIData* request) : m_request(request) {}
 
 CXMLDataClass::~CXMLDataClass() = default;
 
-CActor& CXMLDataClass::Actor() {
+domain::CActor& CXMLDataClass::Actor() {
     // Built at first use: a page that logs its agent in has him only then.
     const int agent = SessionAgentID();
     const bool admin = SessionIsAdmin();
     if (!m_actor) {
         m_front = std::make_unique<CPageFront>(*this);
-        m_actor = std::make_unique<CActor>(Db(), agent, admin, m_front.get());
+        m_actor = std::make_unique<domain::CActor>(Db(), agent, admin, m_front.get());
     } else if (m_actor->AgentId() != agent || m_actor->IsAdmin() != admin) {
         m_actor->Become(agent, admin);
     }
@@ -158,7 +158,7 @@ void CXMLDataClass::RequireAlertDelete(int ownerId) {
     if (ownerId != SessionAgentID()) RequireAccess(kObjectAgent, ownerId, kAccessDelete);
 }
 
-const TicketReader& CXMLDataClass::SessionReader() {
+const domain::TicketReader& CXMLDataClass::SessionReader() {
     return Actor().Reader();
 }
 

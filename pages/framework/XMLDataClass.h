@@ -15,11 +15,13 @@
 
 enum class ScanState : int32_t;
 struct PageEntry_t;
+namespace domain {
 struct TicketReader;
-struct AttachmentsRow;
-struct PersonalDataRow;
 class CActor;
 class CActorFront;
+}  // namespace domain
+struct AttachmentsRow;
+struct PersonalDataRow;
 class CISAPIData;
 class CXMLDocument;
 class CORVString;
@@ -39,7 +41,7 @@ public:
     int Serve(PageEntry_t& entry);
 
     // The logged-in agent as the domain takes him (domain/Actor.h), over the page's connection.
-    CActor& Actor();
+    domain::CActor& Actor();
 
     // Access checks (the actor's). Administrators hold level 4 on everything, without a database
     // look-up.
@@ -202,7 +204,7 @@ protected:
     bool SessionIsAdmin() const;
     // The logged-in agent as the reader that lists and counts of tickets are limited to
     // (domain/TicketReadRule.h): his boxes and categories, found once for the page.
-    const TicketReader& SessionReader();
+    const domain::TicketReader& SessionReader();
     int SessionRowsPerPage() const;
 
     CISAPIData* m_request;  // not owned
@@ -210,6 +212,6 @@ protected:
 private:
     void RaiseAlert(int eventId, int objectId, const char* text);
 
-    std::unique_ptr<CActorFront> m_front;
-    std::unique_ptr<CActor> m_actor;
+    std::unique_ptr<domain::CActorFront> m_front;
+    std::unique_ptr<domain::CActor> m_actor;
 };

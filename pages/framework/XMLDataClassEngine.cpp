@@ -169,7 +169,7 @@ int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
 }
 
 void CXMLDataClass::ScanAttachment(const AttachmentsRow& attachment, int reject) {
-    const ScanState stored = ScanStateOf(attachment.VirusScanStateID);
+    const ScanState stored = domain::ScanStateOf(attachment.VirusScanStateID);
     if (stored == ScanState::NotRequired || stored == ScanState::Repaired) return;
     std::string path;
     if (attachment.IsInbound)
@@ -180,7 +180,7 @@ void CXMLDataClass::ScanAttachment(const AttachmentsRow& attachment, int reject)
     std::string virusName;
     const ScanState state = ScanFile(path.c_str(), virusName);
     if (state != stored) domain::StoreScanState(Db(), attachment.AttachmentID, state, virusName);
-    if (reject != 0 && VirusFound(state)) {
+    if (reject != 0 && domain::VirusFound(state)) {
         CORVString message;
         // Named as the agent knows it, never by its place on the server.
         message.FormatResource(256, attachment.FileName.c_str(), virusName.c_str());

@@ -42,14 +42,15 @@ void CCustomDictionary::Insert() {
     if (kWordId.One(Db(), m_agentId, word))
         ORV_THROW(kErrRequiredValue, "The specified word already exists in the custom dictionary",
                   0, "WORD");
-    kAddWord.Run(Db(), m_agentId, word);
+    kAddWord.Execute(Db(), m_agentId, word);
 }
 
 void CCustomDictionary::Delete() {
     const std::vector<int> ids = kDeleteForm.Read(*m_request).ids;
     CDbTransaction transaction(Db());
     ForEachIdBatch(ids, [&](IdSpan batch) {
-        kDeleteWords.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentId, batch);
+        kDeleteWords.Execute(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentId,
+                             batch);
     });
     transaction.Commit();
 }

@@ -107,8 +107,8 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     entry.title =
         row.MediaType.empty() ? "application/octet-stream" : row.MediaType + "/" + row.MediaSubType;
 
-    const ScanState state = ScanStateOf(row.VirusScanStateID);
-    if (VirusFound(state)) RefuseInfected(row.FileName, row.VirusName);
+    const ScanState state = domain::ScanStateOf(row.VirusScanStateID);
+    if (domain::VirusFound(state)) RefuseInfected(row.FileName, row.VirusName);
     if (!inside || !CanOpen(path))
         Fail(kErrNoAttachment, "Error - Unable to find attachment " + row.FileName + "\n");
     if (state != ScanState::NotScanned) return;
@@ -120,7 +120,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     std::string virusName;
     const ScanState scanned = ScanFile(path.c_str(), virusName);
     if (scanned != state) domain::StoreScanState(Db(), attachmentId, scanned, virusName);
-    if (VirusFound(scanned)) RefuseInfected(row.FileName, virusName);
+    if (domain::VirusFound(scanned)) RefuseInfected(row.FileName, virusName);
 }
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {

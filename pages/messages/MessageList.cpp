@@ -113,7 +113,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         {"queueit", &CMessageList::QueueInbound},      {"delete", &CMessageList::DeleteQueued},
         {"deleteAll", &CMessageList::DeleteAllQueued},
     };
-    kActions.Run(*this, action, queue);
+    kActions.Dispatch(*this, action, queue);
     return queue;
 }
 
@@ -159,14 +159,14 @@ void CMessageList::RunViewAction(const std::string& action) {
         {"revoke", &CMessageList::RevokeSelected}, {"release", &CMessageList::ReleaseSelected},
         {"return", &CMessageList::ReturnSelected},
     };
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
 }
 
 void CMessageList::SortView() {
     const SortForm sort = (m_request->IsXMLRequest() ? kXmlSortForm : kSortForm).Read(*m_request);
-    m_tbv.m_SortField = GetSortColumnIndex(sort.sortBy);
+    m_tbv.m_SortField = domain::GetSortColumnIndex(sort.sortBy);
     m_tbv.m_SortAscending = sort.ascending ? 1 : 0;
-    kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
+    kSaveSort.Execute(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
 }
 
 void CMessageList::DeleteSelected() {
@@ -248,7 +248,7 @@ void CMessageList::ListView() {
     {
         CXMLScope list(doc, "TicketBoxItemList");
         list.Attr("TicketBoxView", m_tbv.m_TicketBoxViewID)
-            .Attr("SortBy", GetSortColumnName(field))
+            .Attr("SortBy", domain::GetSortColumnName(field))
             .Attr("SortAscending", ascending ? 1 : 0);
         AddAgentNameAttrib("Agent", m_tbv.m_AgentID, "");
         list.Attr("TypeID", m_tbv.m_TicketBoxViewTypeID);
@@ -266,7 +266,7 @@ void CMessageList::ListView() {
                                               : kOwnDrafts,
                      agent);
         const CSqlFragment readable =
-            ReadableOfTicket(SessionReader(), "OutboundMessages.TicketID");
+            domain::ReadableOfTicket(SessionReader(), "OutboundMessages.TicketID");
         CSqlBuilder slots;
         slots.Integer("first", FirstRow() - 1)
             .Integer("count", SessionRowsPerPage())

@@ -36,7 +36,7 @@ public:
     // Turns the stored sort column into one this list can order by; answers the SQL column.
     static const char* NormaliseSort(int& sortField, unsigned char& ascending);
 
-    CTBVInfo m_tbv;
+    domain::CTBVInfo m_tbv;
 
     // One message of a list, as every list statement reads it: a queue's or a view's.
     struct Row {

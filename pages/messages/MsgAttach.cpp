@@ -49,7 +49,7 @@ int CUploadFrame::Run(PageEntry_t&) {
     const std::string action = kActionForm.Read(*m_request).action;
     std::exception_ptr failure;
     try {
-        kActions.Run(*this, action);
+        kActions.Dispatch(*this, action);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -132,7 +132,7 @@ void CUploadFrame::AddAttachment() {
     try {
         std::string virusName;
         state = ScanFile(path.c_str(), virusName);
-        if (VirusFound(state)) {
+        if (domain::VirusFound(state)) {
             CORVString message;
             message.FormatResource(256, fileName.c_str(), virusName.c_str());
             ORV_THROW(kErrVirusFound, message, 0, "");
@@ -144,9 +144,9 @@ void CUploadFrame::AddAttachment() {
         file.ContentID = ContentID();
         file.ContentDisposition = Disposition();
         file.FileSize = size;
-        file.VirusScanStateID = StoredScanState(state);
+        file.VirusScanStateID = domain::StoredScanState(state);
 
-        InsertOwnedAttachment(Db(), file, Owner());
+        domain::InsertOwnedAttachment(Db(), file, Owner());
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
     } catch (...) {
         // No file may stay behind a failed upload: neither the stored one nor a quarantined copy.
@@ -164,7 +164,7 @@ void CUploadFrame::DeleteAttachment() {
     domain::CAttachment::Read(Db(), attachmentId);  // 771 without a row
     CheckAccess(kEdit);
     // Only a file of this owner goes; one linked elsewhere keeps its row and file.
-    RemoveOwnedAttachment(Db(), attachmentId, Owner(), IsNoteFolder(), MayDeleteUnlinked());
+    domain::RemoveOwnedAttachment(Db(), attachmentId, Owner(), IsNoteFolder(), MayDeleteUnlinked());
 }
 
 CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}
@@ -195,7 +195,7 @@ int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string&
                                   m_messageId <= 0);
 }
 
-AttachmentOwner CMsgAttach::Owner() const {
+domain::AttachmentOwner CMsgAttach::Owner() const {
     return {.outboundMessageID = m_messageId};
 }
 

@@ -30,7 +30,7 @@ protected:
     virtual const char* Disposition();
     virtual std::string ContentID() { return ""; }
     // Whom the frame's files belong to: their link rows name it.
-    virtual AttachmentOwner Owner() const = 0;
+    virtual domain::AttachmentOwner Owner() const = 0;
     virtual void ListAttachments() = 0;
     // Whether a delete whose link row was not found may still remove an unlinked attachment.
     virtual bool MayDeleteUnlinked() const { return false; }
@@ -59,7 +59,7 @@ protected:
     void CheckAccess(unsigned char level) override;
     int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
                   int& size) override;
-    AttachmentOwner Owner() const override;
+    domain::AttachmentOwner Owner() const override;
     void ListAttachments() override;
 
     int m_messageId = 0;

@@ -53,7 +53,7 @@ InboundMessagesRow UnloadedInbound() {
     GetTimeStamp(&now);
     row.EmailDateTime = row.DateReceived = now;
     row.IsDeleted = 2;
-    row.VirusScanStateID = StoredScanState(ScanState::NotScanned);
+    row.VirusScanStateID = domain::StoredScanState(ScanState::NotScanned);
     row.PriorityID = kPriorityNormal;
     return row;
 }
@@ -104,18 +104,18 @@ int CMsgComp::Run(PageEntry_t& entry) {
     ReadForm();
     // A keep comes as the window goes: one that lost the race with the window's own Send or
     // Leave finds nothing left to keep, and nobody reads its answer.
-    if (m_form.Keep() && !CComposer(Actor()).OpenInWindow(m_form)) return 0;
+    if (m_form.Keep() && !domain::CComposer(Actor()).OpenInWindow(m_form)) return 0;
     m_ticket.SetId(m_form.ticketId);
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
     CMsgCompFront front(*this, *m_request);
-    CComposer composer(Actor(), &front);
-    const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
+    domain::CComposer composer(Actor(), &front);
+    const domain::ComposeSource source{m_action, m_sourceId, m_sourceInbound};
     const bool refresh = composer.RefreshesView(
         m_form, source, m_newTicket,
         {m_ticket.Row().OwnerID, m_ticket.Row().TicketStateID, m_ticket.Row().TicketBoxID});
-    const CComposer::Saved saved = composer.Save(m_form, source, m_newTicket);
+    const domain::CComposer::Saved saved = composer.Save(m_form, source, m_newTicket);
     // The composer tells the agent where the message went.
     if (saved.queued) CXMLChild(PageDoc(), "Queued").Attr("Approval", saved.approval ? 1 : 0);
     if (refresh) CXMLChild(PageDoc(), "RefreshView");
@@ -157,7 +157,8 @@ void CMsgComp::Open() {
     } else if (m_action == kReply) {
         const char* body =
             m_sourceInbound ? m_inbound.Row().Body.c_str() : m_outbound.Row().Body.c_str();
-        LinkCidAttachments(Db(), body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
+        domain::LinkCidAttachments(Db(), body ? body : "", m_sourceId, m_sourceInbound, newId,
+                                   m_archiveId);
     }
     // Only a waiting message opened as the draft itself can leave the approval queue here; for
     // the other actions the outbound object already carries the fresh unsaved row.
@@ -211,8 +212,8 @@ namespace {
 template <class Row>
 void QuoteInto(Row& m, bool withHeader) {
     const std::string sent = withHeader ? DateAndTimeText(m.EmailDateTime) : "";
-    m.Body = QuoteBody(m.EmailFrom, sent, m.EmailTo, m.EmailCc, m.Subject, m.Body,
-                       IsHtmlMessage(m.MediaSubType), withHeader);
+    m.Body = domain::QuoteBody(m.EmailFrom, sent, m.EmailTo, m.EmailCc, m.Subject, m.Body,
+                               IsHtmlMessage(m.MediaSubType), withHeader);
 }
 }  // namespace
 
@@ -227,26 +228,27 @@ void CMsgComp::QuoteOutbound() {
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
     std::string& subject = m_sourceInbound ? m_inbound.Row().Subject : m_outbound.Row().Subject;
-    subject = PrefixSubject(subject, m_action == kForward);
+    subject = domain::PrefixSubject(subject, m_action == kForward);
 }
 
 // The reply-to-all rules work on the source's addresses.
 template <class Msg>
-ReplyAddresses AddressesOf(const Msg& m) {
+domain::ReplyAddresses AddressesOf(const Msg& m) {
     return {m.EmailReplyTo, m.EmailFrom, m.EmailTo, m.EmailCc, m.EmailPrimaryTo};
 }
 
 void CMsgComp::ReplyToAll() {
     if (m_sourceInbound) {
         InboundMessagesRow& inbound = m_inbound.Row();
-        ReplyAddresses addresses = AddressesOf(inbound);
-        ReplyToAllInbound(addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
-                          kSourceBoxAddress.One(Db(), inbound.TicketID, m_sourceId).value_or(""));
+        domain::ReplyAddresses addresses = AddressesOf(inbound);
+        domain::ReplyToAllInbound(
+            addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
+            kSourceBoxAddress.One(Db(), inbound.TicketID, m_sourceId).value_or(""));
         inbound.EmailReplyTo = addresses.replyTo;
         inbound.EmailCc = addresses.cc;
     } else {
-        ReplyAddresses addresses = AddressesOf(m_outbound.Row());
-        ReplyToAllOutbound(addresses);
+        domain::ReplyAddresses addresses = AddressesOf(m_outbound.Row());
+        domain::ReplyToAllOutbound(addresses);
         m_outbound.Row().EmailReplyTo = addresses.replyTo;
     }
 }
@@ -263,9 +265,9 @@ void CMsgComp::CopyAttachments() {
             domain::RestoreArchivedAttachment(Db(), m_archiveId, 0, &restored, nullptr);
             row.AttachmentID = restored;
         }
-        if (ScanStateOf(row.VirusScanStateID) == ScanState::NotScanned && a.FileExists())
+        if (domain::ScanStateOf(row.VirusScanStateID) == ScanState::NotScanned && a.FileExists())
             ScanAttachment(row, 1);
-        LinkToOutbound(Db(), row.AttachmentID, newId);
+        domain::LinkToOutbound(Db(), row.AttachmentID, newId);
     }
 }
 
@@ -361,7 +363,7 @@ void CMsgComp::GenerateXML() {
 
 void CMsgComp::ReadForm() {
     CISAPIData& r = *m_request;
-    ComposedMessage& f = m_form;
+    domain::ComposedMessage& f = m_form;
     f = kSaveForm.Read(r);
     if (f.ownerId == 0) {
         if (f.routeToMe == 1)
@@ -394,5 +396,5 @@ void CMsgComp::ReadForm() {
 void CMsgComp::ReleaseTicketLock() {
     const CloseForm form = kCloseForm.Read(*m_request);
     CMsgCompFront front(*this, *m_request);
-    CComposer(Actor(), &front).Close(form.ticketId, form.messageId, form.noteId);
+    domain::CComposer(Actor(), &front).Close(form.ticketId, form.messageId, form.noteId);
 }

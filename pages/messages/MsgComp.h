@@ -52,5 +52,5 @@ private:
     int m_sourceInboundId = 0;
 
     bool m_newTicket = false;
-    ComposedMessage m_form;
+    domain::ComposedMessage m_form;
 };

@@ -30,7 +30,7 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
 
 -- What the window posts to save or send; the custom ticket fields ("input<id>") and the reopen
 -- date (from either form) are read apart.
--- form kSaveForm: ComposedMessage(action @ACTION, ticketId @TICKETID, folderId @FOLDERID,
+-- form kSaveForm: domain::ComposedMessage(action @ACTION, ticketId @TICKETID, folderId @FOLDERID,
 --     messageId @MESSAGEID, ticketBoxId @TICKETBOX, ticketPriority @TICKETPRIORITY,
 --     messagePriority @MESSAGEPRIORITY, signatureId @SIGNATURE, html @USEHTML,
 --     ticketState @TICKETSTATE?, closeTicket @CLOSETICKET?, categoryId @TICKETCATEGORY?,

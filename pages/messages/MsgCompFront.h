@@ -9,7 +9,7 @@
 class CISAPIData;
 class CXMLDataClass;
 
-class CMsgCompFront : public CComposerFront {
+class CMsgCompFront : public domain::CComposerFront {
 public:
     CMsgCompFront(CXMLDataClass& page, CISAPIData& request);
 

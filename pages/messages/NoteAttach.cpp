@@ -33,7 +33,7 @@ void CNoteAttach::CheckAccess(unsigned char level) {
     if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner();
 }
 
-AttachmentOwner CNoteAttach::Owner() const {
+domain::AttachmentOwner CNoteAttach::Owner() const {
     return {.noteID = m_noteId, .noteTypeID = m_noteType};
 }
 

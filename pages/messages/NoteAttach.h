@@ -10,7 +10,7 @@ public:
 protected:
     void ReadOwner() override;
     void CheckAccess(unsigned char level) override;
-    AttachmentOwner Owner() const override;
+    domain::AttachmentOwner Owner() const override;
     void ListAttachments() override;
 
 private:

@@ -46,7 +46,7 @@ int CSignatures::Run(PageEntry_t& entry) {
     const std::string action = kActionForm.Read(*m_request).action;
 
     if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
-        if (!kListActions.Run(*this, action)) List();
+        if (!kListActions.Dispatch(*this, action)) List();
     } else if (m_request->IsXMLRequest()) {
         Save();
     } else {
@@ -215,16 +215,16 @@ void CSignatures::Save() {
     if (row.id == 0) {
         if (form.ownerId == 0) FailMissing();
         RequireOwnerAccess(row.agentId, row.groupId, kAccessChange);
-        kInsert.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
-                    row.signature);
+        kInsert.Execute(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
+                        row.signature);
     } else {
         const std::optional<SignatureRow> before = kOne.One(Db(), row.id);
         if (!before) FailMissing();
         RequireOwnerAccess(before->agentId, before->groupId, kAccessChange);
         if (form.ownerId == 0) FailMissing();
         RequireOwnerAccess(row.agentId, row.groupId, kAccessChange);
-        if (kUpdate.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
-                        row.signature, row.id) != 1)
+        if (kUpdate.Execute(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId,
+                            row.name, row.signature, row.id) != 1)
             FailMissing();
     }
     InvalidateSignatures(false);
@@ -234,6 +234,6 @@ void CSignatures::Delete() {
     const std::optional<SignatureRow> row = kOne.One(Db(), m_id);
     if (!row) FailMissing();
     RequireOwnerAccess(row->agentId, row->groupId, kAccessChange);
-    if (kDelete.Run(Db(), m_id) != 1) FailMissing();
+    if (kDelete.Execute(Db(), m_id) != 1) FailMissing();
     InvalidateSignatures(false);
 }

@@ -49,12 +49,12 @@ int CStdRespCategories::Run(PageEntry_t& entry) {
 
 void CStdRespCategories::EditPage() {
     static const CActionMap<CStdRespCategories> kActions{{"update", &CStdRespCategories::Save}};
-    if (!kActions.Run(*this, m_action)) Show();
+    if (!kActions.Dispatch(*this, m_action)) Show();
 }
 
 void CStdRespCategories::ListPage() {
     static const CActionMap<CStdRespCategories> kActions{{"delete", &CStdRespCategories::Delete}};
-    if (!kActions.Run(*this, m_action)) List();
+    if (!kActions.Dispatch(*this, m_action)) List();
 }
 
 void CStdRespCategories::List() {
@@ -101,11 +101,11 @@ void CStdRespCategories::Save() {
         ORV_THROW(kErrConflict, "The standard response category name must be unique.", 0, "");
 
     if (m_id == 0) {
-        kInsert.Run(Db(), name);
+        kInsert.Execute(Db(), name);
     } else if (m_id == 1 || m_id < 0) {
         FailMissing();
     } else {
-        if (kRename.Run(Db(), name, m_id) != 1) FailMissing();
+        if (kRename.Execute(Db(), name, m_id) != 1) FailMissing();
     }
     m_refresh = 1;
     InvalidateStdResponseCategories(true);
@@ -125,11 +125,11 @@ void CStdRespCategories::Delete() {
     if (option == "delete") {
         TIMESTAMP_STRUCT now = {};
         GetTimeStamp(&now);
-        kDeleteResponses.Run(Db(), now, SessionAgentID(), m_id);
+        kDeleteResponses.Execute(Db(), now, SessionAgentID(), m_id);
     } else {
-        kUncategorize.Run(Db(), m_id);
+        kUncategorize.Execute(Db(), m_id);
     }
-    if (kDelete.Run(Db(), m_id) != 1) FailMissing();
+    if (kDelete.Execute(Db(), m_id) != 1) FailMissing();
     transaction.Commit();
     m_refresh = 1;
     InvalidateStdResponseCategories(true);

@@ -92,7 +92,7 @@ int CStdResponse::Run(PageEntry_t& entry) {
     const std::string& action = form.action;
 
     // After a change the response is shown, not edited.
-    if (kActions.Run(*this, action)) {
+    if (kActions.Dispatch(*this, action)) {
         entry.path = "stdresponse.orv";
         Show(false);
     } else {
@@ -340,8 +340,8 @@ void CStdResponse::Insert() {
     m_row.author = m_row.modifiedBy = SessionAgentID();
     m_row.created = m_row.modified = now;
     m_row.isDeleted = 0;
-    kInsert.Run(Db(), m_row.subject, m_row.category, m_row.body, m_row.author, now, m_row.note, now,
-                m_row.modifiedBy, m_row.useKeywords, m_row.keywords);
+    kInsert.Execute(Db(), m_row.subject, m_row.category, m_row.body, m_row.author, now, m_row.note,
+                    now, m_row.modifiedBy, m_row.useKeywords, m_row.keywords);
     m_row.id = LastInsertId(Db());
     SaveUploads();
     m_updateStdList = 1;
@@ -362,9 +362,10 @@ void CStdResponse::Update() {
     const int32_t agentId = SessionAgentID(), id = m_row.id, category = m_row.category;
     const long changed =
         m_row.useKeywords
-            ? kUpdateWithKeywords.Run(Db(), m_row.subject, category, m_row.body, m_row.note, now,
-                                      agentId, true, m_row.keywords, id)
-            : kUpdate.Run(Db(), m_row.subject, category, m_row.body, m_row.note, now, agentId, id);
+            ? kUpdateWithKeywords.Execute(Db(), m_row.subject, category, m_row.body, m_row.note,
+                                          now, agentId, true, m_row.keywords, id)
+            : kUpdate.Execute(Db(), m_row.subject, category, m_row.body, m_row.note, now, agentId,
+                              id);
     if (changed != 1) FailInvalidID();
     RemoveUnkeptAttachments();
     SaveUploads();
@@ -379,8 +380,8 @@ void CStdResponse::RemoveUnkeptAttachments() {
          domain::CAttachment::OfStdResponse(Db(), m_row.id)) {
         const int id = attachment.Row().AttachmentID;
         if (keep.count(id)) continue;
-        kUnlinkAttachment.Run(Db(), m_row.id, id);
-        DeleteIfUnlinked(Db(), id, false);
+        kUnlinkAttachment.Execute(Db(), m_row.id, id);
+        domain::DeleteIfUnlinked(Db(), id, false);
     }
 }
 
@@ -403,7 +404,7 @@ void CStdResponse::SaveUploads() {
         if (folder.empty()) GetOutboundAttachFolder(&folder);
         std::string virus;
         const ScanState state = ScanFile(path.c_str(), virus);
-        if (VirusFound(state)) {
+        if (domain::VirusFound(state)) {
             // The infected upload leaves no file behind (the scanner keeps its quarantined copy).
             std::remove(path.c_str());
             ORV_THROW(kErrVirusFound, CORVString(256u), 1, fileName.c_str());
@@ -418,8 +419,8 @@ void CStdResponse::SaveUploads() {
         file.FileName = fileName;
         file.VirusName = virus;
         file.FileSize = size;
-        file.VirusScanStateID = StoredScanState(state);
-        kLinkAttachment.Run(Db(), m_row.id, InsertAttachment(Db(), file));
+        file.VirusScanStateID = domain::StoredScanState(state);
+        kLinkAttachment.Execute(Db(), m_row.id, domain::InsertAttachment(Db(), file));
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), -1);
     }
 }
@@ -432,9 +433,9 @@ void CStdResponse::Delete() {
     bool rulesChanged = false;
     {
         CDbTransaction transaction(Db());
-        if (kDelete.Run(Db(), now, SessionAgentID(), id) != 1) FailInvalidID();
-        rulesChanged = kStopRuleReplies.Run(Db(), id) > 0;
-        kStopBoxReplies.Run(Db(), id);
+        if (kDelete.Execute(Db(), now, SessionAgentID(), id) != 1) FailInvalidID();
+        rulesChanged = kStopRuleReplies.Execute(Db(), id) > 0;
+        kStopBoxReplies.Execute(Db(), id);
         transaction.Commit();
     }
     if (rulesChanged) m_request->m_engine.NotifyConfigChange(kEngineConfigRoutingRules);
@@ -450,12 +451,12 @@ void CStdResponse::Delete() {
 void CStdResponse::AddFavorite() {
     const int32_t id = m_row.id, agentId = SessionAgentID();
     if (kFavorite.One(Db(), id, agentId)) return;
-    kAddFavorite.Run(Db(), id, agentId);
+    kAddFavorite.Execute(Db(), id, agentId);
     m_favoriteMod = 1;
 }
 
 void CStdResponse::RemoveFavorite() {
-    if (kRemoveFavorite.Run(Db(), m_row.id, SessionAgentID()) != 1) FailInvalidID();
+    if (kRemoveFavorite.Execute(Db(), m_row.id, SessionAgentID()) != 1) FailInvalidID();
     m_favoriteMod = 1;
 }
 
@@ -474,10 +475,10 @@ void CStdResponse::RequireMessageEdit(int messageId) {
 void CStdResponse::InsertResponse(int messageId) {
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    kAddUsage.Run(Db(), m_row.id, SessionAgentID(), now);
+    kAddUsage.Execute(Db(), m_row.id, SessionAgentID(), now);
     for (const domain::CAttachment& attachment : m_attachments) {
-        if (ScanStateOf(attachment.Row().VirusScanStateID) == ScanState::NotScanned)
+        if (domain::ScanStateOf(attachment.Row().VirusScanStateID) == ScanState::NotScanned)
             ScanAttachment(attachment.Row(), 0);
-        LinkToOutbound(Db(), attachment.Row().AttachmentID, messageId);
+        domain::LinkToOutbound(Db(), attachment.Row().AttachmentID, messageId);
     }
 }

@@ -24,7 +24,7 @@ int CUpdateInbound::Run(PageEntry_t&) {
         message.LoadRow();
         const InboundMessagesRow& row = message.Row();
         if (row.TicketID > 0) domain::CTicket(Actor(), row.TicketID).RequireRead(true);
-        if (!IsBeforeReadCutoff(ReadCutoff(Actor()), row.DateReceived))
+        if (!domain::IsBeforeReadCutoff(domain::ReadCutoff(Actor()), row.DateReceived))
             message.UpdateReadFlag(messageId, beenRead != 0);
         complete = true;
     } catch (const CORVException& e) {

@@ -106,7 +106,7 @@ void CViewMsg::MarkRead() {
 
 int CViewMsg::Run(PageEntry_t&) {
     ReadParams();
-    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionForm.Read(*m_request).action);
     if (m_done) return 0;
     m_tsResult = kResultForm.Read(*m_request).result.value_or(m_tsResult);
     ViewMsg();

@@ -71,13 +71,13 @@ bool CAgents::RunOtherPage(PageVariant page) {
 // Only "update" saves; any other action shows the agent.
 bool CAgents::RunEditAction(std::string_view action) {
     static const CActionMap<CAgents> kActions{{"update", &CAgents::Save}};
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }
 
 // A delete is followed by the list.
 bool CAgents::RunListAction(std::string_view action) {
     static const CActionMap<CAgents> kActions{{"delete", &CAgents::Delete}};
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     return false;
 }
 
@@ -102,13 +102,13 @@ void CAgents::Delete() {
     const bool wasUnmatchedAgent = std::atoi(unmatchedAgent.c_str()) == agentId;
 
     CDbTransaction transaction(Db());
-    for (const auto& statement : kDetach) statement.Run(Db(), agentId);
-    DropPersonalDataOf(Db(), agentId);
-    DetachAgentTickets(Db(), agentId);
-    DeleteAgentTicketBoxViews(Db(), agentId);
+    for (const auto& statement : kDetach) statement.Execute(Db(), agentId);
+    domain::DropPersonalDataOf(Db(), agentId);
+    domain::DetachAgentTickets(Db(), agentId);
+    domain::DeleteAgentTicketBoxViews(Db(), agentId);
     if (wasUnmatchedAgent) SetServerParameter(SP_ASSIGN_TO_AGENT, "0");
-    if (kMarkDeleted.Run(Db(), agentId) == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-    for (const auto& statement : kReleaseObject) statement.Run(Db(), *objectId);
+    if (kMarkDeleted.Execute(Db(), agentId) == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+    for (const auto& statement : kReleaseObject) statement.Execute(Db(), *objectId);
     RefreshAgentTicketCategories(Db(), agentId);
     transaction.Commit();
 
@@ -305,8 +305,8 @@ void CAgents::Save() {
     if (isNew) {
         // The default views open a transaction of their own; the agent becomes visible only
         // once they exist.
-        CreateDefaultTicketBoxViews(Db(), a.id, a.id);
-        kReveal.Run(Db(), a.defaultAddressId, a.id);
+        domain::CreateDefaultTicketBoxViews(Db(), a.id, a.id);
+        kReveal.Execute(Db(), a.defaultAddressId, a.id);
     }
 
     InvalidateAgentEmailAddresses(false);
@@ -327,59 +327,61 @@ void CAgents::SaveExisting() {
 
     // A default address that is gone is not made again: only an agent without one gets one.
     a.defaultAddressId = GetDefaultAddressID();
-    const PersonalDataRow address = PersonalDataItem(a.defaultAddressId, 1, m_defaultEmail);
+    const PersonalDataRow address = domain::PersonalDataItem(a.defaultAddressId, 1, m_defaultEmail);
     if (a.defaultAddressId == 0) {
-        a.defaultAddressId = AddPersonalData(Db(), a.id, address);
-        kSetDefaultAddress.Run(Db(), a.defaultAddressId, a.id);
+        a.defaultAddressId = domain::AddPersonalData(Db(), a.id, address);
+        kSetDefaultAddress.Execute(Db(), a.defaultAddressId, a.id);
     } else {
-        ChangePersonalData(Db(), a.id, address);
+        domain::ChangePersonalData(Db(), a.id, address);
     }
 
     if (a.id == 1) a.isEnabled = true;
     long changed = 0;
     if (a.isNTUser == 1)
-        changed = kUpdateDirectoryAgent.Run(Db(), a.loginName, a.name, a.isEnabled, a.ntDomain,
-                                            a.isNTUser, a.escalateToAgentId,
-                                            a.outboundApprovalFromId, a.requireGetOldest, a.id);
+        changed = kUpdateDirectoryAgent.Execute(Db(), a.loginName, a.name, a.isEnabled, a.ntDomain,
+                                                a.isNTUser, a.escalateToAgentId,
+                                                a.outboundApprovalFromId, a.requireGetOldest, a.id);
     else if (a.isNTUser == 0 && m_password != kPasswordPlaceholder)
-        changed = kUpdateWithPassword.Run(Db(), a.loginName, a.name, a.isEnabled, a.password,
-                                          a.isNTUser, a.escalateToAgentId, a.outboundApprovalFromId,
-                                          a.requireGetOldest, a.id);
+        changed = kUpdateWithPassword.Execute(Db(), a.loginName, a.name, a.isEnabled, a.password,
+                                              a.isNTUser, a.escalateToAgentId,
+                                              a.outboundApprovalFromId, a.requireGetOldest, a.id);
     else
         changed =
-            kUpdate.Run(Db(), a.loginName, a.name, a.isEnabled, a.isNTUser, a.escalateToAgentId,
-                        a.outboundApprovalFromId, a.requireGetOldest, a.id);
+            kUpdate.Execute(Db(), a.loginName, a.name, a.isEnabled, a.isNTUser, a.escalateToAgentId,
+                            a.outboundApprovalFromId, a.requireGetOldest, a.id);
     if (changed == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     const std::vector<int32_t> current = kGroupsOf.All(Db(), a.id);
     const std::set<int> memberships(current.begin(), current.end());
     for (int32_t id : m_groups)
-        if (!memberships.count(id)) kJoin.Run(Db(), a.id, id);
+        if (!memberships.count(id)) kJoin.Execute(Db(), a.id, id);
     for (int32_t id : memberships)
-        if (!m_groups.count(id) && id != 1 && !(id == 2 && a.id == 1)) kLeave.Run(Db(), a.id, id);
+        if (!m_groups.count(id) && id != 1 && !(id == 2 && a.id == 1))
+            kLeave.Execute(Db(), a.id, id);
 
-    SavePersonalData(Db(), a.id, m_personalData, a.defaultAddressId);
+    domain::SavePersonalData(Db(), a.id, m_personalData, a.defaultAddressId);
 }
 
 void CAgents::SaveNew() {
     Agent& a = m_agent;
-    a.objectId = AddAccessObject(Db(), kObjectAgent, NewObjectRights::OwnRows);
+    a.objectId = domain::AddAccessObject(Db(), kObjectAgent, NewObjectRights::OwnRows);
 
     std::string value;
     GetServerParameter(SP_CLOSE_TICKET_AFTER_SEND, value, "");
     a.closeTicket = static_cast<unsigned char>(ThreeWaySetting(value));
     GetServerParameter(SP_AUTO_ROUTE_TO_INBOX, value, "");
     a.routeToInbox = static_cast<unsigned char>(ThreeWaySetting(value));
-    kAddAgent.Run(Db(), a.loginName, a.password, a.name, a.isEnabled, a.objectId, a.ntDomain,
-                  a.isNTUser, a.escalateToAgentId, a.outboundApprovalFromId, a.requireGetOldest,
-                  a.closeTicket, a.routeToInbox);
+    kAddAgent.Execute(Db(), a.loginName, a.password, a.name, a.isEnabled, a.objectId, a.ntDomain,
+                      a.isNTUser, a.escalateToAgentId, a.outboundApprovalFromId, a.requireGetOldest,
+                      a.closeTicket, a.routeToInbox);
     a.id = LastInsertId(Db());
 
-    CompleteAccessObject(Db(), a.objectId, a.id);
-    for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
-    SavePersonalData(Db(), a.id, m_personalData);
-    a.defaultAddressId = AddPersonalData(Db(), a.id, PersonalDataItem(0, 1, m_defaultEmail));
-    kOwnerAccess.Run(Db(), a.id, a.objectId);
+    domain::CompleteAccessObject(Db(), a.objectId, a.id);
+    for (int32_t id : m_groups) kJoin.Execute(Db(), a.id, id);
+    domain::SavePersonalData(Db(), a.id, m_personalData);
+    a.defaultAddressId =
+        domain::AddPersonalData(Db(), a.id, domain::PersonalDataItem(0, 1, m_defaultEmail));
+    kOwnerAccess.Execute(Db(), a.id, a.objectId);
 }
 
 void CAgents::ApplyApprover() {

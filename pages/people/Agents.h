@@ -125,10 +125,10 @@ private:
     // signature.
     struct SignatureAction {
         void (CAgents::*run)();
-        unsigned char groupLevel;
+        AccessLevel groupLevel;
     };
     static const SignatureAction* FindSignatureAction(std::string_view action);
-    void RequireSignatureAccess(unsigned char groupLevel);
+    void RequireSignatureAccess(AccessLevel groupLevel);
     void MakeDefaultSignature();
     void DeleteSignature();
     void WritePreferenceAttributes(CXMLDocument& doc, int element, bool withRefresh);

@@ -69,7 +69,7 @@ const CAgents::SignatureAction* CAgents::FindSignatureAction(std::string_view ac
     return kActions.Find(action);
 }
 
-void CAgents::RequireSignatureAccess(unsigned char groupLevel) {
+void CAgents::RequireSignatureAccess(AccessLevel groupLevel) {
     // The id posted as "selectId" names the signature here.
     const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), std::abs(m_agent.id));
     if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
@@ -144,10 +144,10 @@ void CAgents::GeneratePreferencesXML() {
         {
             // The columns by the names the column editor gives them.
             CXMLScope names(doc, "ColumnNames");
-            for (int i = 0; i < CTBVInfo::kShowCount; ++i)
+            for (int i = 0; i < domain::CTBVInfo::kShowCount; ++i)
                 CXMLChild(doc, "Column")
-                    .Attr("ID", CTBVInfo::kShowNames[i])
-                    .Attr("Name", CTBVInfo::kShowLabels[i]);
+                    .Attr("ID", domain::CTBVInfo::kShowNames[i])
+                    .Attr("Name", domain::CTBVInfo::kShowLabels[i]);
         }
         // The script document stays inside its "Agent" element.
         CXMLDocument& second = m_request->m_scriptDoc;
@@ -193,23 +193,24 @@ void CAgents::SavePreferences() {
     if (OnPage(variants::Agents::GeneralPreferences)) {
         CDbTransaction transaction(Db());
         const long viewChanged = std::apply(
-            [&](auto... show) { return kSaveView.Run(Db(), show..., agentId); }, m_viewColumns);
+            [&](auto... show) { return kSaveView.Execute(Db(), show..., agentId); }, m_viewColumns);
         // The first save stores the set, which the page showed as every column till then.
         if (viewChanged == 0)
-            std::apply([&](auto... show) { kAddView.Run(Db(), agentId, show...); }, m_viewColumns);
+            std::apply([&](auto... show) { kAddView.Execute(Db(), agentId, show...); },
+                       m_viewColumns);
 
         const std::optional<int32_t> storedStyle = kStyleSheetOf.One(Db(), agentId);
         if (!storedStyle) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         if (*storedStyle != a.styleSheetId && agentId == SessionAgentID())
             CXMLChild(PageDoc(), "Refresh");
 
-        if (kSavePreferences.Run(Db(), a.maxReportRowsPerPage, a.quoteMsgInReply, a.styleSheetId,
-                                 a.replyQuotedPrefix, a.newMessageFormat, a.forceSpellCheck,
-                                 a.signatureTopReply, a.usePreviewPane, a.showMessagesInbound,
-                                 a.closeTicket, a.routeToInbox, a.outboxHoldTime, a.useMarkAsRead,
-                                 a.markAsReadSeconds, a.useAutoFill, a.defaultTicketBoxId,
-                                 a.defaultTicketDblClick, a.readReceipt, a.deliveryConfirmation,
-                                 agentId) == 0)
+        if (kSavePreferences.Execute(Db(), a.maxReportRowsPerPage, a.quoteMsgInReply,
+                                     a.styleSheetId, a.replyQuotedPrefix, a.newMessageFormat,
+                                     a.forceSpellCheck, a.signatureTopReply, a.usePreviewPane,
+                                     a.showMessagesInbound, a.closeTicket, a.routeToInbox,
+                                     a.outboxHoldTime, a.useMarkAsRead, a.markAsReadSeconds,
+                                     a.useAutoFill, a.defaultTicketBoxId, a.defaultTicketDblClick,
+                                     a.readReceipt, a.deliveryConfirmation, agentId) == 0)
             ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         transaction.Commit();
 
@@ -232,7 +233,7 @@ void CAgents::MakeDefaultSignature() {
     if (!stored) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     // Choosing the default again clears it.
     const int32_t chosen = *stored == m_signatureId ? 0 : m_signatureId;
-    if (kSetDefaultSignature.Run(Db(), chosen, agentId) == 0)
+    if (kSetDefaultSignature.Execute(Db(), chosen, agentId) == 0)
         ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     InvalidateSignatures(true);
 }
@@ -245,6 +246,6 @@ void CAgents::DeleteSignature() {
         RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
     else
         RequireAccess(kObjectGroup, 0, kAccessChange);
-    kDeleteSignature.Run(Db(), m_signatureId);
+    kDeleteSignature.Execute(Db(), m_signatureId);
     InvalidateSignatures(true);
 }

@@ -45,7 +45,7 @@ const CActionMap<CClient> kActions{
 int CClient::Run(PageEntry_t& entry) {
     const std::string action = kActionField.Read(*m_request).action;
     m_entry = &entry;
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     return 0;
 }
 
@@ -54,25 +54,26 @@ void CClient::DeleteAlerts() {
     RequireAlertDelete(agent);
     const std::vector<int> all = ParseFormIdList(kSelectForm.Read(*m_request).list, "selectId");
     const std::vector<int32_t> ids(all.begin(), all.end());
-    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
     ForEachIdBatch(ids, [&](IdSpan batch) {
         CSqlBuilder slots;
         slots.Placeholders("ids", batch.size()).Fragment("readable", readable);
-        kDeleteSome.Run(Db(), slots, agent, batch, readable.Values());
+        kDeleteSome.Execute(Db(), slots, agent, batch, readable.Values());
     });
 }
 
 void CClient::DeleteAllAlerts() {
     const int32_t agent = SessionAgentID();
     RequireAlertDelete(agent);
-    const CSqlFragment readable = ReadableAlerts(SessionReader());
-    kDeleteAll.Run(Db(), CSqlBuilder().Fragment("readable", readable), agent, readable.Values());
+    const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
+    kDeleteAll.Execute(Db(), CSqlBuilder().Fragment("readable", readable), agent,
+                       readable.Values());
 }
 
 void CClient::ListAlerts() {
     const int maxId = kMaxIdField.Read(*m_request).maxId;
     const int32_t agent = SessionAgentID(), above = maxId;
-    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
     const AlertCounts counts = kAlertCounts
                                    .One(Db(), CSqlBuilder().Fragment("readable", readable), above,
                                         above, agent, readable.Values())

@@ -47,11 +47,11 @@ int CContactDetails::Run(PageEntry_t& entry) {
     const std::string action =
         (m_request->IsXMLRequest() ? kXmlAction : kFormAction).Read(*m_request).action;
 
-    if (kActions.Run(*this, action)) return 0;
+    if (kActions.Dispatch(*this, action)) return 0;
     if (contactId != 0) {
-        if (!kContactActions.Run(*this, action, contactId)) ShowContact(contactId);
+        if (!kContactActions.Dispatch(*this, action, contactId)) ShowContact(contactId);
     } else if (!email.empty()) {
-        const int owner = FindContactByEmail(Db(), email.c_str());
+        const int owner = domain::FindContactByEmail(Db(), email.c_str());
         if (owner != 0) {
             ShowContact(owner);
         } else {
@@ -60,7 +60,7 @@ int CContactDetails::Run(PageEntry_t& entry) {
             ShowNewContact(email);
         }
     } else {
-        if (!kNewContactActions.Run(*this, action))
+        if (!kNewContactActions.Dispatch(*this, action))
             m_accessLevel = CContact::Require(Actor(), kAccessChange);
         entry.title = "New Contact";
         ShowNewContact("");

@@ -53,7 +53,7 @@ int CContactHistory::Run(PageEntry_t&) {
 
     const std::string email = kEmailField.Read(*m_request).email;
     if (!email.empty()) {
-        const int contactId = FindContactByEmail(Db(), email.c_str());
+        const int contactId = domain::FindContactByEmail(Db(), email.c_str());
         if (contactId == 0) ORV_THROW(kErrAccessDenied, "Unable to find contact record!", 1, "");
         ListTickets(contactId);
         return 0;
@@ -82,7 +82,7 @@ void CContactHistory::ListTickets(int contactId) {
         CXMLChild(doc, "TicketBoxView").Attr("ID", *view);
     ShowContact(contactId);
 
-    const CSqlFragment readable = ReadableTickets(SessionReader());
+    const CSqlFragment readable = domain::ReadableTickets(SessionReader());
     CSqlBuilder slots;
     slots.Integer("top", LastRow()).Fragment("readable", readable);
     SetItemCount(kCount.One(Db(), slots, contactId, readable.Values()).value_or(0));

@@ -87,7 +87,7 @@ int CContactNotes::Run(PageEntry_t&) {
         {"update", &CContactNotes::Update}, {"insert", &CContactNotes::Insert},
         {"delete", &CContactNotes::Delete},
     };
-    if (!kActions.Run(*this, target.action)) List();
+    if (!kActions.Dispatch(*this, target.action)) List();
     return 0;
 }
 
@@ -181,7 +181,7 @@ void CContactNotes::ViewNote() {
 
     CXMLDocument& doc = PageDoc();
     for (const NoteAttachment& a : kAttachments.All(Db(), noteId, kNoteTypeContact)) {
-        const ScanState state = ScanStateOf(a.state);
+        const ScanState state = domain::ScanStateOf(a.state);
         std::string path;
         const bool exists =
             (state == ScanState::Quarantined ? GetQuarantineFilePath(a.location.c_str(), &path)
@@ -192,12 +192,13 @@ void CContactNotes::ViewNote() {
         CXMLScope attachment(doc, "Attachment");
         attachment.Attr("ID", a.id)
             .Attr("FileExists", exists ? 1 : 0)
-            .Attr("IsInfected", VirusFound(state) ? 1 : 0)
+            .Attr("IsInfected", domain::VirusFound(state) ? 1 : 0)
             .Attr("VirusScanStateID", a.state);
         doc.AddElement("FileSize", size.c_str(), false, true);
         doc.AddElement("FileName", a.fileName, false, true);
         doc.AddElement("VirusName", a.virusName, false, true);
-        doc.AddElement("State", VirusFound(state) || exists ? "Ok" : "File not found on server",
+        doc.AddElement("State",
+                       domain::VirusFound(state) || exists ? "Ok" : "File not found on server",
                        false, true);
     }
 }

@@ -68,7 +68,7 @@ int CContactSearch::Run(PageEntry_t&) {
         {"search", &CContactSearch::Search},
         {"delete", &CContactSearch::Delete},
     };
-    if (!kActions.Run(*this, action)) {
+    if (!kActions.Dispatch(*this, action)) {
         CXMLChild(doc, "Parameters").Attr("MaxRecs", SessionRowsPerPage());
         ListAllAgentNames();
         ListPersonalDataTypes();

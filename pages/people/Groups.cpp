@@ -34,7 +34,7 @@ AdminTarget_t CGroups::ReadTarget() {
 
 bool CGroups::RunListAction(std::string_view action) {
     static const CActionMap<CGroups> kActions{{"delete", &CGroups::Delete}};
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     return false;
 }
 
@@ -107,12 +107,13 @@ void CGroups::Insert() {
     Group& g = m_group;
     CDbTransaction transaction(Db());
     if (kNamed.One(Db(), g.name)) ORV_THROW(kErrConflict, "Group name must be unique", 1, "");
-    const int32_t objectId = AddAccessObject(Db(), kObjectGroup, NewObjectRights::FollowDefaults);
-    kAdd.Run(Db(), g.name, objectId, g.isEscalation, g.useEscTicketBox, g.assignToTicketBoxId);
+    const int32_t objectId =
+        domain::AddAccessObject(Db(), kObjectGroup, NewObjectRights::FollowDefaults);
+    kAdd.Execute(Db(), g.name, objectId, g.isEscalation, g.useEscTicketBox, g.assignToTicketBoxId);
     g.id = LastInsertId(Db());
-    CompleteAccessObject(Db(), objectId, g.id);
-    for (int32_t agentId : g.members) kJoin.Run(Db(), g.id, agentId);
-    kShow.Run(Db(), g.id);
+    domain::CompleteAccessObject(Db(), objectId, g.id);
+    for (int32_t agentId : g.members) kJoin.Execute(Db(), g.id, agentId);
+    kShow.Execute(Db(), g.id);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
     InvalidateGroups(false);
@@ -125,8 +126,8 @@ void CGroups::Update() {
     CDbTransaction transaction(Db());
     if (kOtherNamed.One(Db(), g.id, g.name))
         ORV_THROW(kErrConflict, "Group name must be unique", 1, "");
-    if (kChange.Run(Db(), g.name, g.useEscTicketBox, g.isEscalation, g.assignToTicketBoxId, g.id) ==
-        0)
+    if (kChange.Execute(Db(), g.name, g.useEscTicketBox, g.isEscalation, g.assignToTicketBoxId,
+                        g.id) == 0)
         ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     if (g.id != 1) {
@@ -134,10 +135,10 @@ void CGroups::Update() {
         const std::set<int> stored(current.begin(), current.end());
         const std::set<int> wanted(g.members.begin(), g.members.end());
         for (int32_t agentId : g.members)
-            if (!stored.count(agentId)) kJoin.Run(Db(), g.id, agentId);
+            if (!stored.count(agentId)) kJoin.Execute(Db(), g.id, agentId);
         for (int32_t agentId : current)
             if (!wanted.count(agentId) && !(g.id == 2 && agentId == 1))
-                kLeave.Run(Db(), g.id, agentId);
+                kLeave.Execute(Db(), g.id, agentId);
     }
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
@@ -151,8 +152,8 @@ void CGroups::Delete() {
     if (!objectId) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     CDbTransaction transaction(Db());
-    for (const auto& statement : kDeleteByGroup) statement.Run(Db(), groupId);
-    RemoveAccessObject(Db(), *objectId);
+    for (const auto& statement : kDeleteByGroup) statement.Execute(Db(), groupId);
+    domain::RemoveAccessObject(Db(), *objectId);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
     Refresh();
@@ -160,7 +161,7 @@ void CGroups::Delete() {
 
 void CGroups::Refresh() {
     InvalidateGroups(false);
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     if (!m_request->m_sessions) return;
     if (m_request->m_agentSession)
         m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession, Db());

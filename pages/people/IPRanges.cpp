@@ -60,7 +60,7 @@ int CIPRanges::Run(PageEntry_t& entry) {
     const std::string action = kActionField.Read(*m_request).action;
     switch (entry.variant.As<variants::IPRanges>()) {
         case variants::IPRanges::Ranges:
-            if (!kActions.Run(*this, action)) ShowRanges();
+            if (!kActions.Dispatch(*this, action)) ShowRanges();
             break;
         case variants::IPRanges::ByAgent:
             ListByAgent();
@@ -165,12 +165,12 @@ void CIPRanges::SaveRanges() {
     std::set<int32_t> kept;
     for (const RangeRow& row : rows) kept.insert(row.id);
     for (int32_t id : stored)
-        if (!kept.count(id)) kDelete.Run(Db(), id);
+        if (!kept.count(id)) kDelete.Execute(Db(), id);
     for (const RangeRow& row : rows) {
         if (stored.count(row.id) && row.id < maxId)
-            kUpdate.Run(Db(), row.agentId, row.groupId, row.lower, row.upper, row.id);
+            kUpdate.Execute(Db(), row.agentId, row.groupId, row.lower, row.upper, row.id);
         else
-            kInsert.Run(Db(), row.agentId, row.groupId, row.lower, row.upper);
+            kInsert.Execute(Db(), row.agentId, row.groupId, row.lower, row.upper);
     }
     transaction.Commit();
 }

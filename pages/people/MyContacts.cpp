@@ -30,7 +30,7 @@ void CMyContacts::Add() {
                   "The email address you are attempting to add does not exist in the Contacts "
                   "database!",
                   1, "Email Address");
-    if (!AddAgentContact(Db(), m_agentId, *contact))
+    if (!domain::AddAgentContact(Db(), m_agentId, *contact))
         ORV_THROW(kErrRequiredValue,
                   "The email address you are attempting to add already exists in your MyContacts!",
                   1, "Email Address");
@@ -39,7 +39,7 @@ void CMyContacts::Add() {
 void CMyContacts::Remove() {
     const RemoveForm form = kRemoveForm.Read(*m_request);
     const std::vector<int32_t> ids(form.entries.begin(), form.entries.end());
-    RemoveAgentContacts(Db(), m_agentId, ids);
+    domain::RemoveAgentContacts(Db(), m_agentId, ids);
 }
 
 void CMyContacts::List() {

@@ -36,18 +36,18 @@ void CPersonalDataTypes::Update() {
     if (kOtherNamed.One(Db(), form.id, form.name))
         ORV_THROW(kErrConflict, "The property description must be unique.", 1, "");
     if (form.id != 0) {
-        if (kRename.Run(Db(), form.name, form.id) != 1)
+        if (kRename.Execute(Db(), form.name, form.id) != 1)
             ORV_THROW(kErrConflict, "Unable to edit property, the property may no longer exist.", 1,
                       "");
     } else {
-        kAdd.Run(Db(), form.name);
+        kAdd.Execute(Db(), form.name);
     }
     InvalidatePersonalDataTypes(false);
 }
 
 bool CPersonalDataTypes::RunListAction(std::string_view action) {
     static const CActionMap<CPersonalDataTypes> kActions{{"delete", &CPersonalDataTypes::Delete}};
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }
 
 void CPersonalDataTypes::Delete() {
@@ -61,7 +61,7 @@ void CPersonalDataTypes::Delete() {
         if (id <= 0) ORV_THROW(kErrInvalid, "A property ID must be specified", 1, "");
         const std::optional<TypeRow> row = kType.One(Db(), id);
         if (!row || row->builtIn) continue;
-        DropPersonalDataOfType(Db(), id);
-        kDeleteType.Run(Db(), id);
+        domain::DropPersonalDataOfType(Db(), id);
+        kDeleteType.Execute(Db(), id);
     }
 }

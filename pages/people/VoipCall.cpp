@@ -78,7 +78,7 @@ int CVoipCall::Run(PageEntry_t& entry) {
     else
         ORV_THROW(kErrInvalid, "An ID must be specified", 0, "");
     static const CActionMap<CVoipCall> kActions{{"dial", &CVoipCall::Dial}};
-    if (kActions.Run(*this, kActionForm.Read(*m_request).action)) return 0;
+    if (kActions.Dispatch(*this, kActionForm.Read(*m_request).action)) return 0;
     m_contacts =
         m_isTicket ? ReadTicketContacts(Db(), m_ticketId) : kContact.All(Db(), m_contactId);
     WriteContactNumbers();
@@ -146,5 +146,5 @@ void CVoipCall::Dial() {
             server.url.c_str(), server.port);
         ORV_THROW(kErrRequiredValue, text.c_str(), 0, "Voip Call Failed");
     }
-    StoreDialledNumber(Db(), m_dial.contactId, m_dial.numberId, m_dial.numToDial);
+    domain::StoreDialledNumber(Db(), m_dial.contactId, m_dial.numberId, m_dial.numToDial);
 }

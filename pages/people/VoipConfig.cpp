@@ -21,7 +21,7 @@ const CActionMap<CVoipConfig> kActions{
 }  // namespace
 
 int CVoipConfig::Run(PageEntry_t&) {
-    kActions.Run(*this, kActionField.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionField.Read(*m_request).action);
     CXMLDocument& doc = PageDoc();
     CXMLScope settings(doc, "customsettings");
     std::string value = "0";

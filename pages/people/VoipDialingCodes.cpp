@@ -40,15 +40,15 @@ void CVoipDialingCodes::Save(bool update) {
     const bool isDefault =
         ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{form.serverId});
     if (update)
-        kUpdate.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
-                    isDefault, m_id);
+        kUpdate.Execute(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
+                        isDefault, m_id);
     else
-        kInsert.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
-                    isDefault);
+        kInsert.Execute(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
+                        isDefault);
 }
 
 void CVoipDialingCodes::Delete() {
-    kDelete.Run(Db(), m_id);
+    kDelete.Execute(Db(), m_id);
 }
 
 void CVoipDialingCodes::List() {

@@ -60,15 +60,15 @@ void CVoipExtensions::Save(bool update) {
     const bool isDefault =
         ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{m_agentId});
     if (update)
-        kUpdate.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
-                    form.enabled, isDefault, m_id);
+        kUpdate.Execute(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
+                        form.enabled, isDefault, m_id);
     else
-        kInsert.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
-                    form.enabled, isDefault);
+        kInsert.Execute(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
+                        form.enabled, isDefault);
 }
 
 void CVoipExtensions::Delete() {
-    kDelete.Run(Db(), m_id, m_agentId);
+    kDelete.Execute(Db(), m_id, m_agentId);
 }
 
 void CVoipExtensions::List() {

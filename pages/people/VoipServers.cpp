@@ -29,7 +29,7 @@ AdminTarget_t CVoipTablePage::ReadTarget() {
 
 bool CVoipTablePage::RunListAction(std::string_view action) {
     static const CActionMap<CVoipTablePage> kActions{{"delete", &CVoipTablePage::DeleteChosen}};
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     m_entry->title = m_texts.listTitle;
     return false;
 }
@@ -75,15 +75,15 @@ void CVoipServers::Save(bool update) {
         ORV_THROW(kErrRequiredValue, "Please specify a Url for the voip server", 0, "Url");
     const bool isDefault = ApplySaveRules(update, form.description, form.isDefault, kRules);
     if (update)
-        kUpdate.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
-                    isDefault, m_id);
+        kUpdate.Execute(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
+                        isDefault, m_id);
     else
-        kInsert.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
-                    isDefault);
+        kInsert.Execute(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
+                        isDefault);
 }
 
 void CVoipServers::Delete() {
-    for (const auto& statement : kDeletes) statement.Run(Db(), m_id);
+    for (const auto& statement : kDeletes) statement.Execute(Db(), m_id);
 }
 
 void CVoipServers::List() {

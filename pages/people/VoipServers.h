@@ -66,7 +66,7 @@ protected:
         if (rules.otherNamed.One(Db(), m_id, description, scope...)) RefuseTakenDescription();
         const int32_t id = update ? m_id : 0;
         if (isDefault) {
-            rules.clearDefault.Run(Db(), id, scope...);
+            rules.clearDefault.Execute(Db(), id, scope...);
             return true;
         }
         return !rules.otherDefault.One(Db(), id, scope...).has_value();

@@ -74,7 +74,7 @@ int CXLRIntegration::Run(PageEntry_t& entry) {
 
 void CXLRIntegration::Configure() {
     static const CActionMap<CXLRIntegration> kActions{{"update", &CXLRIntegration::SaveSettings}};
-    kActions.Run(*this, kActionField.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionField.Read(*m_request).action);
     ShowSettings();
 }
 

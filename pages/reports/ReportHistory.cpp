@@ -130,7 +130,7 @@ CSqlBuilder CReportHistory::Slots(int contactId) {
     CSqlBuilder slots;
     slots.Integer("top", TopCount())
         .Text("outJoin", "")
-        .Fragment("readable", ReadableOfTicket(SessionReader(), kTicketColumn, true));
+        .Fragment("readable", domain::ReadableOfTicket(SessionReader(), kTicketColumn, true));
 
     if (m_historyType == kHistoryContact) {
         slots.Text("inContact", kContactJoin)
@@ -161,7 +161,7 @@ CSqlBuilder CReportHistory::Slots(int contactId) {
 void CReportHistory::WriteRows() {
     RequireHistoryAccess();
     const int contactId =
-        m_historyType == kHistoryContact ? FindContactByEmail(Db(), m_contact.c_str()) : 0;
+        m_historyType == kHistoryContact ? domain::FindContactByEmail(Db(), m_contact.c_str()) : 0;
     CSqlBuilder slots = Slots(contactId);
 
     // No part chosen: no statement to run, and so no rows.
@@ -204,7 +204,7 @@ void CReportHistory::WriteRows() {
                     int length = static_cast<int>(normal.size());
                     int size = length + 1;
                     holder.release();
-                    NormalizeAddressList(&buffer, &length, &size);
+                    domain::NormalizeAddressList(&buffer, &length, &size);
                     holder.reset(buffer);
                     normal.assign(buffer, static_cast<size_t>(length));
                 }

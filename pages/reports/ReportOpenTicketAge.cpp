@@ -111,7 +111,8 @@ void CReportOpenTicketAge::WriteRows() {
     const AgeUnit& unit = kUnits[m_summaryPeriod];
     slots.Integer("top", TopCount()).Text("age", unit.age);
 
-    const CSqlFragment readable = ReadableTickets(SessionReader(), {kBoxColumn, kCategoryColumn});
+    const CSqlFragment readable =
+        domain::ReadableTickets(SessionReader(), {kBoxColumn, kCategoryColumn});
     slots.Fragment("readable", readable);
     const std::vector<AgeCount> rows = kAges.All(Db(), slots, readable.Values());
     WriteLimitedChartLines(

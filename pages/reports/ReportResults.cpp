@@ -23,7 +23,7 @@ std::string ReportFolder() {
 }
 
 void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resultId) {
-    kDeleteResultRows.Run(db, resultId);
+    kDeleteResultRows.Execute(db, resultId);
     const std::string name = kResultFile.One(db, resultId).value_or("");
     // Result files are plain names inside the folder; anything with a separator is refused.
     if (name.empty() || name.find('/') != std::string::npos ||

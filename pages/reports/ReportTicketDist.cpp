@@ -86,7 +86,7 @@ std::map<int, int> CReportTicketDist::CountTickets() {
             slots.Text("state", kStateIs).Integer("stateId", m_ticketState);
             break;
     }
-    const CSqlFragment readable = ReadableTickets(SessionReader());
+    const CSqlFragment readable = domain::ReadableTickets(SessionReader());
     slots.Fragment("readable", readable);
     const std::vector<GroupCount> rows = kCount.All(Db(), slots, readable.Values());
     std::map<int, int> counts;

@@ -114,7 +114,8 @@ CSqlBuilder CReportTicketsOpen::Slots(size_t listed, int top) {
 
 const CSqlFragment& CReportTicketsOpen::ReadableFragment() {
     if (!m_readable)
-        m_readable = ReadableTickets(SessionReader(), {kReadBoxColumn, kReadCategoryColumn});
+        m_readable =
+            domain::ReadableTickets(SessionReader(), {kReadBoxColumn, kReadCategoryColumn});
     return *m_readable;
 }
 

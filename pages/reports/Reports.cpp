@@ -74,7 +74,7 @@ CReport::CReport(CISAPIData* request) : CXMLDataClass(request) {
 int CReport::RunReport(PageEntry_t& entry) {
     static const CActionMap<CReport, PageEntry_t&> kActions{{"download", &CReport::CreateTempFile}};
     try {
-        kActions.Run(*this, kDownloadField.Read(*m_request).action, entry);
+        kActions.Dispatch(*this, kDownloadField.Read(*m_request).action, entry);
         ParseOptions();
         if (!m_csvMode) AddOptionsForm();
         if (m_run) WriteReport();

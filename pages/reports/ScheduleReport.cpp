@@ -89,7 +89,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
     };
     const variants::ScheduleReport page = entry.variant.As<variants::ScheduleReport>();
     if (page == variants::ScheduleReport::Schedule) {
-        if (!kFormActions.Run(*this, action, id)) {
+        if (!kFormActions.Dispatch(*this, action, id)) {
             entry.title = id == 0 ? "New Scheduled Report" : "Edit Scheduled Report";
             if (kAdminViewField.Read(*m_request).isAdmin == 1 && SessionIsAdmin())
                 m_adminView = true;
@@ -98,7 +98,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         return 0;
     }
     const bool all = page == variants::ScheduleReport::All;
-    kListActions.Run(*this, action, id);
+    kListActions.Dispatch(*this, action, id);
     // The two lists sit side by side in the menu: each is named for what it holds.
     entry.title = all ? "All Scheduled Reports" : "My Scheduled Reports";
     if (all)
@@ -415,7 +415,7 @@ void CScheduleReport::InsertSchedule(int /*chosenId*/) {
     CheckDescription(0);
     m_row.createdBy = m_row.editedBy = SessionAgentID();
     std::apply(
-        [&](const auto&... setting) { kInsertSchedule.Run(Db(), setting..., m_row.createdBy); },
+        [&](const auto&... setting) { kInsertSchedule.Execute(Db(), setting..., m_row.createdBy); },
         m_row.Settings());
 }
 
@@ -436,7 +436,9 @@ void CScheduleReport::UpdateSchedule(int scheduleId) {
     m_row.dateEdited = edited;
     m_row.editedBy = SessionAgentID();
     std::apply(
-        [&](const auto&... setting) { kUpdateSchedule.Run(Db(), setting..., edited, scheduleId); },
+        [&](const auto&... setting) {
+            kUpdateSchedule.Execute(Db(), setting..., edited, scheduleId);
+        },
         m_row.Settings());
 }
 
@@ -448,8 +450,8 @@ void CScheduleReport::DeleteSchedule(int scheduleId) {
     const std::string folder = ReportFolder();
 
     for (int32_t id : kResultsOf.All(Db(), scheduleId)) DeleteResultRowsAndFile(Db(), folder, id);
-    kDeleteResultsOf.Run(Db(), scheduleId);
-    kDeleteSchedule.Run(Db(), scheduleId);
+    kDeleteResultsOf.Execute(Db(), scheduleId);
+    kDeleteSchedule.Execute(Db(), scheduleId);
 }
 
 // Lists -------------------------------------------------------------------------------------------

@@ -50,7 +50,7 @@ IdSpan CTicketCountReport::AddCountSlots(CSqlBuilder& slots, SqlText filter) {
         slots.Text("filter", "").Text("list", "").Text("close", "");
     // The agent goes into the text as a number: the statement takes no values of its own.
     slots.Fragment("readable",
-                   ReadableTickets(SessionReader(), {kBoxColumn, kCategoryColumn}, true));
+                   domain::ReadableTickets(SessionReader(), {kBoxColumn, kCategoryColumn}, true));
     return listed ? IdSpan(m_ids) : IdSpan();
 }
 

@@ -186,7 +186,7 @@ int CViewResults::Run(PageEntry_t& entry) {
     static const CActionMap<CViewResults, PageEntry_t&> kActions{
         {"download", &CViewResults::CreateTempFile}};
     try {
-        kActions.Run(*this, kDownloadField.Read(*m_request).action, entry);
+        kActions.Dispatch(*this, kDownloadField.Read(*m_request).action, entry);
         if (m_request->IsXMLRequest()) {
             RequireAccess(kObjectScheduledReports, 0, kAccessChange);
             DeleteResults();
@@ -390,6 +390,6 @@ void CViewResults::DeleteResults() {
         if (!result) continue;
         RequireScheduleOwner(result->scheduleId);
         DeleteResultRowsAndFile(Db(), folder, id);
-        kDeleteResult.Run(Db(), id);
+        kDeleteResult.Execute(Db(), id);
     }
 }

@@ -32,7 +32,7 @@ int CAlert::Run(PageEntry_t& entry) {
     const auto step = action ? kActions.Find(*action) : &CAlert::View;
     AlertMessage row;
     if (step) {
-        const CSqlFragment readable = ReadableAlerts(SessionReader());
+        const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
         const std::optional<AlertMessage> stored = kMessage.One(
             Db(), CSqlBuilder().Fragment("readable", readable), m_id, readable.Values());
         if (!stored) ThrowInvalid();
@@ -59,11 +59,11 @@ void CAlert::ThrowInvalid() const {
 void CAlert::View(int ownerId) {
     RequirePersonalViews(ownerId);
     if (ownerId != SessionAgentID()) return;
-    if (kMarkRead.Run(Db(), m_id) != 1) ThrowInvalid();
+    if (kMarkRead.Execute(Db(), m_id) != 1) ThrowInvalid();
 }
 
 void CAlert::Delete(int ownerId) {
     RequireAlertDelete(ownerId);
-    if (kDelete.Run(Db(), m_id) != 1) ThrowInvalid();
+    if (kDelete.Execute(Db(), m_id) != 1) ThrowInvalid();
     m_required = true;
 }

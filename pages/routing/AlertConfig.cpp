@@ -35,12 +35,12 @@ int SelectedId(const CISAPIData& request) {
 
 bool CAlertConfig::RunListAction(std::string_view action) {
     static const CActionMap<CAlertConfig> kActions{{"delete", &CAlertConfig::Delete}};
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }
 
 void CAlertConfig::Delete() {
     const std::string text = kDeleteField.Read(*m_request).text;
-    for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
+    for (int id : ParseFormIdList(text, "SelectID")) kDelete.Execute(Db(), id);
 }
 
 void CAlertConfig::List() {
@@ -127,11 +127,11 @@ void CAlertConfig::Update() {
                   row.ticketBoxId, row.groupId))
         ThrowDuplicateAlert();
     if (id == 0) {
-        kInsert.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
-                    row.emailAddress, row.fromEmailAddress);
+        kInsert.Execute(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
+                        row.emailAddress, row.fromEmailAddress);
         return;
     }
-    if (kUpdate.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
-                    row.emailAddress, row.fromEmailAddress, id) != 1)
+    if (kUpdate.Execute(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
+                        row.emailAddress, row.fromEmailAddress, id) != 1)
         ORV_THROW(kErrInvalid, "Unable to save alert", 1, "");
 }

@@ -52,7 +52,7 @@ int CAlertList::Run(PageEntry_t& entry) {
         {"delete_all", &CAlertList::DeleteAllAction},
         {"delete", &CAlertList::DeleteSelectedAction},
     };
-    kActions.Run(*this, kActionField.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionField.Read(*m_request).action);
     List();
     return 0;
 }
@@ -68,19 +68,19 @@ void CAlertList::DeleteSelectedAction() {
 }
 
 void CAlertList::DeleteAll() {
-    const CSqlFragment readable = ReadableAlerts(SessionReader());
-    kDeleteAll.Run(Db(), CSqlBuilder().Fragment("readable", readable), ListedAgent(),
-                   readable.Values());
+    const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
+    kDeleteAll.Execute(Db(), CSqlBuilder().Fragment("readable", readable), ListedAgent(),
+                       readable.Values());
 }
 
 void CAlertList::DeleteSelected(const std::string& ids) {
     const std::vector<int> all = ParseFormIdList(ids, "selectId");
     const std::vector<int32_t> wanted(all.begin(), all.end());
-    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
     ForEachIdBatch(wanted, [&](IdSpan batch) {
         CSqlBuilder slots;
         slots.Placeholders("ids", batch.size()).Fragment("readable", readable);
-        kDeleteSome.Run(Db(), slots, ListedAgent(), batch, readable.Values());
+        kDeleteSome.Execute(Db(), slots, ListedAgent(), batch, readable.Values());
     });
 }
 
@@ -88,7 +88,7 @@ void CAlertList::List() {
     m_accessLevel = RequirePersonalViews(ListedAgent());
     SetItemCount(m_view.GetCount(Db(), 0, SessionReader()));
     const bool own = ListedAgent() == SessionAgentID();
-    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
     if (own)
         m_unread = kUnread
                        .One(Db(), CSqlBuilder().Fragment("readable", readable), ListedAgent(),

@@ -23,7 +23,7 @@ private:
     void DeleteSelectedAction();
     int ListedAgent() const { return m_view.m_AgentBoxID; }
 
-    CTBVInfo m_view;
+    domain::CTBVInfo m_view;
     unsigned char m_accessLevel = 0;
     int m_unread = 0;
 };

@@ -227,13 +227,13 @@ AdminTarget_t CAutomationRule<Row, Family>::ReadTarget() {
 
 template <class Row, RuleFamily Family>
 bool CAutomationRule<Row, Family>::RunEditAction(std::string_view action) {
-    return EditActions().Run(*this, action) || CListEditPage::RunEditAction(action);
+    return EditActions().Dispatch(*this, action) || CListEditPage::RunEditAction(action);
 }
 
 template <class Row, RuleFamily Family>
 bool CAutomationRule<Row, Family>::RunListAction(std::string_view action) {
     static const CActionMap<CAutomationRule> kActions{{"delete", &CAutomationRule::DeleteSelected}};
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }
 
 template <class Row, RuleFamily Family>
@@ -380,11 +380,11 @@ void CAutomationRule<Row, Family>::Update() {
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
         rule.DateEdited = now;
-        if (statements.update.Run(Db(), rule) != 1)
+        if (statements.update.Execute(Db(), rule) != 1)
             Fail(kErrConflict, "Unable to edit the %s, it may no longer exist.", m_kind.noun, 1);
     } else {
         rule.CreatedByID = agent;
-        if (statements.insert.Run(Db(), rule) == 0)
+        if (statements.insert.Execute(Db(), rule) == 0)
             Fail(kErrConflict, "Unable to insert the %s.", m_kind.noun, 1);
     }
     (this->*m_kind.invalidate)(false);
@@ -392,7 +392,7 @@ void CAutomationRule<Row, Family>::Update() {
 
 template <class Row, RuleFamily Family>
 void CAutomationRule<Row, Family>::Reset() {
-    if (m_kind.statements.reset.Run(Db(), m_id) != 1)
+    if (m_kind.statements.reset.Execute(Db(), m_id) != 1)
         Fail(kErrConflict, "Unable to reset the %s counts.", m_kind.noun, 1);
     (this->*m_kind.invalidate)(false);
 }
@@ -406,8 +406,8 @@ void CAutomationRule<Row, Family>::DeleteSelected() {
             Fail(kErrInvalid, "This is the default %s and can't be deleted!", m_kind.noun, 1);
         // A rule and its sent rows go together; rules deleted before a failing one stay deleted.
         CDbTransaction transaction(Db());
-        if (statements.deleteSent) statements.deleteSent->Run(Db(), id);
-        if (statements.remove.Run(Db(), id) != 1)
+        if (statements.deleteSent) statements.deleteSent->Execute(Db(), id);
+        if (statements.remove.Execute(Db(), id) != 1)
             Fail(kErrConflict, "Unable to delete the %s.", m_kind.noun, 1);
         transaction.Commit();
     }

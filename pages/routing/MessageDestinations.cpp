@@ -71,7 +71,7 @@ void CMessageDestinations::FailuresPage() {
         {"respool_selected", &CMessageDestinations::RespoolSelected},
         {"respool_olderthan", &CMessageDestinations::RespoolOlderThan},
     };
-    kActions.Run(*this, m_action);
+    kActions.Dispatch(*this, m_action);
     ListFailures();
 }
 
@@ -81,7 +81,7 @@ bool CMessageDestinations::RunListAction(std::string_view action) {
         {"makedefault", &CMessageDestinations::MakeDefault},
         {"sendMail", &CMessageDestinations::SendMail},
     };
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     return false;
 }
 
@@ -169,7 +169,7 @@ void CMessageDestinations::Insert() {
         // The first destination and its role as the default are stored together.
         CDbTransaction transaction(Db());
         first = kCount.One(Db()).value_or(0) == 0;
-        std::apply([&](const auto&... values) { kInsert.Run(Db(), values...); },
+        std::apply([&](const auto&... values) { kInsert.Execute(Db(), values...); },
                    SettingsOf(m_form));
         if (first) SetDefault(LastInsertId(Db()));
         transaction.Commit();
@@ -189,7 +189,7 @@ void CMessageDestinations::Update() {
     m_form.authPass = PasswordToStore(m_form.authPass, kPasswordBytes,
                                       StoredMailPassword(Db(), true, m_id), "AuthPass");
     const long changed =
-        std::apply([&](const auto&... values) { return kUpdate.Run(Db(), values..., m_id); },
+        std::apply([&](const auto&... values) { return kUpdate.Execute(Db(), values..., m_id); },
                    SettingsOf(m_form));
     if (changed == 0) Fail();
     InvalidateMessageDestinations(false);
@@ -210,7 +210,7 @@ void CMessageDestinations::Delete() {
     {
         // Row, queue fallback and default change together or not at all.
         CDbTransaction transaction(Db());
-        if (kDelete.Run(Db(), m_id) == 0) Fail();
+        if (kDelete.Execute(Db(), m_id) == 0) Fail();
         domain::SendQueuedByDefault(Db(), m_id);
         if (std::atoi(value.c_str()) == m_id) {
             SetDefault(kFirst.One(Db()).value_or(0));

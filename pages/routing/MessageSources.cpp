@@ -60,7 +60,7 @@ bool CMessageSources::RunListAction(std::string_view action) {
         {"delete", &CMessageSources::Delete},
         {"checkMail", &CMessageSources::CheckMail},
     };
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     return false;
 }
 
@@ -117,7 +117,8 @@ void CMessageSources::Save(int id) {
     form.authPassword = PasswordToStore(form.authPassword, kPasswordBytes, stored, "AuthPassword");
     const long changed = std::apply(
         [&](const auto&... values) {
-            return id == 0 ? kInsert.Run(Db(), values...) : kUpdate.Run(Db(), values..., id);
+            return id == 0 ? kInsert.Execute(Db(), values...)
+                           : kUpdate.Execute(Db(), values..., id);
         },
         SettingsOf(form));
     if (id != 0 && changed == 0) Fail();
@@ -142,8 +143,8 @@ void CMessageSources::Delete() {
     if (m_id == 0) Fail();
     {
         CDbTransaction transaction(Db());
-        kDeletes[0].Run(Db(), m_id);
-        if (kDeletes[1].Run(Db(), m_id) == 0) Fail();
+        kDeletes[0].Execute(Db(), m_id);
+        if (kDeletes[1].Execute(Db(), m_id) == 0) Fail();
         transaction.Commit();
     }
     m_request->m_engine.NotifyConfigChange(kSourcesChanged);

@@ -33,13 +33,13 @@ AdminTarget_t CMyAlerts::ReadTarget() {
 
 bool CMyAlerts::RunListAction(std::string_view action) {
     static const CActionMap<CMyAlerts> kActions{{"delete", &CMyAlerts::Delete}};
-    return kActions.Run(*this, action);
+    return kActions.Dispatch(*this, action);
 }
 
 void CMyAlerts::Delete() {
     for (int id : kSelectionField.Read(*m_request).ids) {
         if (id <= 0) ORV_THROW(kErrInvalid, "Invalid ID selected for deletion!", 1, "");
-        if (kDelete.Run(Db(), id, m_agentId) != 1)
+        if (kDelete.Execute(Db(), id, m_agentId) != 1)
             ORV_THROW(kErrConflict, "Unable to delete the alert.", 1, "");
     }
 }
@@ -83,10 +83,10 @@ void CMyAlerts::Update() {
 
     if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address)) ThrowDuplicateAlert();
     if (id == 0) {
-        if (kInsert.Run(Db(), form.eventId, form.methodId, m_agentId, address) == 0)
+        if (kInsert.Execute(Db(), form.eventId, form.methodId, m_agentId, address) == 0)
             ORV_THROW(kErrConflict, "Unable to insert the alert.", 1, "");
         return;
     }
-    if (kUpdate.Run(Db(), form.eventId, form.methodId, m_agentId, address, id, m_agentId) != 1)
+    if (kUpdate.Execute(Db(), form.eventId, form.methodId, m_agentId, address, id, m_agentId) != 1)
         ORV_THROW(kErrConflict, "Unable to edit the alert, it may no longer exist.", 1, "");
 }

@@ -88,8 +88,8 @@ void CProcessingRules::Insert() {
     CDbTransaction transaction(Db());
     rule.orderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
     rule.hitCount = 0;
-    kInsert.Run(Db(), rule.description, rule.isEnabled, rule.prePost, rule.actionType,
-                rule.actionId, rule.orderIndex, rule.hitCount);
+    kInsert.Execute(Db(), rule.description, rule.isEnabled, rule.prePost, rule.actionType,
+                    rule.actionId, rule.orderIndex, rule.hitCount);
     m_id = LastInsertId(Db());
     rules::InsertMatchTexts(Db(), rules::MatchTable::Processing, m_id, posted.matchTexts);
     transaction.Commit();
@@ -102,8 +102,8 @@ void CProcessingRules::Update() {
     const Rule& rule = posted.rule;
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
     CDbTransaction transaction(Db());
-    if (kUpdate.Run(Db(), rule.description, rule.isEnabled, rule.prePost, rule.actionType,
-                    rule.actionId, m_id) == 0)
+    if (kUpdate.Execute(Db(), rule.description, rule.isEnabled, rule.prePost, rule.actionType,
+                        rule.actionId, m_id) == 0)
         rules::FailGeneric();
     rules::SaveMatchTexts(Db(), rules::MatchTable::Processing, m_id, posted.matchTexts,
                           posted.dbMatchTextMaxId);

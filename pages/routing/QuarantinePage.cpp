@@ -87,7 +87,7 @@ private:
             message.Format("Error - Invalid AttachmentID %d\n", id);
             ORV_THROW(kErrInvalid, message, 0, "");
         }
-        if (!allowed(ScanStateOf(row->state)))
+        if (!allowed(domain::ScanStateOf(row->state)))
             ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
         return *row;
     }
@@ -161,7 +161,7 @@ int CQuarantinePage::Run(PageEntry_t&) {
         {"restore", &QuarantineActions::Restore},
     };
     QuarantineActions actions(Db(), *m_request, PageDoc());
-    kActions.Run(actions, kActionForm.Read(*m_request).action);
+    kActions.Dispatch(actions, kActionForm.Read(*m_request).action);
     return 0;
 }
 

@@ -13,7 +13,7 @@
 
 int CRegExTest::Run(PageEntry_t&) {
     static const CActionMap<CRegExTest> kActions{{"test", &CRegExTest::TestPosted}};
-    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionForm.Read(*m_request).action);
     return 0;
 }
 
@@ -34,7 +34,7 @@ void CRegExTest::TestRegex(std::string pattern, std::string text) {
     // Errors of the library (a pattern that does not compile, a search too complex to finish)
     // are left to the worker, which answers with its error page.
     int result = 0;
-    if (RegExFound(pattern, text)) {
+    if (domain::RegExFound(pattern, text)) {
         log.Write("CRegExTest::TestRegex - found match");
         result = 1;
     } else {

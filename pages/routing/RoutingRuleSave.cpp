@@ -43,16 +43,16 @@ void SaveAddresses(CODBCConn& db, const CRoutingRules::AddressTable& table, int 
         if (match != posted.end())
             match->id = row.id;
         else
-            table.remove.Run(db, row.id);
+            table.remove.Execute(db, row.id);
     }
     for (const Address& row : posted)
-        if (row.id == 0) table.insert.Run(db, row.address, ruleId);
+        if (row.id == 0) table.insert.Execute(db, row.address, ruleId);
 }
 
 void InsertRouting(CODBCConn& db, int ruleId, const std::vector<int>& agents,
                    const std::vector<std::pair<int, int>>& boxes) {
-    for (int agent : agents) kAddAgent.Run(db, agent, ruleId);
-    for (const auto& [box, percentage] : boxes) kAddTicketBox.Run(db, percentage, box, ruleId);
+    for (int agent : agents) kAddAgent.Execute(db, agent, ruleId);
+    for (const auto& [box, percentage] : boxes) kAddTicketBox.Execute(db, percentage, box, ruleId);
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ void CRoutingRules::Insert() {
                                {&kMatchFrom, &m_matchFrom},
                                {&kForwardTo, &m_forwardTo},
                                {&kForwardCc, &m_forwardCc}})
-        for (const Address& row : *rows) table->insert.Run(Db(), row.address, m_id);
+        for (const Address& row : *rows) table->insert.Execute(Db(), row.address, m_id);
     rules::InsertMatchTexts(Db(), rules::MatchTable::Routing, m_id, m_matchTexts);
     InsertRouting(Db(), m_id, m_agents, m_ticketBoxes);
     transaction.Commit();
@@ -181,31 +181,31 @@ void CRoutingRules::Update() {
     const int32_t id = m_id;
     const int32_t lastOwner = 0;
 
-    if (kUpdateRule.Run(db, r.RuleDescrip, r.IsEnabled, r.AutoReplyEnable, r.ForwardEnable,
-                        r.AssignToTicketBoxAlg, r.AssignToAgentAlg, r.DeleteImmediatelyEnable,
-                        r.PriorityID, r.MessageSourceTypeID, r.AssignToAgent, r.AssignToTicketBox,
-                        r.AssignUniqueTicketID, r.AssignToTicketCategory, r.AlertEnable,
-                        r.AlertIncludeSubject, r.AlertToAgentID, r.AlertText, r.ToOrFrom,
-                        r.ConsiderAllOwned, r.DoProcessingRules, lastOwner, r.MatchMethod,
-                        r.ForwardFromEmail, r.ForwardFromName, r.ForwardInTicket,
-                        r.AutoReplyInTicket, r.AllowRemoteReply, id) == 0)
+    if (kUpdateRule.Execute(db, r.RuleDescrip, r.IsEnabled, r.AutoReplyEnable, r.ForwardEnable,
+                            r.AssignToTicketBoxAlg, r.AssignToAgentAlg, r.DeleteImmediatelyEnable,
+                            r.PriorityID, r.MessageSourceTypeID, r.AssignToAgent,
+                            r.AssignToTicketBox, r.AssignUniqueTicketID, r.AssignToTicketCategory,
+                            r.AlertEnable, r.AlertIncludeSubject, r.AlertToAgentID, r.AlertText,
+                            r.ToOrFrom, r.ConsiderAllOwned, r.DoProcessingRules, lastOwner,
+                            r.MatchMethod, r.ForwardFromEmail, r.ForwardFromName, r.ForwardInTicket,
+                            r.AutoReplyInTicket, r.AllowRemoteReply, id) == 0)
         rules::FailGeneric();
-    if (r.DeleteImmediatelyEnable && kUpdateDelete.Run(db, r.DeleteImmediately, id) == 0)
+    if (r.DeleteImmediatelyEnable && kUpdateDelete.Execute(db, r.DeleteImmediately, id) == 0)
         rules::FailGeneric();
     if (r.AutoReplyEnable &&
-        kUpdateAutoReply.Run(db, r.AutoReplyWithStdResponse, r.AutoReplyQuoteMsg,
-                             r.AutoReplyCloseTicket, r.AutoReplyFrom, r.AutoReplyInTicket,
-                             r.AllowRemoteReply, id) == 0)
+        kUpdateAutoReply.Execute(db, r.AutoReplyWithStdResponse, r.AutoReplyQuoteMsg,
+                                 r.AutoReplyCloseTicket, r.AutoReplyFrom, r.AutoReplyInTicket,
+                                 r.AllowRemoteReply, id) == 0)
         rules::FailGeneric();
 
     SaveAddresses(db, kMatchTo, m_id, m_matchTo);
-    for (const auto& clear : kClearRouting) clear.Run(db, id);
+    for (const auto& clear : kClearRouting) clear.Execute(db, id);
     InsertRouting(db, m_id, m_agents, m_ticketBoxes);
     SaveAddresses(db, kMatchFrom, m_id, m_matchFrom);
 
     if (r.ForwardEnable) {
-        if (kUpdateForward.Run(db, r.ForwardFromAgent, r.ForwardFromContact, r.ForwardInTicket,
-                               id) == 0)
+        if (kUpdateForward.Execute(db, r.ForwardFromAgent, r.ForwardFromContact, r.ForwardInTicket,
+                                   id) == 0)
             rules::FailGeneric();
         SaveAddresses(db, kForwardTo, m_id, m_forwardTo);
         SaveAddresses(db, kForwardCc, m_id, m_forwardCc);

@@ -220,7 +220,7 @@ void CRoutingRules::List() {
 
 void CRoutingRules::Options() {
     static const CActionMap<CRoutingRules> kActions{{"update", &CRoutingRules::SaveOptions}};
-    kActions.Run(*this, m_action);
+    kActions.Dispatch(*this, m_action);
 
     CXMLDocument& doc = PageDoc();
     CXMLChild options(doc, "RoutingRule");
@@ -251,7 +251,7 @@ void CRoutingRules::SaveOptions() {
     {
         CDbTransaction transaction(Db());
         for (ServerParameterID parameter : kOptionSaveOrder)
-                SetServerParameter(parameter, values[parameter]);
+            SetServerParameter(parameter, values[parameter]);
         transaction.Commit();
     }
     InvalidateServerParameters(true);

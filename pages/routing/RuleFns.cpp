@@ -43,9 +43,9 @@ const MatchStatements& Statements(MatchTable table) {
 void WriteRow(CODBCConn& db, const MatchStatements& s, int ruleId, const MatchTextRow& row,
               int id) {
     if (id == 0)
-        s.insert.Run(db, row.text, row.location, ruleId, row.isRegEx != 0);
+        s.insert.Execute(db, row.text, row.location, ruleId, row.isRegEx != 0);
     else
-        s.update.Run(db, row.text, row.location, ruleId, row.isRegEx != 0, id);
+        s.update.Execute(db, row.text, row.location, ruleId, row.isRegEx != 0, id);
 }
 
 }  // namespace
@@ -80,14 +80,14 @@ void ReadSortParams(const CISAPIData& request, int& sortBy, int& sortAscending) 
 
 void Renumber(CODBCConn& db, const RuleTable& table) {
     int32_t index = 0;
-    for (const int32_t rule : table.ordered.All(db)) table.setOrder.Run(db, index++, rule);
+    for (const int32_t rule : table.ordered.All(db)) table.setOrder.Execute(db, index++, rule);
 }
 
 void Reorder(const CISAPIData& request, CODBCConn& db, const RuleTable& table) {
     for (int32_t i = 0;; ++i) {
         int rule = 0;
         if (!request.GetXMLFormInt(("ruleorder" + std::to_string(i)).c_str(), rule, true)) break;
-        table.setOrder.Run(db, i, rule);
+        table.setOrder.Execute(db, i, rule);
     }
 }
 
@@ -132,7 +132,7 @@ void SaveMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
     std::set<int32_t> postedIds;
     for (const MatchTextRow& row : posted) postedIds.insert(row.id);
     for (int32_t id : stored)
-        if (!postedIds.count(id)) s.remove.Run(db, id);
+        if (!postedIds.count(id)) s.remove.Execute(db, id);
 
     for (const MatchTextRow& row : posted) {
         const bool keep = stored.count(row.id) != 0 && row.id < dbMaxId;

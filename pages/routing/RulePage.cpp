@@ -10,7 +10,7 @@ AdminTarget_t CRulePage::ReadTarget() {
 
 bool CRulePage::RunEditAction(std::string_view action) {
     static const CActionMap<CRulePage> kActions{{"resetHitCount", &CRulePage::ResetHitCount}};
-    return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
+    return kActions.Dispatch(*this, action) || CListEditPage::RunEditAction(action);
 }
 
 bool CRulePage::RunListAction(std::string_view action) {
@@ -19,12 +19,12 @@ bool CRulePage::RunListAction(std::string_view action) {
         {"reorder", &CRulePage::Reorder},
         {"sort", &CRulePage::Sort},
     };
-    kActions.Run(*this, action);
+    kActions.Dispatch(*this, action);
     return false;
 }
 
 void CRulePage::ResetHitCount() {
-    if (m_rules.resetHits.Run(Db(), m_id) == 0) rules::FailGeneric();
+    if (m_rules.resetHits.Execute(Db(), m_id) == 0) rules::FailGeneric();
     Show();
 }
 
@@ -32,8 +32,8 @@ void CRulePage::Delete() {
     if (m_id == 0) rules::FailGeneric();
     // The rule, the rows that name it and the renumbering go together or not at all.
     CDbTransaction transaction(Db());
-    for (const auto& remove : m_rules.children) remove.Run(Db(), m_id);
-    if (m_rules.remove.Run(Db(), m_id) == 0) rules::FailGeneric();
+    for (const auto& remove : m_rules.children) remove.Execute(Db(), m_id);
+    if (m_rules.remove.Execute(Db(), m_id) == 0) rules::FailGeneric();
     rules::Renumber(Db(), m_rules.order);
     transaction.Commit();
     NotifyAndInvalidate();

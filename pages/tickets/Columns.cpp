@@ -46,10 +46,10 @@ void CColumns::Show() {
     {
         CXMLScope standard(doc, "StandardColumns");
         standard.Attr("UseDefault", m_view.m_UseDefault ? 1 : 0);
-        for (int i = 0; i < CTBVInfo::kShowCount; ++i)
+        for (int i = 0; i < domain::CTBVInfo::kShowCount; ++i)
             CXMLChild(doc, "Column")
-                .Attr("ID", CTBVInfo::kShowNames[i])
-                .Attr("Name", CTBVInfo::kShowLabels[i])
+                .Attr("ID", domain::CTBVInfo::kShowNames[i])
+                .Attr("Name", domain::CTBVInfo::kShowLabels[i])
                 .Attr("IsEnabled", m_view.m_Show[i] ? 1 : 0);
     }
     {
@@ -73,7 +73,7 @@ void CColumns::ReadForm() {
     const Switches s = kSwitchForm.Read(*m_request);
     m_view.m_TicketBoxViewID = form.viewId;
     m_view.m_UseDefault = form.useDefault;
-    const unsigned char shown[CTBVInfo::kShowCount] = {
+    const unsigned char shown[domain::CTBVInfo::kShowCount] = {
         s.state,   s.priority, s.numNotes, s.ticketId, s.numMsgs,  s.subject,
         s.contact, s.date,     s.category, s.owner,    s.ticketBox};
     std::copy(std::begin(shown), std::end(shown), m_view.m_Show);
@@ -98,15 +98,15 @@ void CColumns::Save() {
     CheckViewOwner(m_view.m_AgentID);
     CDbTransaction transaction(Db());
     const auto on = [this](int i) { return m_view.m_Show[i] != 0; };
-    if (kSaveView.Run(Db(), on(0), on(1), on(2), on(3), on(4), on(5), on(6), on(7), on(8), on(9),
-                      on(10), m_view.m_UseDefault != 0, m_view.m_TicketBoxViewID) < 1)
+    if (kSaveView.Execute(Db(), on(0), on(1), on(2), on(3), on(4), on(5), on(6), on(7), on(8),
+                          on(9), on(10), m_view.m_UseDefault != 0, m_view.m_TicketBoxViewID) < 1)
         ORV_THROW(kErrInvalid, "Invalid TicketBoxView ID", 0, "");
 
     for (const FieldSetting_t& field : m_fields) {
         if (const std::optional<int32_t> id = kFieldView.One(Db(), field.viewID, field.fieldID))
-            kChangeFieldView.Run(Db(), field.show != 0, *id);
+            kChangeFieldView.Execute(Db(), field.show != 0, *id);
         else
-            kAddFieldView.Run(Db(), field.show != 0, field.viewID, field.fieldID);
+            kAddFieldView.Execute(Db(), field.show != 0, field.viewID, field.fieldID);
     }
     transaction.Commit();
 }

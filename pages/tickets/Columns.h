@@ -26,6 +26,6 @@ private:
     // Only the view's owner, or an agent with change rights on that owner, edits its columns.
     void CheckViewOwner(int ownerID);
 
-    CTBVInfo m_view;
+    domain::CTBVInfo m_view;
     std::vector<FieldSetting_t> m_fields;
 };

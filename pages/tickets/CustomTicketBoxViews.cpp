@@ -52,14 +52,14 @@ void CCustomTicketBoxViews::AddFolder() {
     const int32_t parent = kMyTicketsView.One(Db(), m_agentID, m_agentID).value_or(0);
     if (kNamed.One(Db(), m_agentID, form.name))
         ORV_THROW(kErrRequiredValue, "The specified folder already exists", 0, "txtFolder");
-    kAdd.Run(Db(), form.name, m_agentID, parent);
+    kAdd.Execute(Db(), form.name, m_agentID, parent);
 }
 
 void CCustomTicketBoxViews::DeleteFolders() {
     // Items that are not integers are dropped, never sent: the folder list keeps its own rule.
     const std::vector<int> ids = ParseFolderIds(kDeleteForm.Read(*m_request).selection);
     ForEachIdBatch(ids, [&](IdSpan batch) {
-        TakeTicketsOutOfFolders(Db(), m_agentID, batch);
-        kDelete.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentID, batch);
+        domain::TakeTicketsOutOfFolders(Db(), m_agentID, batch);
+        kDelete.Execute(Db(), CSqlBuilder().Placeholders("ids", batch.size()), m_agentID, batch);
     });
 }

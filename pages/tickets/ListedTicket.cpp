@@ -62,7 +62,8 @@ void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes) {
     doc.SetAttribute(item, "unreadnotecount", notes);
 }
 
-std::vector<int> ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change) {
+std::vector<int> ChangeSelectedTickets(CISAPIData* request, domain::CActor& actor,
+                                       SelectedChange change) {
     const std::vector<int> ids = kSelectionForm.Read(*request).ids;
     for (int id : ids) {
         domain::CTicket ticket(actor, id);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace domain {
 class CActor;
+}  // namespace domain
 class CISAPIData;
 class CXMLDataClass;
 class CXMLDocument;
@@ -32,7 +34,8 @@ void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes);
 // The tickets selected in the posted form ("selectId", a strict id list), changed one by one by
 // the actor; taking them over makes him their owner. The ids changed, in order.
 enum class SelectedChange { Delete, TakeOwnership, Escalate, Unlock };
-std::vector<int> ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change);
+std::vector<int> ChangeSelectedTickets(CISAPIData* request, domain::CActor& actor,
+                                       SelectedChange change);
 
 // The timing lines of the ticket pages in the debug log.
 void ListLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

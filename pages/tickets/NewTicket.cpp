@@ -185,11 +185,12 @@ void CNewTicket::CreateFromScratch() {
     RequireOwnUnsavedTicket();
     if (m_contactId == 0 && !FindOrCreateContact()) return;
 
-    if (AddTicketContact(Db(), m_contactId, m_ticket.Id(), true) != 0) ContactFailed();
+    if (domain::AddTicketContact(Db(), m_contactId, m_ticket.Id(), true) != 0) ContactFailed();
     SaveTicket();
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(Db(), m_ticket.Id(), agent, 0, Row().TicketStateID, Row().TicketBoxID,
-                            Row().OwnerID, Row().PriorityID, Row().TicketCategoryID);
+    domain::AddTicketHistoryCreated(Db(), m_ticket.Id(), agent, 0, Row().TicketStateID,
+                                    Row().TicketBoxID, Row().OwnerID, Row().PriorityID,
+                                    Row().TicketCategoryID);
     if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
         m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
                                   0);
@@ -242,14 +243,14 @@ void CNewTicket::AddRefresh() {
 
 bool CNewTicket::FindOrCreateContact() {
     const unsigned char level = domain::CContact::Require(Actor(), kAccessView);
-    CContactLock lock;  // 1792 when another request keeps it
+    domain::CContactLock lock;  // 1792 when another request keeps it
     auto create = [&](const char* address) {
         if (level < kAccessChange) domain::CContact::Require(Actor(), kAccessChange);
-        m_contactId = CreateContact(Db(), address, m_name.c_str());
+        m_contactId = domain::CreateContact(Db(), address, m_name.c_str());
         if (m_contactId <= 0) ContactFailed();
     };
     if (!m_email.empty()) {
-        m_contactId = FindContactByEmail(Db(), m_email.c_str());
+        m_contactId = domain::FindContactByEmail(Db(), m_email.c_str());
         if (m_contactId == 0) create(m_email.c_str());
     } else if (ListContactsByName(false) > 0) {
         CXMLDocument& doc = PageDoc();
@@ -297,9 +298,9 @@ void CNewTicket::CreateFromMessage() {
     m_ticket.Lock(false);
 
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(Db(), m_ticket.Id(), agent, 0,
-                            m_closeTicket ? kTicketClosed : kTicketOpen, Row().TicketBoxID,
-                            Row().OwnerID, Row().PriorityID, Row().TicketCategoryID);
+    domain::AddTicketHistoryCreated(Db(), m_ticket.Id(), agent, 0,
+                                    m_closeTicket ? kTicketClosed : kTicketOpen, Row().TicketBoxID,
+                                    Row().OwnerID, Row().PriorityID, Row().TicketCategoryID);
     if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
         m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
                                   0);
@@ -309,8 +310,8 @@ void CNewTicket::CreateFromMessage() {
         change.CopyMessage();
     else
         change.MoveThread();
-    SyncTicketContacts(Db(), sourceId);
-    SyncTicketContacts(Db(), m_ticket.Id());
+    domain::SyncTicketContacts(Db(), sourceId);
+    domain::SyncTicketContacts(Db(), m_ticket.Id());
     SaveTicket();
 
     if (!m_noteText.empty()) {
@@ -326,5 +327,5 @@ void CNewTicket::CreateFromMessage() {
 void CNewTicket::SaveTicket() {
     m_ticket.SaveNew(m_closeTicket != 0);
     for (const FieldValue_t& field : m_fields)
-        SetTicketFieldValue(Db(), m_ticket.Id(), field.fieldId, field.value);
+        domain::SetTicketFieldValue(Db(), m_ticket.Id(), field.fieldId, field.value);
 }

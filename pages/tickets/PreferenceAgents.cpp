@@ -51,7 +51,8 @@ std::vector<CSubscriptionPage::Offer> CSubscriptionPage::Offered() {
     std::vector<Offer> offered;
     for (Offer& offer : m_kind.candidates(Db(), m_agentID))
         if (admin || offer.subscribed ||
-            CAccessLevels::Instance().Level(Db(), m_agentID, objectType, offer.id) >= kAccessView)
+            domain::CAccessLevels::Instance().Level(Db(), m_agentID, objectType, offer.id) >=
+                kAccessView)
             offered.push_back(std::move(offer));
     return offered;
 }
@@ -118,8 +119,10 @@ const CSubscriptionPage::Kind kAgentKind{
     "Login",
     AgentCandidates,
     WatchedAgents,
-    [](CODBCConn& db, int agentID, int id) { CreateDefaultTicketBoxViews(db, agentID, id); },
-    [](CODBCConn& db, int agentID, int id) { DeleteTicketBoxViews(db, agentID, id); },
+    [](CODBCConn& db, int agentID, int id) {
+        domain::CreateDefaultTicketBoxViews(db, agentID, id);
+    },
+    [](CODBCConn& db, int agentID, int id) { domain::DeleteTicketBoxViews(db, agentID, id); },
 };
 
 }  // namespace

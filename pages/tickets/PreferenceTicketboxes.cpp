@@ -35,9 +35,9 @@ const CSubscriptionPage::Kind kBoxKind{
     BoxCandidates,
     WatchedBoxes,
     [](CODBCConn& db, int agentID, int id) {
-        kAddView.Run(db, agentID, id, kViewTicketBox, kSortDate);
+        kAddView.Execute(db, agentID, id, kViewTicketBox, kSortDate);
     },
-    [](CODBCConn& db, int agentID, int id) { kDeleteViews.Run(db, agentID, id); },
+    [](CODBCConn& db, int agentID, int id) { kDeleteViews.Execute(db, agentID, id); },
 };
 
 }  // namespace

@@ -32,13 +32,14 @@ enum { kMessageSubject = 0, kMessageBody = 1 };
 const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
 const CColumnList kMessageTickets{"InboundMessages.TicketID", "OutboundMessages.TicketID"};
 // The columns searched for a word, answered from their trigram indexes, by table and column.
-constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
-constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
-                                             {"InboundMessages", "InboundMessageID", "Body"}},
-                                            {{"OutboundMessages", "OutboundMessageID", "Subject"},
-                                             {"OutboundMessages", "OutboundMessageID", "Body"}}};
-constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
-constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
+constexpr domain::CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
+constexpr domain::CTextColumn kMessageText[2][2] = {
+    {{"InboundMessages", "InboundMessageID", "Subject"},
+     {"InboundMessages", "InboundMessageID", "Body"}},
+    {{"OutboundMessages", "OutboundMessageID", "Subject"},
+     {"OutboundMessages", "OutboundMessageID", "Body"}}};
+constexpr domain::CTextColumn kContactName{"Contacts", "ContactID", "Name"};
+constexpr domain::CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
 
 }  // namespace
 
@@ -205,12 +206,12 @@ CSearchConditions::FewWords CSearchConditions::WeighWords() {
                                     : kTicketSubject.FindsFew(m_db, m_c.subject, b.tickets));
     few.subject2 = !m_c.subjectExact && kTicketSubject.FindsFew(m_db, m_c.subject2, b.tickets);
     few.quick = kTicketSubject.FindsFew(m_db, m_c.quick, b.tickets);
-    few.quickMessages = CTextColumn::Indexed(m_c.quick) &&
+    few.quickMessages = domain::CTextColumn::Indexed(m_c.quick) &&
                         kMessageText[0][kMessageBody].FindsFew(m_db, m_c.quick, b.tickets) &&
                         kMessageText[1][kMessageBody].FindsFew(m_db, m_c.quick, b.tickets);
-    few.messageSubject = !m_c.msgSubjectExact && CTextColumn::Indexed(m_c.msgSubject) &&
+    few.messageSubject = !m_c.msgSubjectExact && domain::CTextColumn::Indexed(m_c.msgSubject) &&
                          FewMessages(kMessageSubject, m_c.msgSubject, b.tickets);
-    few.messageBody = CTextColumn::Indexed(m_c.messageBody) &&
+    few.messageBody = domain::CTextColumn::Indexed(m_c.messageBody) &&
                       FewMessages(kMessageBody, m_c.messageBody, b.tickets);
     if (!m_c.quick.empty())
         few.quickContacts = kContactName.FindsFew(m_db, m_c.quick, b.contacts) &&
@@ -354,10 +355,11 @@ CSqlFragment CSearchConditions::Where(bool forCount) {
     return where;
 }
 
-CSqlFragment CSearchConditions::TicketsHolding(const CTextColumn& column, const std::string& term,
-                                               const CSqlFragment& ticket, Links links) {
+CSqlFragment CSearchConditions::TicketsHolding(const domain::CTextColumn& column,
+                                               const std::string& term, const CSqlFragment& ticket,
+                                               Links links) {
     const SqlDialect dialect = m_db.GetDialect();
-    const CTextColumn::Rows rows = column.Holding(dialect, Clip(term), Contains(term));
+    const domain::CTextColumn::Rows rows = column.Holding(dialect, Clip(term), Contains(term));
     CSqlFragment list;
     list.Add(kSelect).Add(ticket).Add(kFrom).Add(rows.from);
     const bool first = dialect == SqlDialect::SQLite;
@@ -374,8 +376,8 @@ CSearchConditions::CountStart CSearchConditions::StartOfCount() {
     if (!m_c.subject.empty()) {
         // PostgreSQL finds a subject through its index from the count's own condition (Where).
         if (m_db.GetDialect() == SqlDialect::PostgreSQL) return CountStart::Tickets;
-        const bool first = CTextColumn::Indexed(m_c.subject);
-        const bool second = CTextColumn::Indexed(m_c.subject2);
+        const bool first = domain::CTextColumn::Indexed(m_c.subject);
+        const bool second = domain::CTextColumn::Indexed(m_c.subject2);
         if (m_c.subjectExact) return CountStart::WholeSubject;
         if (m_c.andOr && !m_c.subject2.empty()) {
             if (first && second) return CountStart::EitherSubject;
@@ -383,16 +385,18 @@ CSearchConditions::CountStart CSearchConditions::StartOfCount() {
             return CountStart::Subject;
         }
     }
-    if (!m_c.contactName.empty() && !m_c.contactNameExact && CTextColumn::Indexed(m_c.contactName))
+    if (!m_c.contactName.empty() && !m_c.contactNameExact &&
+        domain::CTextColumn::Indexed(m_c.contactName))
         return CountStart::ContactName;
     if (!m_c.contactEmail.empty() && !m_c.contactEmailExact &&
-        CTextColumn::Indexed(m_c.contactEmail))
+        domain::CTextColumn::Indexed(m_c.contactEmail))
         return CountStart::ContactEmail;
-    if (!m_c.messageBody.empty() && CTextColumn::Indexed(m_c.messageBody))
+    if (!m_c.messageBody.empty() && domain::CTextColumn::Indexed(m_c.messageBody))
         return CountStart::MessageBody;
-    if (!m_c.msgSubject.empty() && !m_c.msgSubjectExact && CTextColumn::Indexed(m_c.msgSubject))
+    if (!m_c.msgSubject.empty() && !m_c.msgSubjectExact &&
+        domain::CTextColumn::Indexed(m_c.msgSubject))
         return CountStart::MessageSubject;
-    if (!m_c.quick.empty() && CTextColumn::Indexed(m_c.quick)) return CountStart::Quick;
+    if (!m_c.quick.empty() && domain::CTextColumn::Indexed(m_c.quick)) return CountStart::Quick;
     return CountStart::Tickets;
 }
 
@@ -412,7 +416,7 @@ CSqlFragment CSearchConditions::FoundLists() {
     auto add = [&lists](const CSqlFragment& list) { lists.Join(kUnionAll).Add(list); };
     // The first criterion that an index serves; the others are tested on each ticket it leads to.
     const CountStart start = StartOfCount();
-    const bool first = CTextColumn::Indexed(m_c.subject);
+    const bool first = domain::CTextColumn::Indexed(m_c.subject);
     switch (start) {
         case CountStart::Tickets:
             break;

@@ -13,7 +13,9 @@
 #include "domain/Ticket.h"
 
 class CODBCConn;
+namespace domain {
 class CTextColumn;
+}  // namespace domain
 
 // The criteria of the search form and the search box, as the URL gives them.
 struct SearchCriteria {
@@ -135,7 +137,7 @@ private:
     // A list for Found(): the tickets (the column ticket names, after the links of the contact
     // or address, if any) of the rows of column that may hold term, read through its index.
     enum class Links { None, OfContact, OfAddress };
-    CSqlFragment TicketsHolding(const CTextColumn& column, const std::string& term,
+    CSqlFragment TicketsHolding(const domain::CTextColumn& column, const std::string& term,
                                 const CSqlFragment& ticket, Links links = Links::None);
     // The criterion a count starts from: the first an index serves (its rows give the tickets
     // the others are tested on), or the tickets themselves.

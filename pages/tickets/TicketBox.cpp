@@ -79,11 +79,11 @@ int CTicketBox::Run(PageEntry_t& entry) {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_box->id = target.id;
     if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
-        kListActions.Run(*this, target.action);
+        kListActions.Dispatch(*this, target.action);
         List();
         return 0;
     }
-    if (kEditActions.Run(*this, target.action)) return 0;
+    if (kEditActions.Dispatch(*this, target.action)) return 0;
     if (m_box->id != 0) {
         Query();
     } else {
@@ -191,7 +191,7 @@ void CTicketBox::ShowAgents() {
 
 bool CTicketBox::MayView(int agentId) {
     // A new box follows the default rights of ticket boxes, which id 0 names.
-    CActor agent(Db(), agentId, IsAgentAdmin(Db(), agentId));
+    domain::CActor agent(Db(), agentId, domain::IsAgentAdmin(Db(), agentId));
     return agent.Level(kObjectTicketBox, m_box->id) >= kAccessView;
 }
 
@@ -257,19 +257,19 @@ void CTicketBox::Insert() {
     if (IsNameTaken()) ORV_THROW(kErrConflict, "Name must be unique", 1, "");
     RequireAgentsMayView();
     const int32_t objectId =
-        AddAccessObject(Db(), kObjectTicketBox, NewObjectRights::FollowDefaults);
+        domain::AddAccessObject(Db(), kObjectTicketBox, NewObjectRights::FollowDefaults);
     m_box->row.waterMarkStatus = 0;
     m_box->row.maxRecordsSize = 0;
-    std::apply([&](const auto&... column) { kInsertBox.Run(Db(), column..., objectId); },
+    std::apply([&](const auto&... column) { kInsertBox.Execute(Db(), column..., objectId); },
                m_box->row.Columns());
     m_box->id = LastInsertId(Db());
 
-    CompleteAccessObject(Db(), objectId, m_box->id);
+    domain::CompleteAccessObject(Db(), objectId, m_box->id);
 
     SaveFieldSettings();
     SaveAutoActions();
     if (m_box->assignDefaultValues) ApplyDefaultValues();
-    SavePersonalData(Db(), -m_box->id, m_box->personalData);
+    domain::SavePersonalData(Db(), -m_box->id, m_box->personalData);
     SaveAgentViews();
     // Everyone who may read the new box sees it in his menu; he may stop watching it later.
     GiveViewsOfReadableBoxes(Db(), 0, m_box->id);
@@ -302,9 +302,9 @@ void CTicketBox::Update() {
     // Turning auto-replies on answers only new tickets unless the form asks otherwise.
     if (!stored.autoReplyEnable && m_box->row.autoReplyEnable &&
         kReplyForm.Read(*m_request).replyToExisting == 0)
-        MarkBoxTicketsAutoReplied(Db(), m_box->id);
+        domain::MarkBoxTicketsAutoReplied(Db(), m_box->id);
     const long changed = std::apply(
-        [this](const auto&... column) { return kUpdateBox.Run(Db(), column..., m_box->id); },
+        [this](const auto&... column) { return kUpdateBox.Execute(Db(), column..., m_box->id); },
         m_box->row.Columns());
     if (changed == 0) FailChanged();
 
@@ -312,7 +312,7 @@ void CTicketBox::Update() {
     SaveAutoActions();
     if (m_box->assignDefaultValues) ApplyDefaultValues();
 
-    SavePersonalData(Db(), -m_box->id, m_box->personalData);
+    domain::SavePersonalData(Db(), -m_box->id, m_box->personalData);
     for (const PersonalDataRow& p : m_box->personalData)
         m_box->nextPersonalDataId = std::max(m_box->nextPersonalDataId, p.PersonalDataID + 1);
     const bool hadOwnView = HasOwnView();
@@ -322,16 +322,16 @@ void CTicketBox::Update() {
 }
 
 void CTicketBox::SaveFieldSettings() {
-    kClearFieldSettings.Run(Db(), m_box->id);
+    kClearFieldSettings.Execute(Db(), m_box->id);
     for (const FieldSetting& f : m_box->fields)
-        kAddFieldSetting.Run(Db(), m_box->id, f.fieldId, f.isRequired, f.isViewed, f.setDefault,
-                             f.defaultValue);
+        kAddFieldSetting.Execute(Db(), m_box->id, f.fieldId, f.isRequired, f.isViewed, f.setDefault,
+                                 f.defaultValue);
 }
 
 void CTicketBox::SaveAutoActions() {
-    kClearAutoActions.Run(Db(), m_box->id);
+    kClearAutoActions.Execute(Db(), m_box->id);
     for (const AutoAction& a : m_box->actions)
-        kAddAutoAction.Run(Db(), m_box->id, a.val, a.freq, a.eventId, a.typeId, a.targetId);
+        kAddAutoAction.Execute(Db(), m_box->id, a.val, a.freq, a.eventId, a.typeId, a.targetId);
 }
 
 void CTicketBox::SaveAgentViews() {
@@ -340,12 +340,12 @@ void CTicketBox::SaveAgentViews() {
     for (int agentId : m_box->agentIds) {
         // A list naming an agent twice must not give the agent two views of the box.
         if (!present.insert(agentId).second) continue;
-        kAddView.Run(Db(), agentId, m_box->id, kViewTicketBox, kSortDate);
+        kAddView.Execute(Db(), agentId, m_box->id, kViewTicketBox, kSortDate);
     }
     for (int agentId : existing)
         if (std::find(m_box->agentIds.begin(), m_box->agentIds.end(), agentId) ==
             m_box->agentIds.end())
-            kDeleteView.Run(Db(), agentId, m_box->id);
+            kDeleteView.Execute(Db(), agentId, m_box->id);
 }
 
 bool CTicketBox::HasOwnView() {
@@ -362,7 +362,7 @@ void CTicketBox::ApplyDefaultValues() {
     if (defaults.empty()) return;
     for (int ticket : kLiveTickets.All(Db(), m_box->id))
         for (const FieldDefault& d : defaults)
-            SetTicketFieldValue(Db(), ticket, d.fieldId, d.value);
+            domain::SetTicketFieldValue(Db(), ticket, d.fieldId, d.value);
 }
 
 void CTicketBox::Delete() {
@@ -374,12 +374,12 @@ void CTicketBox::Delete() {
     if (kRoutingRules.One(Db(), m_box->id))
         ORV_THROW(kErrInvalid, "TicketBox is in use by a Routing Rule", 1, "");
 
-    MoveBoxTicketsToDefault(Db(), m_box->id, opt == "delete");
-    if (kDeleteBox.Run(Db(), m_box->id) <= 0) FailChanged();
+    domain::MoveBoxTicketsToDefault(Db(), m_box->id, opt == "delete");
+    if (kDeleteBox.Execute(Db(), m_box->id) <= 0) FailChanged();
     if (kOwnView.One(Db(), SessionAgentID(), m_box->id)) m_box->refreshLeftPane = true;
-    for (const auto& hanging : kDeleteHanging) hanging.Run(Db(), m_box->id);
-    RemoveAccessObject(Db(), objectId);
-    DropPersonalDataOf(Db(), -m_box->id);
+    for (const auto& hanging : kDeleteHanging) hanging.Execute(Db(), m_box->id);
+    domain::RemoveAccessObject(Db(), objectId);
+    domain::DropPersonalDataOf(Db(), -m_box->id);
     InvalidateTicketBoxes(true);
 }
 

@@ -28,7 +28,7 @@ CTicketBoxOwners::CTicketBoxOwners(CISAPIData* request) : CLookupTablePage(reque
 
 void CTicketBoxOwners::DeleteOne(int id) {
     if (id <= 0) Fail(kErrInvalid, "This is the default TicketBox Owner and can't be deleted!");
-    kDelete.Run(Db(), id);
+    kDelete.Execute(Db(), id);
 }
 
 void CTicketBoxOwners::Changed() {

@@ -68,7 +68,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     const std::string action = kActionForm.Read(*m_request).action;
 
     if (entry.variant.As<variants::ListEdit>() != variants::ListEdit::Edit) {
-        if (!kListActions.Run(*this, action, id)) List();
+        if (!kListActions.Dispatch(*this, action, id)) List();
     } else if (m_request->IsXMLRequest()) {
         Save();
     } else {
@@ -114,17 +114,17 @@ void CTicketBoxTextPage::Save() {
         ORV_THROW(kErrRequiredValue, ("TicketBox " + m_word + " names must be unique").c_str(), 0,
                   "Description");
 
-    kAdd.Run(Db(), slots, form.description, form.text);
+    kAdd.Execute(Db(), slots, form.description, form.text);
     const int32_t newId = LastInsertId(Db());
     if (form.oldId != 0) {
-        kRetire.Run(Db(), slots, form.oldId);
-        kRepoint.Run(Db(), slots, newId, form.oldId);
+        kRetire.Execute(Db(), slots, form.oldId);
+        kRepoint.Execute(Db(), slots, newId, form.oldId);
     }
     MarkListStale();
 }
 
 void CTicketBoxTextPage::Retire(int id) {
-    if (kRetire.Run(Db(), Slots(), id) < 1) Fail(kErrInvalid, CORVString(5u).c_str());
+    if (kRetire.Execute(Db(), Slots(), id) < 1) Fail(kErrInvalid, CORVString(5u).c_str());
     MarkListStale();
 }
 

@@ -78,7 +78,7 @@ void CTicketBoxView::ListPrivateViews() {
     for (auto [seen, add] :
          {std::pair{ownApprovals, &kAddApprovalsView}, std::pair{ownNotes, &kAddNotesView}}) {
         if (seen) continue;
-        add->Run(Db(), agent, agent);
+        add->Execute(Db(), agent, agent);
         QueryAgentViews(rows, ownApprovals, ownNotes);
     }
 
@@ -109,11 +109,12 @@ void CTicketBoxView::ListPrivateViews() {
             const bool unreadOn = own ? m_myTickets : m_agentViews;
             box.Attr("unread_count",
                      unreadOn ? GetFolderUnreadCount(row.AgentBoxID, row.ShowClosedItems, 0) : -1);
-            box.Attr("Count", CountTicketsInView(Db(), kViewMyTickets, 0, row.AgentBoxID, false,
-                                                 row.ShowClosedItems, 0, SessionReader()));
+            box.Attr("Count",
+                     domain::CountTicketsInView(Db(), kViewMyTickets, 0, row.AgentBoxID, false,
+                                                row.ShowClosedItems, 0, SessionReader()));
             ListMyFolders(row.AgentBoxID);
         } else if (row.TicketBoxViewTypeID == kViewAlerts) {
-            const CSqlFragment readable = ReadableAlerts(SessionReader());
+            const CSqlFragment readable = domain::ReadableAlerts(SessionReader());
             const AlertCount alerts = kAlertCounts
                                           .One(Db(), CSqlBuilder().Fragment("readable", readable),
                                                row.AgentBoxID, readable.Values())
@@ -127,8 +128,8 @@ void CTicketBoxView::ListPrivateViews() {
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         } else {
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            box.Attr("Count", CountItemsInView(Db(), row.TicketBoxViewTypeID, row.AgentBoxID,
-                                               SessionReader()));
+            box.Attr("Count", domain::CountItemsInView(Db(), row.TicketBoxViewTypeID,
+                                                       row.AgentBoxID, SessionReader()));
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         }
     }
@@ -148,8 +149,9 @@ void CTicketBoxView::ListMyFolders(int agentID) {
         for (const FolderRow& f : folders) {
             CXMLScope folder(doc, "folder");
             folder.Attr("id", f.id);
-            doc.AddElement("ticketcount", CountTicketsInView(Db(), f.type, 0, f.agentBox, false,
-                                                             f.showClosed, f.id, SessionReader()));
+            doc.AddElement("ticketcount",
+                           domain::CountTicketsInView(Db(), f.type, 0, f.agentBox, false,
+                                                      f.showClosed, f.id, SessionReader()));
             doc.AddElement("unreadticketcount",
                            unreadOn ? GetFolderUnreadCount(agentID, f.showClosed, f.id) : -1);
             doc.AddElement("ownerid", agentID);
@@ -164,7 +166,7 @@ void CTicketBoxView::ListPublicViews() {
     const auto start = Clock::now();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
-    const CSqlFragment readable = ReadableTickets(SessionReader());
+    const CSqlFragment readable = domain::ReadableTickets(SessionReader());
     CSqlBuilder slots;
     slots.Fragment("readable", readable);
     for (const PublicRow& r : kPublicViews.All(Db(), slots, readable.Values(), agent)) {
@@ -189,7 +191,7 @@ void CTicketBoxView::ListPublicViews() {
 
 int CTicketBoxView::GetFolderUnreadCount(int ownerID, bool showClosed, int folderID) {
     const CSqlFragment unread = UnreadTicketCondition(m_cutoff.Rule(*this, ownerID, false));
-    const CSqlFragment readable = ReadableTickets(SessionReader());
+    const CSqlFragment readable = domain::ReadableTickets(SessionReader());
     CSqlBuilder slots;
     slots.Integer("open", showClosed ? 0 : 1)
         .Fragment("readable", readable)
@@ -200,7 +202,7 @@ int CTicketBoxView::GetFolderUnreadCount(int ownerID, bool showClosed, int folde
 
 int CTicketBoxView::GetBoxUnreadCount(int ticketBoxID, bool showClosed, bool showOwned,
                                       int unreadMode) {
-    const CSqlFragment readable = ReadableTickets(SessionReader());
+    const CSqlFragment readable = domain::ReadableTickets(SessionReader());
     const CSqlFragment unread =
         UnreadTicketCondition(m_cutoff.Rule(*this, SessionAgentID(), unreadMode != 0));
     CSqlBuilder slots;

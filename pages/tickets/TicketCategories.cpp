@@ -37,10 +37,10 @@ CTicketCategories::CTicketCategories(CISAPIData* request)
 int CTicketCategories::Add(const std::string& description) {
     CDbTransaction transaction(Db());
     const int32_t objectId =
-        AddAccessObject(Db(), kObjectTicketCategory, NewObjectRights::FollowDefaults);
-    kAdd.Run(Db(), description, objectId);
+        domain::AddAccessObject(Db(), kObjectTicketCategory, NewObjectRights::FollowDefaults);
+    kAdd.Execute(Db(), description, objectId);
     const int32_t id = LastInsertId(Db());
-    CompleteAccessObject(Db(), objectId, id);
+    domain::CompleteAccessObject(Db(), objectId, id);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
     return id;
@@ -61,8 +61,8 @@ void CTicketCategories::DeleteOne(int id) {
 
     // One transaction per category: a later id that fails leaves this one deleted.
     CDbTransaction transaction(Db());
-    kDelete.Run(Db(), id);
-    RemoveAccessObject(Db(), *objectId);
+    kDelete.Execute(Db(), id);
+    domain::RemoveAccessObject(Db(), *objectId);
     RefreshAgentTicketCategories(Db());
     transaction.Commit();
 }

@@ -48,13 +48,13 @@ void CTicketFields::SaveMore(int id) {
         BoxSetting& s = settings.emplace_back(kBoxSettingForm.Read(*m_request, boxId));
         s.ticketBoxId = boxId;
     }
-    kDropBoxSettings.Run(Db(), id);
+    kDropBoxSettings.Execute(Db(), id);
     for (const BoxSetting& s : settings)
-        kAddBoxSetting.Run(Db(), s.ticketBoxId, id, s.isRequired, s.isViewed, s.setDefault,
-                           s.defaultValue);
+        kAddBoxSetting.Execute(Db(), s.ticketBoxId, id, s.isRequired, s.isViewed, s.setDefault,
+                               s.defaultValue);
 }
 
 void CTicketFields::DeleteOne(int id) {
-    DropTicketFieldValues(Db(), id);
-    for (const auto& statement : kDeletes) statement.Run(Db(), id);
+    domain::DropTicketFieldValues(Db(), id);
+    for (const auto& statement : kDeletes) statement.Execute(Db(), id);
 }

@@ -66,12 +66,12 @@ void CTicketHistory::GenerateXML(int ticketId) {
     // The messages go into the ticket's element, whichever wrote it.
     doc.EnterElement();
 
-    CTicketConversation::Options options;
+    domain::CTicketConversation::Options options;
     options.threaded = Threaded != 0;
     // A ticket in the trash shows what a restore brings back: its messages went with it.
     options.deleted = IsDeleted != 0 || ticket.Row().IsDeleted == kTicketInTrash;
     options.senderDates = m_dateMode == 2;
-    const CTicketConversation conversation(Actor(), ticketId, options);
+    const domain::CTicketConversation conversation(Actor(), ticketId, options);
     int threads = 0;
     for (const Message* thread : conversation.Threads()) {
         if (MaxMsgThreads != 0 && threads >= MaxMsgThreads) {
@@ -95,19 +95,19 @@ void CTicketHistory::ListHeaderChoices(const TicketsRow& ticket) {
     ListAgentNames(kAccessAssign, ticket.OwnerID);
 }
 
-void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
+void CTicketHistory::GenerateMessageXML(const domain::CTicketConversation& conversation,
                                         const Message& row) {
     CXMLDocument& doc = PageDoc();
     CXMLScope message(doc, "Message");
     message.Attr("ID", row.id).Attr("Inbound", row.inbound ? 1 : 0);
     if (!row.inbound) {
         message.Attr("beenread", 1);
-    } else if (IsBeforeReadCutoff(ReadCutoff(Actor()), row.date)) {
+    } else if (domain::IsBeforeReadCutoff(domain::ReadCutoff(Actor()), row.date)) {
         message.Attr("beenread", 1).Attr("usecuttoffdate", 1);
     } else {
         message
             .Attr("beenread",
-                  HasReadMark(Db(), ReadItem::Message, row.id, SessionAgentID()) ? 1 : 0)
+                  domain::HasReadMark(Db(), ReadItem::Message, row.id, SessionAgentID()) ? 1 : 0)
             .Attr("usecuttoffdate", 0);
     }
     message.Attr("Priority", row.priorityId);
@@ -143,9 +143,9 @@ void CTicketHistory::WriteMessageContent(const Message& row) {
     }
 }
 
-void CTicketHistory::ListNotes(const CTicketConversation& conversation, int ticketId) {
-    const std::optional<TIMESTAMP_STRUCT> cutoff = ReadCutoff(Actor());
-    const CTicketConversation::NoteCounts counts = conversation.Notes(cutoff);
+void CTicketHistory::ListNotes(const domain::CTicketConversation& conversation, int ticketId) {
+    const std::optional<TIMESTAMP_STRUCT> cutoff = domain::ReadCutoff(Actor());
+    const domain::CTicketConversation::NoteCounts counts = conversation.Notes(cutoff);
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "TicketNotes");
     list.Attr("unreadnotecount", counts.unread).Attr("notecount", counts.total);
@@ -155,8 +155,8 @@ void CTicketHistory::ListNotes(const CTicketConversation& conversation, int tick
             CXMLChild(doc, "More").Attr("Description", "More notes are avaliable");
             break;
         }
-        const bool beenRead = IsBeforeReadCutoff(cutoff, note.created) ||
-                              HasReadMark(Db(), ReadItem::Note, note.id, SessionAgentID());
+        const bool beenRead = domain::IsBeforeReadCutoff(cutoff, note.created) ||
+                              domain::HasReadMark(Db(), ReadItem::Note, note.id, SessionAgentID());
         CORVString date;
         GetDateTimeString(note.created, &date, true, true);
         CXMLScope element(doc, "TicketNote");

@@ -11,7 +11,7 @@ struct TicketsRow;
 
 class CTicketHistory : public CXMLDataClass {
 public:
-    using Message = CTicketConversation::Message;
+    using Message = domain::CTicketConversation::Message;
 
     explicit CTicketHistory(CISAPIData* request);
 
@@ -19,8 +19,9 @@ public:
 
     void GenerateXML(int ticketId);
     // The message with its replies nested inside it.
-    void GenerateMessageXML(const CTicketConversation& conversation, const Message& message);
-    void ListNotes(const CTicketConversation& conversation, int ticketId);
+    void GenerateMessageXML(const domain::CTicketConversation& conversation,
+                            const Message& message);
+    void ListNotes(const domain::CTicketConversation& conversation, int ticketId);
     void ListHeaderChoices(const TicketsRow& ticket);
     // The message's content under the current element, as the message view prepares it.
     void WriteMessageContent(const Message& message);

@@ -179,7 +179,7 @@ void CTicketList::SetShowFlags() {
         *members[i] = flag;
         CSqlBuilder slots;
         slots.Column("show", kShowColumns, i);
-        if (kSetShow.Run(Db(), slots, value, m_tbv.m_TicketBoxViewID) == 0)
+        if (kSetShow.Execute(Db(), slots, value, m_tbv.m_TicketBoxViewID) == 0)
             ORV_THROW(kErrInvalid, CORVString("The TicketBox view no longer exists"), 1, "");
     }
 }
@@ -198,7 +198,7 @@ const char* CTicketList::GetSortName() {
         field = kSortDate;
         m_tbv.m_SortAscending = 1;
     }
-    return GetSortColumnName(field);
+    return domain::GetSortColumnName(field);
 }
 
 CSqlFragment CTicketList::BuildOrderBy() const {
@@ -214,8 +214,8 @@ CSqlFragment CTicketList::BuildFilter() {
     // The values go in as parameters: every view of one shape runs the same text, which the
     // connection keeps prepared.
     const bool oneBox = m_tbv.m_TicketBoxViewTypeID == kViewTicketBox;
-    CSqlFragment filter =
-        ReadableTickets(oneBox ? WithinBox(SessionReader(), m_tbv.m_TicketBoxID) : SessionReader());
+    CSqlFragment filter = domain::ReadableTickets(
+        oneBox ? domain::WithinBox(SessionReader(), m_tbv.m_TicketBoxID) : SessionReader());
     const bool myTickets = m_tbv.m_TicketBoxViewTypeID == kViewMyTickets;
     if (myTickets) filter.Add(kInFolder, m_folderID);
     if (!m_tbv.m_ShowClosedItems) filter.Add(kOpenOnly);
@@ -361,8 +361,8 @@ void CTicketList::List() {
         doc.SetAttribute(list, "SortAscending", m_tbv.m_SortAscending ? 1 : 0);
     doc.SetAttribute(list, "ShowOwnedItems", m_tbv.m_ShowOwnedItems ? 1 : 0);
     doc.SetAttribute(list, "ShowClosedItems", m_tbv.m_ShowClosedItems ? 1 : 0);
-    for (int i = 0; i < CTBVInfo::kShowCount; ++i)
-        doc.SetAttribute(list, CTBVInfo::kShowNames[i], m_tbv.m_Show[i] ? 1 : 0);
+    for (int i = 0; i < domain::CTBVInfo::kShowCount; ++i)
+        doc.SetAttribute(list, domain::CTBVInfo::kShowNames[i], m_tbv.m_Show[i] ? 1 : 0);
     std::string agentName;
     GetAgentName(m_tbv.m_AgentBoxID != 0 ? m_tbv.m_AgentBoxID : SessionAgentID(), agentName);
     doc.SetAttribute(list, "Agent", agentName);
@@ -387,7 +387,7 @@ void CTicketList::List() {
 }
 
 void CTicketList::PointAtWaitingTickets() {
-    const CSqlFragment readable = ReadableTickets(SessionReader());
+    const CSqlFragment readable = domain::ReadableTickets(SessionReader());
     CSqlBuilder slots;
     slots.Fragment("readable", readable);
     for (const WaitingBoxRow& row :

@@ -49,7 +49,7 @@ public:
     void SetTicketNotesAsRead(int ticketID, int read);
     void GetUnreadCounts(int ticketID, int unreadMode, int& unreadMessages, int& unreadNotes);
 
-    const CTBVInfo& View() const { return m_tbv; }
+    const domain::CTBVInfo& View() const { return m_tbv; }
 
 private:
     // The WHERE conditions of the view after "IsDeleted = 0", with their values.
@@ -74,7 +74,7 @@ private:
     void MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff);
     void MarkNotes(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff);
 
-    CTBVInfo m_tbv;
+    domain::CTBVInfo m_tbv;
     int m_viewID = 0;
     int m_folderID = 0;
     CSqlFragment m_orderBy;

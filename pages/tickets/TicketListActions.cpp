@@ -42,7 +42,7 @@ void Mark(CODBCConn& db, const MarkedItems& marks, int32_t ticket, int32_t agent
     const std::vector<int32_t> items =
         cutoff ? marks.itemsSince.All(db, ticket, *cutoff) : marks.items.All(db, ticket);
     for (int32_t item : items) {
-        if (SetReadMark(db, marks.kind, item, agent, read)) changed(item);
+        if (domain::SetReadMark(db, marks.kind, item, agent, read)) changed(item);
     }
 }
 
@@ -61,8 +61,8 @@ const CActionMap<CTicketList> kFolderSelectedActions{{"delete", &CTicketList::De
 }  // namespace
 
 void CTicketList::RunAction(const std::string& action, bool onFolder) {
-    if (kListActions.Run(*this, action)) return;
-    if (!(onFolder ? kFolderSelectedActions : kSelectedActions).Run(*this, action)) return;
+    if (kListActions.Dispatch(*this, action)) return;
+    if (!(onFolder ? kFolderSelectedActions : kSelectedActions).Dispatch(*this, action)) return;
     PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
     if (m_taken) AddTakenTickets(*this, PageDoc(), *m_taken);
 }
@@ -85,12 +85,12 @@ void CTicketList::SetSort() {
     if (view <= 0) return;
     const SortForm sort = kSortForm.Read(*m_request);
 
-    CTBVInfo stored;
+    domain::CTBVInfo stored;
     stored.m_TicketBoxViewID = view;
     stored.Query(Db(), SessionAgentID());
     RequireViewChange(stored.m_AgentID);
 
-    kSetSort.Run(Db(), GetSortColumnIndex(sort.sortBy), sort.ascending, view);
+    kSetSort.Execute(Db(), domain::GetSortColumnIndex(sort.sortBy), sort.ascending, view);
 }
 
 void CTicketList::GetOldest() {
@@ -98,7 +98,7 @@ void CTicketList::GetOldest() {
     if (m_viewID <= 0) {
         box = -m_viewID;
     } else {
-        CTBVInfo view;
+        domain::CTBVInfo view;
         view.m_TicketBoxViewID = m_viewID;
         view.Query(Db(), SessionAgentID());
         box = view.m_TicketBoxID;
@@ -109,7 +109,7 @@ void CTicketList::GetOldest() {
     m_taken.emplace();  // taking none still answers with the list of tickets taken
     if (wanted <= 0) return;
 
-    const CSqlFragment readable = ReadableTickets(WithinBox(SessionReader(), box));
+    const CSqlFragment readable = domain::ReadableTickets(domain::WithinBox(SessionReader(), box));
     CSqlBuilder slots;
     slots.Integer("top", wanted).Fragment("readable", readable);
     // The ids are read whole before the first reassignment runs.
@@ -133,7 +133,8 @@ void CTicketList::ReadMarks(bool logIt) {
 
 void CTicketList::SetInboundMessagesAsRead(int ticketID, int read) {
     ListLog("CTicketList::SetInboundMessagesAsRead TicketID [%d] Read/Unread [%d]", ticketID, read);
-    const std::optional<TIMESTAMP_STRUCT> cutoff = read != 0 ? ReadCutoff(Actor()) : std::nullopt;
+    const std::optional<TIMESTAMP_STRUCT> cutoff =
+        read != 0 ? domain::ReadCutoff(Actor()) : std::nullopt;
     MarkMessages(ticketID, read != 0, cutoff ? &*cutoff : nullptr);
 }
 
@@ -151,12 +152,13 @@ void CTicketList::MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* 
                        "InboundMessageID [%d] and AgentID [%d]",
                 message, agent);
         if (const std::optional<int32_t> owner = kMessageTicket.One(Db(), message))
-            AddTicketHistoryMessageRead(Db(), agent, *owner, read ? 1 : 0, message);
+            domain::AddTicketHistoryMessageRead(Db(), agent, *owner, read ? 1 : 0, message);
     });
 }
 
 void CTicketList::SetTicketNotesAsRead(int ticketID, int read) {
-    const std::optional<TIMESTAMP_STRUCT> cutoff = read != 0 ? ReadCutoff(Actor()) : std::nullopt;
+    const std::optional<TIMESTAMP_STRUCT> cutoff =
+        read != 0 ? domain::ReadCutoff(Actor()) : std::nullopt;
     MarkNotes(ticketID, read != 0, cutoff ? &*cutoff : nullptr);
 }
 

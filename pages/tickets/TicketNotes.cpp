@@ -58,7 +58,7 @@ std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& t
 }
 
 bool CTicketNotes::IsBeforeReadCutoff() {
-    return ::IsBeforeReadCutoff(ReadCutoff(Actor()), m_note.DateCreated);
+    return domain::IsBeforeReadCutoff(domain::ReadCutoff(Actor()), m_note.DateCreated);
 }
 
 std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
@@ -92,7 +92,7 @@ int CTicketNotes::Run(PageEntry_t& entry) {
         {"delete", &CTicketNotes::DeleteNotes},
     };
     if (!action.empty()) {
-        if (!kActions.Run(*this, action))
+        if (!kActions.Dispatch(*this, action))
             ORV_THROW(kErrRequiredValue, "Unknown action", 1, "action");
     } else if (m_noteId > 0) {
         ViewNote();
@@ -130,7 +130,8 @@ void CTicketNotes::GetReadState() {
         m_beenRead = 1;
         return;
     }
-    if (HasReadMark(Db(), ReadItem::Note, m_note.TicketNoteID, SessionAgentID())) m_beenRead = 1;
+    if (domain::HasReadMark(Db(), ReadItem::Note, m_note.TicketNoteID, SessionAgentID()))
+        m_beenRead = 1;
 }
 
 void CTicketNotes::SetReadState() {

@@ -50,7 +50,7 @@ int CTicketProperties::Run(PageEntry_t& entry) {
     const std::string& ids = tickets.ids;
     m_alertId = tickets.alertId.value_or(m_alertId);
     // Only the agent's own alert is marked: the id comes from the URL.
-    if (m_alertId > 0) kAlertViewed.Run(Db(), m_alertId, SessionAgentID());
+    if (m_alertId > 0) kAlertViewed.Execute(Db(), m_alertId, SessionAgentID());
 
     m_multiple = ids.find(',') != std::string::npos;
     if (!m_multiple) {
@@ -174,7 +174,7 @@ void CTicketProperties::Save(const std::string& ids) {
         if (!m_multiple && m_alertId >= 0) {
             // The agent's own alerts about this ticket are done with once it is edited.
             m_ticket.RequireEdit(true);
-            kDropAlerts.Run(Db(), id, SessionAgentID());
+            kDropAlerts.Execute(Db(), id, SessionAgentID());
         }
 
         if (method == "props") {
@@ -188,7 +188,7 @@ void CTicketProperties::Save(const std::string& ids) {
         if (!m_fields.empty()) {
             m_ticket.RequireEdit(true);
             for (const FieldValue& field : m_fields)
-                SetTicketFieldValue(Db(), id, field.fieldId, field.text);
+                domain::SetTicketFieldValue(Db(), id, field.fieldId, field.text);
         }
         if (WantsTrash(method))
             m_ticket.Delete(true);
@@ -262,7 +262,7 @@ void CTicketProperties::AddNote(const std::string& text) {
     GetTimeStamp(&now);
     note.DateCreated = now;
     const int noteId = domain::CTicketNote::Add(Actor(), m_ticket, note).Id();
-    AddTicketHistoryNoteRead(Db(), note.AgentID, m_ticket.Id(), 1, noteId);
+    domain::AddTicketHistoryNoteRead(Db(), note.AgentID, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------

@@ -80,8 +80,8 @@ int CTicketSearch::Run(PageEntry_t&) {
     const std::string& action = form.action;
 
     CXMLDocument& doc = PageDoc();
-    if (!kSearchActions.Run(*this, action)) {
-        if (kSelectedActions.Run(*this, action)) {
+    if (!kSearchActions.Dispatch(*this, action)) {
+        if (kSelectedActions.Dispatch(*this, action)) {
             doc.AddElement("UpdateAllCounts", nullptr, false, true);
             doc.AddElement("Refresh", nullptr, false, true);
             if (m_taken) AddTakenTickets(*this, doc, *m_taken);
@@ -146,7 +146,7 @@ void CTicketSearch::Search() {
 
     CSearchConditions conditions(Db(), m_criteria, SessionAgentID(), m_maxLines);
     const CSqlFragment readable =
-        ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
+        domain::ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     std::string dateMode;
     GetServerParameter(SP_TICKET_LIST_DATE, dateMode, "0");
     const int sortBy =

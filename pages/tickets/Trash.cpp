@@ -32,9 +32,12 @@ const char* const kKindNames[] = {
 enum { kTickets = 1, kInbound, kOutbound, kContacts, kStdResponses, kKindLast = kStdResponses };
 
 // The purge of each kind, which takes the dependent rows and unlinked attachments along.
-void (*const kPurges[])(CORVString&, CODBCConn&) = {
-    nullptr,       PurgeTickets,          PurgeInboundMessages, PurgeOutboundMessages,
-    PurgeContacts, PurgeStandardResponses};
+void (*const kPurges[])(CORVString&, CODBCConn&) = {nullptr,
+                                                    domain::PurgeTickets,
+                                                    domain::PurgeInboundMessages,
+                                                    domain::PurgeOutboundMessages,
+                                                    domain::PurgeContacts,
+                                                    domain::PurgeStandardResponses};
 
 // The table, id and text columns of kinds 1-5, in kind order.
 const CColumnList kTables{"Tickets", "InboundMessages", "OutboundMessages", "Contacts",
@@ -68,7 +71,7 @@ void Destroy(CODBCConn& db, int kind, const std::vector<int>& trashed) {
     if (trashed.empty()) return;
     // The purge of a ticket also takes its note attachments and whatever messages it still
     // holds, so no link row, file or message is left pointing at a ticket that is gone.
-    CORVString ids(JoinIds(trashed).c_str());
+    CORVString ids(domain::JoinIds(trashed).c_str());
     kPurges[kind](ids, db);
 }
 
@@ -79,7 +82,7 @@ void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
     CDbTransaction transaction(db, TransactionReads::Snapshot);
     CORVString ids(text.c_str());
     std::vector<int> batch, trashed;
-    while (NextIdBatch(ids, batch))
+    while (domain::NextIdBatch(ids, batch))
         for (int id : TrashedOf(db, kind, batch)) trashed.push_back(id);
     Destroy(db, kind, trashed);
     transaction.Commit();
@@ -120,7 +123,7 @@ int CTrash::Run(PageEntry_t&) {
         {"destroy_selected", &CTrash::DestroyChosen},
         {"destroy_all", &CTrash::Empty},
     };
-    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionForm.Read(*m_request).action);
 
     WriteSummary();
     WriteList();
@@ -150,7 +153,7 @@ void CTrash::Empty() {
 void CTrash::RestoreSelected(const std::string& text) {
     CORVString ids(text.c_str());
     std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
+    while (domain::NextIdBatch(ids, batch)) {
         switch (m_kind) {
             case kTickets:
                 // Each comes back with its trashed messages, and with its history and activity
@@ -168,7 +171,8 @@ void CTrash::RestoreSelected(const std::string& text) {
                 break;
             default: {
                 const std::vector<int> trashed = TrashedOf(Db(), m_kind, batch);
-                if (!trashed.empty()) kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
+                if (!trashed.empty())
+                    kRestoreOfKind.Execute(Db(), KindSlots(m_kind, trashed), trashed);
             }
         }
     }

@@ -11,7 +11,7 @@
 
 int CUnlockTicket::Run(PageEntry_t&) {
     static const CActionMap<CUnlockTicket> kActions{{"unlock", &CUnlockTicket::Unlock}};
-    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    kActions.Dispatch(*this, kActionForm.Read(*m_request).action);
     return 0;
 }
 

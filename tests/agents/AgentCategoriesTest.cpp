@@ -83,9 +83,9 @@ TEST_P(AgentCategories, RowsFollowTheAccessRule) {
     // The rows agree with the access-rights cache that pages check rights with.
     for (int agent : {2, 3})
         for (int category : {1, 5, 6, 7, 8}) {
-            const bool visible =
-                CAccessLevels::Instance().Level(*w.db.Query().GetConnection(), agent,
-                                                kObjectTicketCategory, category) >= kAccessView;
+            const bool visible = domain::CAccessLevels::Instance().Level(
+                                     *w.db.Query().GetConnection(), agent, kObjectTicketCategory,
+                                     category) >= kAccessView;
             EXPECT_EQ(Rows(agent).count(category) == 1, visible)
                 << "agent " << agent << ", category " << category;
         }

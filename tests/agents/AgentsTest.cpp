@@ -352,7 +352,7 @@ TEST_P(AgentPages, DeleteDetachesTheAgentFromEverything) {
          "INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,AssignToAgent,ForwardEnable,"
          "ForwardFromAgent) VALUES (900,'r',2,1,2)",
          "UPDATE ServerParameters SET DataValue='2' WHERE ServerParameterID=37"});
-    CreateDefaultTicketBoxViews(w.db.Conn(), 2, 2);
+    domain::CreateDefaultTicketBoxViews(w.db.Conn(), 2, 2);
     ASSERT_EQ(Run<CAgents>("/agents.orv", "POSTXML=1",
                            Field("Action", "delete") + Field("selectId", "2")),
               "");

@@ -37,7 +37,7 @@ protected:
              "(31,7,1,'Quote')",
              "INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
              "(32,8,1,'Secret')"});
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
     void Subscribe(int id, int event, int method, int agent, int group, const char* address = "") {
         w.db.Exec(("INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,"

@@ -71,7 +71,7 @@ TEST_P(AlertInbox, ColleagueWithChangeRightsSeesEverythingReadAndLeavesItUnread)
     EXPECT_EQ(Run<CAlert>("/viewalert.orv", view).substr(0, 8), "ORV 1283");
 
     w.Exec({"UPDATE AccessControl SET AccessLevel=3 WHERE AgentID=2 AND ObjectID=103"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(List(), "");
     EXPECT_EQ(entry.title, "Alerts for Eli");
     EXPECT_NE(w.Xml().find("Level=\"3\""), std::string::npos);
@@ -100,7 +100,7 @@ TEST_P(AlertInbox, AlertsAboutTicketsTheReaderMayNotReadAreLeftOut) {
          "(70,7,1,'Sales')",
          "INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
          "(80,8,1,'Billing')"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     const int seen = Alert(3, 14, "Ticket 70 has been assigned to you", 4, "", 0, 70);
     const int hidden = Alert(3, 10, "Ticket 80 secret escalation", 3, "", 0, 80);
     Alert(3, 11, "Report ready", 2, "", 0, 80);

@@ -559,8 +559,8 @@ const std::vector<UserPath>& Paths() {
         {"Tickets", "Contacts",
          [](Road& r, const std::string& text) {
              r.key = NewTicket(r, "contacts");
-             const int contact = CreateContact(r.db.Conn(), "list@x.test", text.c_str());
-             AddTicketContact(r.db.Conn(), contact, r.key, true);
+             const int contact = domain::CreateContact(r.db.Conn(), "list@x.test", text.c_str());
+             domain::AddTicketContact(r.db.Conn(), contact, r.key, true);
              return std::string();
          },
          [](Road& r) { return TicketText(r, &TicketsRow::Contacts); }, Shape::kPlain,
@@ -651,7 +651,7 @@ const std::vector<UserPath>& Paths() {
         // A contact made from a message's sender.
         {"Contacts", "Name",
          [](Road& r, const std::string& text) {
-             r.key = CreateContact(r.db.Conn(), "width@x.test", text.c_str());
+             r.key = domain::CreateContact(r.db.Conn(), "width@x.test", text.c_str());
              return std::string();
          },
          [](Road& r) {

@@ -636,7 +636,7 @@ protected:
             QueryText(q, "SELECT AgentID FROM Agents WHERE LoginName='" + login + "'");
         exec("UPDATE Objects SET ActualID=" + agent + " WHERE ObjectID=" + object);
         exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + agent + ",1)");
-        CreateDefaultTicketBoxViews(*q.GetConnection(), std::stoi(agent), std::stoi(agent));
+        domain::CreateDefaultTicketBoxViews(*q.GetConnection(), std::stoi(agent), std::stoi(agent));
         RefreshAgentTicketCategories(*q.GetConnection(), std::stoi(agent));
         return agent;
     }

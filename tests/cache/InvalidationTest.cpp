@@ -109,10 +109,10 @@ TEST_P(InvalidationTest, OnDemandListsLoadOnlyOnAnImmediateCall) {
 
 TEST_P(InvalidationTest, GroupChangeForgetsCachedAccessLevels) {
     Worker w(*m_db, m_cache);
-    CAccessLevels::Instance().Level(*w.query.GetConnection(), 2, 2, 1);
-    EXPECT_GT(CAccessLevels::Instance().Size(), 0u);
+    domain::CAccessLevels::Instance().Level(*w.query.GetConnection(), 2, 2, 1);
+    EXPECT_GT(domain::CAccessLevels::Instance().Size(), 0u);
     w.page.InvalidateGroups(false);
-    EXPECT_EQ(CAccessLevels::Instance().Size(), 0u);
+    EXPECT_EQ(domain::CAccessLevels::Instance().Size(), 0u);
 }
 
 TEST_P(InvalidationTest, FailedImmediateRefreshIsRetriedByTheNextJob) {

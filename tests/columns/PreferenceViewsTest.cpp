@@ -21,7 +21,7 @@ protected:
              "(4,'fay','Fay',1,104,0)"});
         SyncIdentity(w->db.Query(), "Objects", "ObjectID");
         SyncIdentity(w->db.Query(), "Agents", "AgentID");
-        CreateDefaultTicketBoxViews(w->db.Conn(), 2, 2);
+        domain::CreateDefaultTicketBoxViews(w->db.Conn(), 2, 2);
     }
 
     template <class Page>
@@ -107,7 +107,7 @@ TEST_P(Subscriptions, TicketBoxesOfferedByRightsAndSavedAsOneView) {
 
     // A watched box stays offered after the rights are gone.
     w->db.Exec("DELETE FROM AccessControl WHERE ObjectID=107");
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Boxes(), "");
     EXPECT_NE(w->Xml().find("IsSubscribed=\"1\""), std::string::npos);
 

@@ -9,8 +9,9 @@
 namespace {
 
 TEST(MsgCompText, QuotedBodyIsHtml) {
-    const std::string body = QuoteBody("ann@example.com", "3/5/2024 9:00 AM", "desk@example.com",
-                                       "", "Help", "a<b\rline", false, true);
+    const std::string body =
+        domain::QuoteBody("ann@example.com", "3/5/2024 9:00 AM", "desk@example.com", "", "Help",
+                          "a<b\rline", false, true);
     // One blank line parts the quote from the reply typed above it.
     EXPECT_EQ(body.rfind("<br/>\n-----Original Message-----<br/>", 0), 0u) << body;
     EXPECT_NE(body.find("Subject: Help<br/>"), std::string::npos) << body;
@@ -18,15 +19,15 @@ TEST(MsgCompText, QuotedBodyIsHtml) {
     EXPECT_NE(body.find("a&lt;b<br/>line"), std::string::npos) << body;
     // An HTML source keeps its body; the quote starts on a blank line of its own, and the
     // header's texts read as typed, a reference-like one too.
-    const std::string html = QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com", "c@e.com",
-                                       "R&D &lt;1&gt;", "<p>hi</p>", true, true);
+    const std::string html = domain::QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com",
+                                               "c@e.com", "R&D &lt;1&gt;", "<p>hi</p>", true, true);
     EXPECT_EQ(html.rfind("<br/>-----Original Message-----<br/>", 0), 0u) << html;
     EXPECT_NE(html.find("From: &quot;Ann&quot; &lt;ann@example.com&gt;<br/>"), std::string::npos)
         << html;
     EXPECT_NE(html.find("Subject: R&amp;D &amp;lt;1&amp;gt;<br/>"), std::string::npos) << html;
     EXPECT_NE(html.find("Cc: c@e.com<br/>"), std::string::npos);
     EXPECT_NE(html.find("<br/><br/><p>hi</p>"), std::string::npos);
-    EXPECT_EQ(QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");
+    EXPECT_EQ(domain::QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");
 }
 
 TEST(MsgCompText, SubjectPrefix) {
@@ -46,7 +47,7 @@ TEST(MsgCompText, SubjectPrefix) {
         {MixedText(251), false, "RE: " + MixedText(251)},
         {MixedText(252), true, "FW: " + MixedText(248) + "..."},
     };
-    for (const Case& c : cases) EXPECT_EQ(PrefixSubject(c.subject, c.forward), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(domain::PrefixSubject(c.subject, c.forward), c.expected);
 }
 
 class Composer : public MessageTest {
@@ -56,7 +57,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         Grant(2, 107, 3);
         Sql("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         Sql("UPDATE TicketBoxes SET DefaultEmailAddress='sales@desk.example' WHERE TicketBoxID=7");
         Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) "
             "VALUES (0,2,1,'dana@desk.example','')");
@@ -367,7 +368,7 @@ TEST_P(Composer, AddressRules) {
     Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
         "(0,-8,1,'billing@desk.example','')");
     Sql("UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=108");  // Dana: no rights on box 8
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     for (auto [from, expected] : {std::pair{"Sales &lt;sales@desk.example&gt;", ""},
                                   {"help@desk.example", ""},
                                   {"billing@desk.example", "1541"}}) {
@@ -458,8 +459,8 @@ TEST_P(Composer, NothingIsSavedIntoATicketInTheTrash) {
         Sql("UPDATE Tickets SET IsDeleted=1,TicketStateID=5 WHERE TicketID=40");
         const int history = History(40);
         for (const char* action : {"send", "save"}) {
-            std::string form = Form(40, id, "ann@example.com", "", admin ? "sales@desk.example"
-                                                                         : "dana@desk.example");
+            std::string form = Form(40, id, "ann@example.com", "",
+                                    admin ? "sales@desk.example" : "dana@desk.example");
             form = form.substr(0, form.find("<ACTION>")) + "<ACTION>" + action + "</ACTION>";
             EXPECT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", form),
                       "771: Ticket 40 is in the trash: restore it first.")

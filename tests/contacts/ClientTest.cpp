@@ -28,7 +28,7 @@ protected:
              "INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject,"
              "DateCreated) VALUES (4,3,51,3,0,'Eli''s','2024-02-04 10:00:00')"});
         SyncIdentity(w.db.Query(), "AlertMsgs", "AlertMsgID");
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
     std::string Client(const std::string& query) { return Run<CClient>("/client.orv", query); }
     int Alerts(int agent) {
@@ -57,7 +57,8 @@ TEST_P(ClientEndpoint, AlertsAboveTheLastMarkWithTheirEventNames) {
 // An agent's alerts are his own to delete with the rights a new agent gets; another agent's are
 // never touched from here.
 TEST_P(ClientEndpoint, AnAgentDeletesHisOwnAlertsOnly) {
-    ASSERT_LT(CAccessLevels::Instance().Level(*w.request.m_db, 2, kObjectAgent, 2), kAccessDelete);
+    ASSERT_LT(domain::CAccessLevels::Instance().Level(*w.request.m_db, 2, kObjectAgent, 2),
+              kAccessDelete);
     ASSERT_EQ(RunForm<CClient>("/client.orv", "Action=alerts_delete", "selectId=1,4"), "");
     EXPECT_EQ(Alerts(2), 2);
     EXPECT_EQ(Alerts(3), 1);
@@ -97,7 +98,7 @@ TEST_P(ClientEndpoint, ACallingNumberFindsItsContactFromItsLastDigitsReversed) {
     EXPECT_TRUE(Has("<Contact ContactID=\"14\"/>"));
 
     w.Exec({"UPDATE AccessControl SET AccessLevel=1 WHERE ObjectID=3"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Client("Action=contact_search&phone=7654321"), "");
     EXPECT_TRUE(Has("<Contact ContactID=\"-1\"/>"));
     EXPECT_EQ(Client("Action=contact_details&contact=11").substr(0, 8), "ORV 1283");

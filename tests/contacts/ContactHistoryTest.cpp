@@ -47,7 +47,7 @@ TEST_P(ContactHistory, AgentsSeeOnlyTicketsOfBoxesTheyMayView) {
     EXPECT_TRUE(Has("LockedBy=\"0\"")) << w.Xml();
 
     w.Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (3,0,2,107)"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run<CContactHistory>("/contacthistory.orv", "ContactID=10"), "");
     EXPECT_TRUE(Has("<Item ID=\"50\"")) << w.Xml();
     EXPECT_TRUE(Has("OpenItems=\"2\"")) << w.Xml();

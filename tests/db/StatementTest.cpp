@@ -68,8 +68,8 @@ protected:
 
     void AddItems(int count) {
         for (int32_t id = 1; id <= count; ++id)
-            kInsertItem.Run(Db(), id, "item " + std::to_string(id), id * 10, std::nullopt, false,
-                            std::nullopt);
+            kInsertItem.Execute(Db(), id, "item " + std::to_string(id), id * 10, std::nullopt,
+                                false, std::nullopt);
     }
 
     std::unique_ptr<CTestDb> m_db;
@@ -78,9 +78,9 @@ protected:
 TEST_P(StatementTest, ValuesAndNullsOfEveryTypeRoundTrip) {
     const TIMESTAMP_STRUCT made{2024, 2, 29, 13, 45, 30, 0};
     const std::string longBody(5000, 'x');  // read back in several pieces
-    EXPECT_EQ(kInsertItem.Run(Db(), 1, "Zoë \"quoted\" 'name'", -7, made, true, longBody), 1);
-    EXPECT_EQ(kInsertItem.Run(Db(), 2, "", std::nullopt, std::nullopt, false, std::nullopt), 1);
-    EXPECT_EQ(kInsertItem.Run(Db(), 3, "empty body", 0, std::nullopt, false, std::string()), 1);
+    EXPECT_EQ(kInsertItem.Execute(Db(), 1, "Zoë \"quoted\" 'name'", -7, made, true, longBody), 1);
+    EXPECT_EQ(kInsertItem.Execute(Db(), 2, "", std::nullopt, std::nullopt, false, std::nullopt), 1);
+    EXPECT_EQ(kInsertItem.Execute(Db(), 3, "empty body", 0, std::nullopt, false, std::string()), 1);
 
     const std::vector<Item> items = kAllItems.All(Db());
     ASSERT_EQ(items.size(), 3u);
@@ -133,16 +133,16 @@ TEST_P(StatementTest, RowsSurviveWhateverRunsWhileTheyAreWalked) {
 
 TEST_P(StatementTest, RunCountsChangedRowsAndTransactionsCover) {
     AddItems(4);
-    EXPECT_EQ(kRenameAbove.Run(Db(), "renamed", 2), 2);
-    EXPECT_EQ(kRenameAbove.Run(Db(), "none", 9), 0);
+    EXPECT_EQ(kRenameAbove.Execute(Db(), "renamed", 2), 2);
+    EXPECT_EQ(kRenameAbove.Execute(Db(), "none", 9), 0);
     {
         CDbTransaction transaction(Db());
-        kRenameAbove.Run(Db(), "rolled back", 0);
+        kRenameAbove.Execute(Db(), "rolled back", 0);
     }
     EXPECT_EQ(kItemById.One(Db(), 4)->name, "renamed");
     {
         CDbTransaction transaction(Db());
-        kRenameAbove.Run(Db(), "kept", 3);
+        kRenameAbove.Execute(Db(), "kept", 3);
         transaction.Commit();
     }
     EXPECT_EQ(kItemById.One(Db(), 4)->name, "kept");
@@ -179,7 +179,7 @@ const CStatement<int32_t(int32_t, SqlValues, int32_t)> kIdsWhere{
 TEST_P(StatementTest, FragmentsBindTheirValuesAtTheirSlot) {
     AddItems(6);
     TIMESTAMP_STRUCT made{2020, 5, 6, 7, 8, 9, 0};
-    kInsertItem.Run(Db(), 7, "made", 70, made, true, std::nullopt);
+    kInsertItem.Execute(Db(), 7, "made", 70, made, true, std::nullopt);
     CSqlFragment where;
     where.Add("1=1");
     where.Join(" AND ").Add("(Name LIKE ? OR N = ?)", std::string("item%"), 70);

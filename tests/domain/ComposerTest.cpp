@@ -33,8 +33,8 @@ protected:
         return id;
     }
 
-    static ComposedMessage Reply(int messageId, const char* action) {
-        ComposedMessage m;
+    static domain::ComposedMessage Reply(int messageId, const char* action) {
+        domain::ComposedMessage m;
         m.action = action;
         m.ticketId = 40;
         m.messageId = messageId;
@@ -50,10 +50,10 @@ protected:
         return m;
     }
 
-    CComposer::Saved Save(const ComposedMessage& m, ComposeSource source, bool newTicket = false,
-                          int agent = 2) {
-        CActor actor(w->db.Conn(), agent, false);
-        return CComposer(actor).Save(m, source, newTicket);
+    domain::CComposer::Saved Save(const domain::ComposedMessage& m, domain::ComposeSource source,
+                                  bool newTicket = false, int agent = 2) {
+        domain::CActor actor(w->db.Conn(), agent, false);
+        return domain::CComposer(actor).Save(m, source, newTicket);
     }
 
     int Message(int id, const char* column) {
@@ -83,7 +83,8 @@ TEST_P(ComposerSave, ReplyIsStoredWithItsTicketStateAndHistory) {
         Sql("UPDATE Agents SET OutboundApprovalFromID=" + std::to_string(c.approver) +
             " WHERE AgentID=2");
         OpenWindow(++id);
-        const CComposer::Saved saved = Save(Reply(id, c.action), {ComposeSource::kReply, 12, true});
+        const domain::CComposer::Saved saved =
+            Save(Reply(id, c.action), {domain::ComposeSource::kReply, 12, true});
         EXPECT_EQ(saved.messageId, id);
         EXPECT_EQ(saved.queued, c.queued == 1);
         EXPECT_EQ(saved.approval, c.approver != 0);
@@ -113,18 +114,19 @@ TEST_P(ComposerSave, ReplyIsStoredWithItsTicketStateAndHistory) {
 TEST_P(ComposerSave, DraftSavedThenSent) {
     Grant(2, 107, 3);
     const int id = OpenWindow(50);
-    Save(Reply(id, "save"), {ComposeSource::kReply, 12, true});
+    Save(Reply(id, "save"), {domain::ComposeSource::kReply, 12, true});
     ASSERT_EQ(Message(id, "OutboundMessageStateID"), 1);
     // Sent later from the draft's own window: the draft keeps the message it answers.
-    ComposedMessage send = Reply(id, "send");
+    domain::ComposedMessage send = Reply(id, "send");
     send.subject = "RE: Help (final)";
     send.ticketState = 1;  // closes the ticket
     // A draft leaves the ticket's state alone; the send closes it.
-    ComposedMessage draftClosing = Reply(id, "save");
+    domain::ComposedMessage draftClosing = Reply(id, "save");
     draftClosing.ticketState = 1;
-    Save(draftClosing, {ComposeSource::kSendDraft, id, false});
+    Save(draftClosing, {domain::ComposeSource::kSendDraft, id, false});
     EXPECT_EQ(Column(40, "TicketStateID"), 2);
-    const CComposer::Saved saved = Save(send, {ComposeSource::kSendDraft, id, false});
+    const domain::CComposer::Saved saved =
+        Save(send, {domain::ComposeSource::kSendDraft, id, false});
     EXPECT_TRUE(saved.queued);
     EXPECT_EQ(Message(id, "OutboundMessageStateID"), 3);
     EXPECT_EQ(Message(id, "ReplyToMsgID"), 12);
@@ -139,7 +141,7 @@ TEST_P(ComposerSave, DraftSavedThenSent) {
     EXPECT_EQ(Column(40, "LockedBy"), 0);
     // A sent message is no longer the window's to save again.
     EXPECT_EQ(Failure([&] {
-                  Save(send, {ComposeSource::kSendDraft, id, false});
+                  Save(send, {domain::ComposeSource::kSendDraft, id, false});
               }).substr(0, 4),
               std::to_string(kErrInvalid) + ":");
 }
@@ -160,10 +162,10 @@ TEST_P(ComposerSave, AgentWithoutChangeOnTheBoxIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWindow(++id);
-        ComposedMessage m = Reply(id, "send");
+        domain::ComposedMessage m = Reply(id, "send");
         m.from = c.from;
         const std::string failure = Failure([&] {
-            Save(m, {ComposeSource::kNew, 0, false}, c.newTicket);
+            Save(m, {domain::ComposeSource::kNew, 0, false}, c.newTicket);
         });
         EXPECT_EQ(failure.substr(0, failure.find(':')), std::to_string(c.code)) << failure;
         // Nothing of the refused save stays.
@@ -190,8 +192,8 @@ TEST_P(ComposerSave, ClosingRemovesOnlyWhatItsAgentLeftUnsaved) {
         SCOPED_TRACE(c.name);
         OpenWindow(70);
         Sql("UPDATE Tickets SET LockedBy=2 WHERE TicketID=40");
-        CActor actor(w->db.Conn(), c.agent, c.admin);
-        const std::string failure = Failure([&] { CComposer(actor).Close(40, 70, 0); });
+        domain::CActor actor(w->db.Conn(), c.agent, c.admin);
+        const std::string failure = Failure([&] { domain::CComposer(actor).Close(40, 70, 0); });
         EXPECT_EQ(failure.empty(), c.removed) << failure;
         EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=70"),
                   c.removed ? 0 : 1);
@@ -201,8 +203,8 @@ TEST_P(ComposerSave, ClosingRemovesOnlyWhatItsAgentLeftUnsaved) {
     }
     // Her own close removes the message and releases her lock.
     OpenWindow(70);
-    CActor dana(w->db.Conn(), 2, false);
-    CComposer(dana).Close(40, 70, 0);
+    domain::CActor dana(w->db.Conn(), 2, false);
+    domain::CComposer(dana).Close(40, 70, 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=70"), 0);
     EXPECT_EQ(Column(40, "LockedBy"), 0);
     EXPECT_EQ(Column(40, "IsDeleted"), 0);  // a stored ticket stays

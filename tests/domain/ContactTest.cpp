@@ -36,7 +36,7 @@ protected:
     }
     // A live contact of the given name and default address, stored by Dana.
     int Create(const std::string& name, const std::string& address) {
-        CActor dana = Actor(2, true);
+        domain::CActor dana = Actor(2, true);
         CContact contact(dana, 0);
         contact.Row().Name = name;
         contact.SetDefaultAddress(address);
@@ -53,7 +53,7 @@ protected:
 
 TEST_P(DomainContact, ASaveIsReadBackExactlyAndRenamesItsTickets) {
     Grant(2, kContactsObject, 3);
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     const std::string name = "Анна “Ведьма” Кузнецова", company = "Café € ‘Север’";
     CContact created(dana, 0);
     created.Row().Name = name;
@@ -105,32 +105,35 @@ TEST_P(DomainContact, RightsAndAddressRulesRefuseBeforeAnythingIsWritten) {
     struct Case {
         const char* what;
         int level;  // Eli's level on contacts, 0 for none
-        std::string (*run)(CActor&, int ann);
+        std::string (*run)(domain::CActor&, int ann);
         std::string expected;  // the failure's code, "" when it passes
     };
-    const auto insert = [](CActor& eli, int) {
+    const auto insert = [](domain::CActor& eli, int) {
         CContact contact(eli, 0);
         contact.Row().Name = "Cara";
         return Failure([&] { contact.Insert(); });
     };
     const Case cases[] = {
         {"no right reads nothing", 0,
-         [](CActor& eli, int id) { return Failure([&] { CContact(eli, id).Query(); }); }, "1283"},
+         [](domain::CActor& eli, int id) { return Failure([&] { CContact(eli, id).Query(); }); },
+         "1283"},
         {"view reads", 2,
-         [](CActor& eli, int id) { return Failure([&] { CContact(eli, id).Query(); }); }, ""},
+         [](domain::CActor& eli, int id) { return Failure([&] { CContact(eli, id).Query(); }); },
+         ""},
         {"view does not create", 2, insert, "1283"},
         {"change creates", 3, insert, ""},
         {"change does not delete", 3,
-         [](CActor& eli, int id) { return Failure([&] { CContact(eli, id).Delete(); }); }, "1283"},
+         [](domain::CActor& eli, int id) { return Failure([&] { CContact(eli, id).Delete(); }); },
+         "1283"},
         {"another contact's address is refused", 3,
-         [](CActor& eli, int) {
+         [](domain::CActor& eli, int) {
              CContact contact(eli, 0);
              contact.SetDefaultAddress("ann@example.com");
              return Failure([&] { contact.Insert(); });
          },
          "1541"},
         {"an address twice in one contact is refused", 3,
-         [](CActor& eli, int id) {
+         [](domain::CActor& eli, int id) {
              CContact contact(eli, id);
              contact.Query();
              contact.AddRow(900, kPersonalDataEmail, "ann@example.com");
@@ -138,15 +141,16 @@ TEST_P(DomainContact, RightsAndAddressRulesRefuseBeforeAnythingIsWritten) {
          },
          "1541"},
         {"an unknown contact is invalid", 4,
-         [](CActor& eli, int) { return Failure([&] { CContact(eli, 999).Query(); }); }, "771"},
+         [](domain::CActor& eli, int) { return Failure([&] { CContact(eli, 999).Query(); }); },
+         "771"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Exec("DELETE FROM AccessControl");
         if (c.level) Grant(3, kContactsObject, c.level);
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         const int before = Rows();
-        CActor eli = Actor(3);
+        domain::CActor eli = Actor(3);
         const std::string failure = c.run(eli, ann);
         EXPECT_EQ(Code(failure), c.expected) << failure;
         if (!c.expected.empty()) {
@@ -162,7 +166,7 @@ TEST_P(DomainContact, DeleteTrashesAndRestoreBringsBack) {
     Link(bob);
     const std::string annRow =
         "SELECT IsDeleted FROM Contacts WHERE ContactID=" + std::to_string(ann);
-    CActor dana = Actor(2, true);
+    domain::CActor dana = Actor(2, true);
 
     CContact(dana, ann).Delete();
     EXPECT_EQ(Count(annRow), kContactInTrash);
@@ -182,7 +186,7 @@ TEST_P(DomainContact, DeleteTrashesAndRestoreBringsBack) {
     // Restoring undoes a delete, so it asks for the delete level.
     CContact(dana, ann).Delete();
     Grant(3, kContactsObject, 3);
-    CActor eli = Actor(3);
+    domain::CActor eli = Actor(3);
     EXPECT_EQ(Code(Failure([&] { CContact(eli, ann).Restore(); })), "1283");
     EXPECT_EQ(Count(annRow), kContactInTrash);
 }

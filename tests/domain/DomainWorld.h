@@ -50,12 +50,14 @@ protected:
                                   {"Agents", "AgentID"},
                                   {"TicketBoxes", "TicketBoxID"}})
             SyncIdentity(db->Query(), table, key);
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
-    void TearDown() override { CAccessLevels::Instance().Clear(); }
+    void TearDown() override { domain::CAccessLevels::Instance().Clear(); }
 
     // The agent acting on the test's connection, with no front end.
-    CActor Actor(int agentId, bool admin = false) { return CActor(db->Conn(), agentId, admin); }
+    domain::CActor Actor(int agentId, bool admin = false) {
+        return domain::CActor(db->Conn(), agentId, admin);
+    }
 
     void Exec(const std::string& sql) { db->Exec(sql.c_str()); }
     // Rights of an agent on an object (ObjectID as seeded above; 2 is the boxes' default).
@@ -63,7 +65,7 @@ protected:
         Exec("INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (" +
              std::to_string(agent) + ",0," + std::to_string(level) + "," +
              std::to_string(objectId) + ")");
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
     // A ticket in box 7, open, owned by nobody, category 1, not locked.
     void AddTicket(int id) {

@@ -14,7 +14,9 @@ namespace {
 
 class MessageRules : public MessageTest {
 protected:
-    CActor Agent(int id, bool admin = false) { return CActor(w->db.Conn(), id, admin); }
+    domain::CActor Agent(int id, bool admin = false) {
+        return domain::CActor(w->db.Conn(), id, admin);
+    }
     int Rows(const char* table, const std::string& where = "1=1") {
         return Count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + where);
     }
@@ -31,12 +33,12 @@ TEST_P(MessageRules, InboundQueryKeepsToTheTicketReadRuleAndFindsWhatIsBesideIt)
             std::to_string(id) + ",12)");
     Sql("INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (12,2)");
 
-    CActor dana = Agent(2);
+    domain::CActor dana = Agent(2);
     domain::CInboundMessage refused(dana, 12);
     EXPECT_EQ(Failure([&] { refused.Query(); }).substr(0, 4), "1283");
 
     Grant(2, 107, 2);  // view on Sales; the actor finds his boxes once
-    CActor viewer = Agent(2);
+    domain::CActor viewer = Agent(2);
     domain::CInboundMessage message(viewer, 12);
     message.Query();
     EXPECT_EQ(message.Row().TicketID, 40);
@@ -48,7 +50,7 @@ TEST_P(MessageRules, InboundQueryKeepsToTheTicketReadRuleAndFindsWhatIsBesideIt)
 
     // Eli has not read it; a deleted message shows no body.
     Sql("UPDATE InboundMessages SET IsDeleted=1");
-    CActor eli = Agent(3, true);
+    domain::CActor eli = Agent(3, true);
     domain::CInboundMessage deleted(eli, 12);
     deleted.Query();
     EXPECT_FALSE(deleted.BeenRead());
@@ -63,7 +65,7 @@ TEST_P(MessageRules, InboundDeleteNeedsDeleteRightsAndTheLastMessageTakesItsTick
     AddTicket(40);
     AddInbound(12, 40);
     AddInbound(13, 40);
-    CActor dana = Agent(2);
+    domain::CActor dana = Agent(2);
     Grant(2, 107, 3);  // change is not delete
     EXPECT_EQ(Failure([&] { domain::CInboundMessage(dana, 12).Delete(); }).substr(0, 4), "1283");
     EXPECT_EQ(Rows("InboundMessages", "IsDeleted=1"), 0);
@@ -82,7 +84,7 @@ TEST_P(MessageRules, InboundDeleteNeedsDeleteRightsAndTheLastMessageTakesItsTick
 TEST_P(MessageRules, ReadFlagIsWrittenOncePerChangeWithItsHistory) {
     AddTicket(40);
     AddInbound(12, 40);
-    CActor dana = Agent(2);
+    domain::CActor dana = Agent(2);
     domain::CInboundMessage message(dana, 12);
     message.LoadRow();
     for (bool read : {true, true, false, false}) message.UpdateReadFlag(12, read);
@@ -97,7 +99,7 @@ TEST_P(MessageRules, DecisionsOnAQueuedAnswer) {
     Sql("INSERT INTO OutboundMessageQueue (OutboundMessageID,IsApproved) VALUES (30,0)");
     Sql("INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,"
         "ApprovalObjectTypeID,ActualID) VALUES (2,3,0,1,30)");
-    CActor dana = Agent(2), eli = Agent(3);
+    domain::CActor dana = Agent(2), eli = Agent(3);
 
     // The author does not approve his own answer.
     EXPECT_EQ(Failure([&] { domain::COutboundMessage(dana, 30).Release("ok"); }),

@@ -47,7 +47,7 @@ protected:
 TEST_P(DomainNote, AddingATicketNoteNeedsEditAndTellsTheHistory) {
     AddTicket(20);
     Grant(2, 107, 2);
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     CTicket ticket(dana, 20);
     TicketNotesRow row;
     row.AgentID = 2;
@@ -82,7 +82,7 @@ TEST_P(DomainNote, ChangingOrRemovingAnotherAgentsNoteNeedsRightsOnHim) {
     Grant(2, 107, 3);
     const int own = StoredTicketNote(2);
     const int elis = StoredTicketNote(3);
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     TicketNotesRow row;
     row.AgentID = 2;
     row.Note = "changed";
@@ -109,10 +109,10 @@ TEST_P(DomainNote, ChangingOrRemovingAnotherAgentsNoteNeedsRightsOnHim) {
 TEST_P(DomainNote, AReadMarkThatChangesTellsTheHistoryOnce) {
     AddTicket(20);
     const int note = StoredTicketNote(3);
-    CActor stranger = Actor(2);
+    domain::CActor stranger = Actor(2);
     EXPECT_EQ(Failure([&] { CTicketNote(stranger, note).MarkRead(true); }).substr(0, 5), "1283:");
     Grant(2, 107, 2);
-    CActor dana = Actor(2);  // an actor finds his boxes once
+    domain::CActor dana = Actor(2);  // an actor finds his boxes once
     EXPECT_TRUE(CTicketNote(dana, note).MarkRead(true));
     EXPECT_FALSE(CTicketNote(dana, note).MarkRead(true));
     EXPECT_TRUE(CTicketNote(dana, note).MarkRead(false));
@@ -122,7 +122,7 @@ TEST_P(DomainNote, AReadMarkThatChangesTellsTheHistoryOnce) {
 }
 
 TEST_P(DomainNote, AContactNoteTakesTheRightsOfItsKind) {
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     ContactNotesRow mine;
     mine.AgentID = 2;
     mine.Note = "to self";
@@ -137,8 +137,9 @@ TEST_P(DomainNote, AContactNoteTakesTheRightsOfItsKind) {
     // Only a live contact takes a note.
     EXPECT_EQ(Failure([&] { CContactNote(dana, 0).Save(about); }),
               "771: Error - Invalid ContactID 5\n");
-    Exec("INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
-         "(5,'Ann',0,1)");
+    Exec(
+        "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+        "(5,'Ann',0,1)");
     EXPECT_EQ(Failure([&] { CContactNote(dana, 0).Save(about); }),
               "771: Contact 5 is in the trash: restore it first.");
     Exec("UPDATE Contacts SET IsDeleted=0 WHERE ContactID=5");
@@ -169,7 +170,7 @@ TEST_P(DomainNote, ARemovedContactNoteTakesTheAttachmentsNothingElseLinks) {
     }
     Exec("INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (2,7,1)");
     Exec("INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,Note) VALUES (7,5,3,'n')");
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     Grant(2, kContactsObject, 3);
     EXPECT_EQ(Failure([&] { CContactNote(dana, 7).Remove(); }).substr(0, 5), "1283:");
     Grant(2, kContactsObject, 4);

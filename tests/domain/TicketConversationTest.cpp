@@ -10,12 +10,13 @@ namespace {
 class DomainConversation : public DomainTest {
 protected:
     // Threads as "I1(O2(I3))": inbound or outbound and id, replies in parentheses.
-    static std::string Shape(const CTicketConversation& c) {
+    static std::string Shape(const domain::CTicketConversation& c) {
         std::string out;
         for (const auto* thread : c.Threads()) out += Shape(c, *thread);
         return out;
     }
-    static std::string Shape(const CTicketConversation& c, const CTicketConversation::Message& m) {
+    static std::string Shape(const domain::CTicketConversation& c,
+                             const domain::CTicketConversation::Message& m) {
         std::string out = (m.inbound ? "I" : "O") + std::to_string(m.id);
         std::string replies;
         for (const auto* reply : c.Replies(m)) replies += Shape(c, *reply);
@@ -51,12 +52,12 @@ TEST_P(DomainConversation, RepliesNestUnderWhatTheyAnswer) {
         {false, true, "I5"},
     };
     Grant(2, 107, 2);
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     for (const Case& c : cases) {
-        CTicketConversation::Options options;
+        domain::CTicketConversation::Options options;
         options.threaded = c.threaded;
         options.deleted = c.deleted;
-        EXPECT_EQ(Shape(CTicketConversation(dana, 40, options)), c.shape)
+        EXPECT_EQ(Shape(domain::CTicketConversation(dana, 40, options)), c.shape)
             << "threaded " << c.threaded << ", deleted " << c.deleted;
     }
 }
@@ -72,11 +73,11 @@ TEST_P(DomainConversation, UnreadNotesAreTheActingAgentsAndFollowTheCutoff) {
     Exec("INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (2,2)");
     // A second mark of the same note (two requests at once) hides no other unread note.
     Exec("INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (2,2)");
-    CActor dana = Actor(2), eli = Actor(3);
-    const CTicketConversation::Options options;
+    domain::CActor dana = Actor(2), eli = Actor(3);
+    const domain::CTicketConversation::Options options;
     const TIMESTAMP_STRUCT january{2024, 1, 15, 0, 0, 0, 0};
     struct Case {
-        CActor& actor;
+        domain::CActor& actor;
         std::optional<TIMESTAMP_STRUCT> cutoff;
         int total, unread;
     };
@@ -86,8 +87,8 @@ TEST_P(DomainConversation, UnreadNotesAreTheActingAgentsAndFollowTheCutoff) {
         {dana, january, 1, 0},
     };
     for (const Case& c : cases) {
-        const CTicketConversation::NoteCounts counts =
-            CTicketConversation(c.actor, 41, options).Notes(c.cutoff);
+        const domain::CTicketConversation::NoteCounts counts =
+            domain::CTicketConversation(c.actor, 41, options).Notes(c.cutoff);
         EXPECT_EQ(counts.total, c.total) << "agent " << c.actor.AgentId();
         EXPECT_EQ(counts.unread, c.unread) << "agent " << c.actor.AgentId();
     }

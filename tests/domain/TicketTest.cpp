@@ -47,9 +47,9 @@ TEST_P(DomainTicket, ReadingFollowsTheBoxCategoryAndOwnerRights) {
         if (c.ownCategory)
             Exec("INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,1)");
         for (auto [object, level] : c.grants) Grant(2, object, level);
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
 
-        CActor dana = Actor(2, c.admin);
+        domain::CActor dana = Actor(2, c.admin);
         CTicket ticket(dana, id);
         std::string outcome;
         try {
@@ -87,7 +87,7 @@ TEST_P(DomainTicket, AChangeWritesHistoryAndActivityAndReleasesItsLock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AddTicket(++id);
-        CActor dana = Actor(2);
+        domain::CActor dana = Actor(2);
         CTicket ticket(dana, id);
         c.change(ticket);
         const std::string ticketId = std::to_string(id);
@@ -115,7 +115,7 @@ TEST_P(DomainTicket, AChangeWhoseHistoryFailsLeavesNothingBehind) {
     Grant(2, 107, 3);
     AddTicket(40);
     Exec("DROP TABLE TicketHistory");
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     CTicket ticket(dana, 40);
     TicketNotesRow note;
     note.AgentID = 2;
@@ -134,7 +134,7 @@ TEST_P(DomainTicket, ALockHeldByAnotherAgentRefusesTheChange) {
     Grant(2, 107, 3);
     AddTicket(40);
     Exec("UPDATE Tickets SET LockedBy=3 WHERE TicketID=40");
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     CTicket ticket(dana, 40);
     EXPECT_EQ(Failure([&] { ticket.SetPriority(1); }),
               "1795: Unable to change the priority of ticket (Printer on fire):\n\nError: An agent "
@@ -162,7 +162,7 @@ TEST_P(DomainTicket, MergingMovesEverythingAndTrashesTheMergedTicket) {
     AddTicket(51);
     Exec("INSERT INTO InboundMessages (TicketID,IsDeleted) VALUES (50,0)");
     Exec("INSERT INTO TicketNotes (TicketID,AgentID,Note) VALUES (50,2,'n')");
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     CTicket merged(dana, 50);
     EXPECT_TRUE(merged.Merge(51, true));
 
@@ -214,7 +214,9 @@ TEST_P(DomainTicket, ADestinationThatCannotReceiveIsRefusedByEveryWayIn) {
         void (*run)(CTicket& source, int destination);
     } ways[] = {
         {"move",
-         [](CTicket& t, int d) { t.MoveThread({700, true}, d, CTicket::WhenEmptied::Keep); }},
+         [](CTicket& t, int d) {
+             t.MoveThread({700, true}, d, CTicket::WhenEmptied::Keep);
+         }},
         {"copy", [](CTicket& t, int d) { t.CopyMessage(700, true, d); }},
         {"merge", [](CTicket& t, int d) { t.Merge(d, true); }},
     };
@@ -224,7 +226,7 @@ TEST_P(DomainTicket, ADestinationThatCannotReceiveIsRefusedByEveryWayIn) {
                 SCOPED_TRACE(std::string(way.name) +
                              (admin ? " by the administrator into " : " into ") +
                              std::to_string(c.destination));
-                CActor dana = Actor(2, admin);
+                domain::CActor dana = Actor(2, admin);
                 CTicket source(dana, 70);
                 EXPECT_EQ(Failure([&] { way.run(source, c.destination); }),
                           std::string("771: ") + c.refusal);
@@ -236,7 +238,7 @@ TEST_P(DomainTicket, ADestinationThatCannotReceiveIsRefusedByEveryWayIn) {
             }
 
     // The new-ticket page fills Dana's own new ticket before it saves it.
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     CTicket source(dana, 70);
     source.MoveThread({700, true}, 74, CTicket::WhenEmptied::Keep, CTicket::Receiver::OwnNewTicket);
     EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=700"), 74);
@@ -276,7 +278,9 @@ TEST_P(DomainTicket, ASourceThatIsNotLiveIsRefusedByEveryWayOut) {
         void (*run)(CTicket& source, int message);
     } ways[] = {
         {"move", true,
-         [](CTicket& t, int m) { t.MoveThread({m, true}, 90, CTicket::WhenEmptied::Trash); }},
+         [](CTicket& t, int m) {
+             t.MoveThread({m, true}, 90, CTicket::WhenEmptied::Trash);
+         }},
         {"copy", true, [](CTicket& t, int m) { t.CopyMessage(m, true, 90); }},
         {"merge", false, [](CTicket& t, int) { t.Merge(90, true); }},
     };
@@ -295,7 +299,7 @@ TEST_P(DomainTicket, ASourceThatIsNotLiveIsRefusedByEveryWayOut) {
                 SCOPED_TRACE(std::string(way.name) + (admin ? " by the administrator" : "") +
                              " from " + std::to_string(c.source) + ", message " +
                              std::to_string(c.message));
-                CActor dana = Actor(2, admin);
+                domain::CActor dana = Actor(2, admin);
                 CTicket source(dana, c.source);
                 const std::string failure = Failure([&] { way.run(source, c.message); });
                 EXPECT_NE(failure.find(c.refusal), std::string::npos) << failure;
@@ -311,7 +315,7 @@ TEST_P(DomainTicket, AMoveThatEmptiesItsTicketTrashesItOnlyWhenTold) {
     AddTicket(96);
     AddTicket(97);
     Exec("INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (960,96,0)");
-    CActor admin = Actor(1, true);
+    domain::CActor admin = Actor(1, true);
     const struct {
         CTicket::WhenEmptied emptied;
         CTicket::MoveOutcome outcome;
@@ -348,11 +352,12 @@ TEST_P(DomainTicket, ADestinationPurgedWhileTheMoveWaitsIsRefused) {
 
     std::string outcome = "not run";
     std::thread move([&] {
-        CActor dana = Actor(2);
+        domain::CActor dana = Actor(2);
         CTicket source(dana, 80);
         try {
-            outcome = Failure(
-                [&] { source.MoveThread({800, true}, 81, CTicket::WhenEmptied::Keep); });
+            outcome = Failure([&] {
+                source.MoveThread({800, true}, 81, CTicket::WhenEmptied::Keep);
+            });
         } catch (const ODBCError_t& e) {
             outcome = std::string("ODBC: ") + e.m_message;
         }
@@ -370,12 +375,12 @@ TEST_P(DomainTicket, RestoringUndoesADeleteAndNeedsTheDeleteLevel) {
     SetParameter(55, "1");  // restores
     AddTicket(60);
     Exec("INSERT INTO InboundMessages (TicketID,IsDeleted) VALUES (60,0)");
-    CActor admin = Actor(1, true);
+    domain::CActor admin = Actor(1, true);
     CTicket(admin, 60).Delete(true);
     ASSERT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketInTrash);
 
     Grant(2, 107, 3);
-    CActor dana = Actor(2);
+    domain::CActor dana = Actor(2);
     CTicket ticket(dana, 60);
     EXPECT_EQ(Failure([&] { ticket.Restore(); }).substr(0, 5), "1283:");
     EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketInTrash);

@@ -117,7 +117,7 @@ TEST_F(ACLPages, UpdateKeepsOneEntryPerPrincipalAndIsSeenAtTheNextCheck) {
     const int otherObjectRow =
         w.Count("SELECT AccessControlID FROM AccessControl WHERE GroupID=3 AND ObjectID=1");
     // Dana's access before the change fills the cache.
-    EXPECT_EQ(CAccessLevels::Instance().Level(*w.db.Query().GetConnection(), 2, 2, 7), 1);
+    EXPECT_EQ(domain::CAccessLevels::Instance().Level(*w.db.Query().GetConnection(), 2, 2, 7), 1);
 
     const int d = danaRow, o = otherObjectRow, n1 = MaxId() + 1, n2 = MaxId() + 2;
     std::string entries = Entry(d, "Agent", 2, 3) + Entry(n1, "Group", 3, 2) +
@@ -134,7 +134,7 @@ TEST_F(ACLPages, UpdateKeepsOneEntryPerPrincipalAndIsSeenAtTheNextCheck) {
         << "an existing row is updated in place";
     EXPECT_EQ(Rows("ObjectID=107 AND GroupID=3 AND AccessLevel=3"), 1);
     EXPECT_EQ(Rows("ObjectID=1 AND GroupID=3"), 1) << "another object's row is not touched";
-    EXPECT_EQ(CAccessLevels::Instance().Level(*w.db.Query().GetConnection(), 2, 2, 7), 3);
+    EXPECT_EQ(domain::CAccessLevels::Instance().Level(*w.db.Query().GetConnection(), 2, 2, 7), 3);
 
     // Default rights: every row of the object goes, whatever is posted.
     ASSERT_EQ(Update(std::to_string(d), Entry(d, "Agent", 2, 4),

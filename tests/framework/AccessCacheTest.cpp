@@ -20,7 +20,8 @@ protected:
         }
     }
     unsigned Level(int agent, int type, int actual) {
-        return CAccessLevels::Instance().Level(*w->db.Query().GetConnection(), agent, type, actual);
+        return domain::CAccessLevels::Instance().Level(*w->db.Query().GetConnection(), agent, type,
+                                                       actual);
     }
     std::unique_ptr<PageWorld> w;
 };
@@ -57,9 +58,9 @@ TEST_P(AccessLevels, RuleOverOwnGroupAndDefaultRights) {
     };
     for (const Case& c : cases) EXPECT_EQ(Level(c.agent, c.type, c.actual), c.level) << c.what;
     // A group id without object is asked again each time: nothing is stored for it.
-    const size_t before = CAccessLevels::Instance().Size();
+    const size_t before = domain::CAccessLevels::Instance().Size();
     Level(2, 4, 99);
-    EXPECT_EQ(CAccessLevels::Instance().Size(), before);
+    EXPECT_EQ(domain::CAccessLevels::Instance().Size(), before);
 }
 
 TEST_P(AccessLevels, ChangesAreSeenAfterClearAndNewItemsAtOnce) {
@@ -77,7 +78,7 @@ TEST_P(AccessLevels, ChangesAreSeenAfterClearAndNewItemsAtOnce) {
              "(3,0,3,109)"});
     EXPECT_EQ(Level(3, 2, 7), 2u) << "cached until cleared";
     EXPECT_EQ(Level(3, 2, 9), 3u) << "a new box is loaded at its first check";
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     EXPECT_EQ(Level(3, 2, 7), 4u);
 }
 
@@ -112,7 +113,7 @@ TEST_P(AccessLevels, TicketBoxListFiltersByLevelAndPutsBoxOneFirst) {
     EXPECT_EQ(count, 1);
     EXPECT_NE(selectedOnly.find("ID=\"8\""), std::string::npos);
 
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     int none = 0;
     CXMLDocument doc;
     doc.SetDocument("<root/>");

@@ -38,18 +38,18 @@ TEST(KeyTables, KeysMatchWholeAndWithoutRegardToCase) {
 TEST(KeyTables, ActionMapRunsTheKeysHandlerWithItsArguments) {
     const CActionMap<Probe> actions{{"list", &Probe::List}, {"edit", &Probe::Edit}};
     Probe probe;
-    EXPECT_TRUE(actions.Run(probe, "EDIT"));
+    EXPECT_TRUE(actions.Dispatch(probe, "EDIT"));
     EXPECT_EQ(probe.ran, "edit");
     probe.ran.clear();
-    EXPECT_FALSE(actions.Run(probe, "delete"));
+    EXPECT_FALSE(actions.Dispatch(probe, "delete"));
     EXPECT_EQ(probe.ran, "");
     EXPECT_EQ(actions.Find("List"), &Probe::List);
 
     const CActionMap<Probe, std::string&> pages{{"editserver", &Probe::Titled}};
     std::string title = "Servers";
-    EXPECT_TRUE(pages.Run(probe, "EditServer", title));
+    EXPECT_TRUE(pages.Dispatch(probe, "EditServer", title));
     EXPECT_EQ(title, "Edit");  // passed by reference, not copied
-    EXPECT_FALSE(pages.Run(probe, "servers", title));
+    EXPECT_FALSE(pages.Dispatch(probe, "servers", title));
 }
 
 }  // namespace

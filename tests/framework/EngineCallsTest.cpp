@@ -56,7 +56,7 @@ TEST_F(EngineCalls, FileResultsBecomeStatesWithTheirLogLines) {
         w.engine->logs.clear();
         w.engine->scanResult = c.result;
         std::string virus;
-        EXPECT_EQ(StoredScanState(page.ScanFile("/f", virus)), c.state) << c.result;
+        EXPECT_EQ(domain::StoredScanState(page.ScanFile("/f", virus)), c.state) << c.result;
         ASSERT_EQ(w.engine->logs.size(), 2u) << c.result;
         EXPECT_EQ(w.engine->logs[0].second, "Attempting to virus scan file /f");
         EXPECT_EQ(w.engine->logs[1].first, c.code) << c.result;
@@ -104,13 +104,13 @@ TEST_F(EngineCalls, BodyResultsAndTheSwitch) {
     w.engine->logs.clear();
     const int calls = w.engine->scanCalls;
     std::string virus;
-    EXPECT_EQ(StoredScanState(page.ScanFile("/f", virus)), 1);
+    EXPECT_EQ(domain::StoredScanState(page.ScanFile("/f", virus)), 1);
     EXPECT_EQ(page.ScanMessageBody("body", nullptr, nullptr), 0);
     EXPECT_EQ(w.engine->scanCalls, calls);
     EXPECT_TRUE(w.engine->logs.empty());
     ScanningSwitch("00");
     w.engine->scanResult = 0;
-    EXPECT_EQ(StoredScanState(page.ScanFile("/f", virus)), 2);
+    EXPECT_EQ(domain::StoredScanState(page.ScanFile("/f", virus)), 2);
 }
 
 TEST_F(EngineCalls, InfectedAttachmentIsSavedThenRefused) {
@@ -164,7 +164,7 @@ namespace {
 TEST_F(EngineCalls, WithoutAnEngineFilesAndBodiesCountAsNotScanned) {
     SetEngineProvider(std::make_shared<COfflineEngineProvider>());
     std::string virus;
-    EXPECT_EQ(StoredScanState(page.ScanFile("/f", virus)), 7);
+    EXPECT_EQ(domain::StoredScanState(page.ScanFile("/f", virus)), 7);
     EXPECT_EQ(page.ScanMessageBody("body", nullptr, nullptr), 1040);
 }
 

@@ -103,11 +103,11 @@ public:
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ResourceDLL",
                        ORV_SOURCE_DIR "/platform/texts.txt");
         CreateSchema(db.Query());
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         Begin("/page.orv", "");
     }
     ~PageWorld() {
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         SetEngineProvider(std::make_shared<COfflineEngineProvider>());
     }
 

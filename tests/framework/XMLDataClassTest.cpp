@@ -54,7 +54,8 @@ TEST_F(PageBase, AdministratorsHoldLevelFourWithoutTheCache) {
     EXPECT_EQ(page.GetAccessLevel(2, 12345), 4);
     EXPECT_EQ(page.RequireAccess(17, 0, kAccessDelete), 4);
     page.RequireAdmin();
-    EXPECT_EQ(CAccessLevels::Instance().Size(), 0u) << "administrators never fill the cache";
+    EXPECT_EQ(domain::CAccessLevels::Instance().Size(), 0u)
+        << "administrators never fill the cache";
 
     // Above 4 nobody passes, and the level has no name.
     int code = 0;

@@ -324,8 +324,9 @@ TEST_P(NewTicket, ATicketFromAMessageTakesItsThreadOrACopy) {
 // gives nothing, for the administrator too, and the new ticket stays unsaved.
 TEST_P(NewTicket, NothingIsTakenFromATicketInTheTrash) {
     AddTicket(60);
-    w->Exec({"INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,Subject) VALUES "
-             "(1,60,0,'First')"});
+    w->Exec(
+        {"INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,Subject) VALUES "
+         "(1,60,0,'First')"});
     SyncIdentity(w->db.Query(), "InboundMessages", "InboundMessageID");
     Grant(2, 107, 4);
     const std::string split = "MessageID=1&MessageType=inbound&TicketBoxView=0&ShowDest=true";
@@ -350,7 +351,7 @@ TEST_P(NewTicket, NothingIsTakenFromATicketInTheTrash) {
 
 TEST_P(NewTicket, ContactListNeedsTheRightToSeeContacts) {
     w->Exec({"UPDATE AccessControl SET AccessLevel=1 WHERE ObjectID=3"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     EXPECT_EQ(Run("/selectcontact.orv", "Name=Bo").substr(0, 5), "1283:");
 }
 

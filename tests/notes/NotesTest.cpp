@@ -27,15 +27,15 @@ TEST(NotePreview, CutsLongTextsByCharacters) {
 
 // The cut-off is the last second of a calendar day; anything else is no cut-off at all.
 TEST(ReadCutoff, CalendarDaysOnly) {
-    const std::optional<TIMESTAMP_STRUCT> leap = ReadCutoff("1", "2/29/2016");
+    const std::optional<TIMESTAMP_STRUCT> leap = domain::ReadCutoff("1", "2/29/2016");
     ASSERT_TRUE(leap);
     EXPECT_EQ(
         std::tuple(leap->year, leap->month, leap->day, leap->hour, leap->minute, leap->second),
         std::tuple(2016, 2, 29, 23, 59, 59));
-    EXPECT_TRUE(ReadCutoff("1", "12/31/9999"));
+    EXPECT_TRUE(domain::ReadCutoff("1", "12/31/9999"));
     for (const char* date :
          {"2/29/2015", "0/1/2013", "1/0/2013", "13/1/2013", "1/1/0", "1/1/2013/"})
-        EXPECT_FALSE(ReadCutoff("1", date)) << date;
+        EXPECT_FALSE(domain::ReadCutoff("1", date)) << date;
 }
 
 namespace {
@@ -265,7 +265,8 @@ TEST_P(Notes, ATicketThatIsGoneOrTrashedTakesNoNote) {
     } cases[] = {
         {"TICKETID=99999", insert.c_str(), "771: Invalid TicketID (99999)"},
         {"TICKETID=40", insert.c_str(), "771: Ticket 40 is in the trash: restore it first."},
-        {"", "<action>update</action><SELECTID>9</SELECTID><NOTE>x</NOTE><IsVoipNote>0</IsVoipNote>",
+        {"",
+         "<action>update</action><SELECTID>9</SELECTID><NOTE>x</NOTE><IsVoipNote>0</IsVoipNote>",
          "771: Ticket 40 is in the trash: restore it first."},
         {"", "<action>delete</action><selectId>9</selectId>",
          "771: Ticket 40 is in the trash: restore it first."},

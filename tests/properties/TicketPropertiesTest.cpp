@@ -406,13 +406,13 @@ TEST_P(Properties, StoredFieldValueRule) {
             w->db.Exec(
                 "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
                 "(43,5,'old')");
-        SetTicketFieldValue(db, 43, 5, text);
+        domain::SetTicketFieldValue(db, 43, 5, text);
         EXPECT_EQ(FieldRows(43, 5, "*"), 1) << stored << " '" << text << "'";
         EXPECT_EQ(FieldRows(43, 5, text), 1) << stored << " '" << text << "'";
     }
     // A database failure is reported as the field failure.
     w->db.Exec("DROP TABLE TicketFieldsTicket");
-    EXPECT_EQ(Failure([&] { SetTicketFieldValue(db, 43, 5, "d"); }),
+    EXPECT_EQ(Failure([&] { domain::SetTicketFieldValue(db, 43, 5, "d"); }),
               "771: Unable to update Custom Ticket Field(s)");
 }
 

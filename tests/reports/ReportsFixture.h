@@ -43,7 +43,7 @@ protected:
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         m_tempDir = w->db.Folder() + "/downloads";
         std::filesystem::create_directories(m_tempDir);
         const char* old = std::getenv("TMPDIR");

@@ -27,7 +27,7 @@ protected:
         w->Exec(
             {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
              "(2,0,4,10)"});
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
 
     void Log(int agent, int activity, const char* at, int id1 = 0, int id2 = 0, int id3 = 0,
@@ -170,7 +170,7 @@ TEST_P(AgentAuditPage, DownloadWritesEachActivityText) {
     w->db.Exec(
         "INSERT INTO Agents (AgentID,LoginName,Name,IsEnabled,ObjectID,IsDeleted) VALUES "
         "(0,'engine','Routing Engine',0,0,1)");
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     EXPECT_EQ(Lines(Download<CAgentAudit>(Audit("-1", "0"))), expected);
 
     // The limit stops after the allowed rows; an empty result says so.

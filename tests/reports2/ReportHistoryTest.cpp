@@ -51,7 +51,7 @@ protected:
         w->Exec({"INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (72,5)",
                  "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES "
                  "(70,6)"});
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
 
     void In(const char* subject, const char* at, int ticket, int owner, int contact, int category,
@@ -154,7 +154,7 @@ TEST_P(HistoryPage, AccessRules) {
     }
     // With the level on boxes in general, boxes on default rights show too.
     w->Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,2)"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run<CReportHistory>("type=0&AGENT=2&MSG_FILTER=0" + kRange), "");
     EXPECT_EQ(Texts("Subject"), (Strings{"In Sales", "No ticket", "Out Billing"}));
     // Without the ticket's category, Billing is closed again.

@@ -32,7 +32,7 @@ protected:
         Response(1, 2, 1, 0);
         Response(0, 1, 1, 0);
         Response(3, 77, 1, 0);  // author no longer an agent
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
 
     void Response(int category, int agent, int approved, int deleted) {

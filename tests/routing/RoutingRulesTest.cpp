@@ -232,9 +232,9 @@ TEST_P(RoutingRulePages, APatternInAnyScriptMatchesSuchMail) {
     const std::string stored = w->db.Text("SELECT MatchText FROM MatchText WHERE RoutingRuleID=" +
                                           std::to_string(LastRule()));
     EXPECT_EQ(stored, pattern);
-    EXPECT_TRUE(RegExFound(stored, "Ваш Счёт €100"));
-    EXPECT_TRUE(RegExFound(stored, "ВАШ СЧЕТ  €7"));
-    EXPECT_FALSE(RegExFound(stored, "Ваш Счёт на €"));
+    EXPECT_TRUE(domain::RegExFound(stored, "Ваш Счёт €100"));
+    EXPECT_TRUE(domain::RegExFound(stored, "ВАШ СЧЕТ  €7"));
+    EXPECT_FALSE(domain::RegExFound(stored, "Ваш Счёт на €"));
 }
 
 TEST_P(RoutingRulePages, UpdateReconcilesListsAndKeepsSwitchedOffSettings) {

@@ -284,7 +284,7 @@ TEST_P(SchedulePages, OnlyOwnerOrAdministratorChangesASchedule) {
 
     // Agents without change rights get nothing at all.
     w->Exec({"UPDATE AccessControl SET AccessLevel=2 WHERE AgentID=3 AND ObjectID=8"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     w->As(3, false, "eli");
     EXPECT_NE(Run("/scheduledreports.orv", "").find("1283"), std::string::npos);
 

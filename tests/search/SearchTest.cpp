@@ -741,7 +741,7 @@ TEST_P(SearchPages, AgentSeesOnlyViewableBoxes) {
     ASSERT_EQ(Search("TICKETBOXID=7"), "");
     EXPECT_TRUE(ItemIds().empty());
     w.Exec({"INSERT INTO AccessControl (ObjectID,AgentID,GroupID,AccessLevel) VALUES (107,3,0,2)"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Search("TICKETBOXID=7"), "");
     EXPECT_EQ(ItemIds(), std::vector<int>{64});
 }

@@ -15,9 +15,10 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;  // (name, address)
 
-Entries EntriesOf(const EmailAddressList_t& list) {
+Entries EntriesOf(const domain::EmailAddressList_t& list) {
     Entries out;
-    for (const EmailAddress_t& e : list) out.emplace_back(e.m_name.str(), e.m_address.str());
+    for (const domain::EmailAddress_t& e : list)
+        out.emplace_back(e.m_name.str(), e.m_address.str());
     return out;
 }
 
@@ -73,8 +74,8 @@ TEST(AddressListParser, Cases) {
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.header);
         std::string text = c.header;
-        EmailAddressList_t list;
-        EXPECT_EQ(ParseAddressList(text.data(), list, false, c.noValidate), c.result);
+        domain::EmailAddressList_t list;
+        EXPECT_EQ(domain::ParseAddressList(text.data(), list, false, c.noValidate), c.result);
         EXPECT_EQ(EntriesOf(list), c.entries);
         if (c.rewritten) EXPECT_EQ(text, c.rewritten);
     }
@@ -98,9 +99,9 @@ TEST(AddressListParser, RefusalsThrowWhenAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         std::string text = c.header;
-        EmailAddressList_t list;
+        domain::EmailAddressList_t list;
         try {
-            ParseAddressList(text.data(), list, true, false);
+            domain::ParseAddressList(text.data(), list, true, false);
             ADD_FAILURE() << "no exception";
         } catch (const CORVException& e) {
             EXPECT_EQ(e.m_code, c.code);
@@ -111,12 +112,12 @@ TEST(AddressListParser, RefusalsThrowWhenAsked) {
 }
 
 TEST(AddressListWriter, WritesQuotedNamesIntoARecordBuffer) {
-    EmailAddressList_t list;
+    domain::EmailAddressList_t list;
     list.emplace_back("Bob", "b@x.com");
     list.emplace_back("", "c@y.com");
     char* buffer = nullptr;
     int length = -1, allocated = 0;
-    AddressListToBuffer(list, &buffer, &length, &allocated);
+    domain::AddressListToBuffer(list, &buffer, &length, &allocated);
     ASSERT_NE(buffer, nullptr);
     EXPECT_STREQ(buffer, "\"Bob\" <b@x.com>; c@y.com");
     EXPECT_EQ(length, 24);
@@ -127,12 +128,12 @@ TEST(AddressListWriter, WritesQuotedNamesIntoARecordBuffer) {
 TEST(AddressListWriter, NamesRoundTrip) {
     const char* names[] = {"Bob",         "Smith, Bob", "He said \"hi\"",
                            "Back\\slash", "Zoë <z>",    "a;b (c) [d]"};
-    EmailAddressList_t list;
+    domain::EmailAddressList_t list;
     for (const char* name : names) list.emplace_back(name, "x@y.com");
     std::string text;
-    AddressListToBuffer(list, text);
-    EmailAddressList_t back;
-    ASSERT_EQ(ParseAddressList(text.data(), back, true, false), 6) << text;
+    domain::AddressListToBuffer(list, text);
+    domain::EmailAddressList_t back;
+    ASSERT_EQ(domain::ParseAddressList(text.data(), back, true, false), 6) << text;
     EXPECT_EQ(EntriesOf(back), EntriesOf(list));
 }
 
@@ -155,7 +156,7 @@ TEST(AddressListWriter, NormalisingKeepsEveryRecipient) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         std::string text = c.stored;
-        EXPECT_EQ(NormalizeAddressList(text), c.rewritten);
+        EXPECT_EQ(domain::NormalizeAddressList(text), c.rewritten);
         EXPECT_EQ(text, c.result ? c.result : c.stored);
 
         // The raw-buffer form behaves the same.
@@ -163,7 +164,7 @@ TEST(AddressListWriter, NormalisingKeepsEveryRecipient) {
         char* raw = static_cast<char*>(std::malloc(size));
         std::memcpy(raw, c.stored, size);
         int length = int(size - 1), allocated = int(size);
-        EXPECT_EQ(NormalizeAddressList(&raw, &length, &allocated), c.rewritten);
+        EXPECT_EQ(domain::NormalizeAddressList(&raw, &length, &allocated), c.rewritten);
         EXPECT_EQ(raw, text);
         EXPECT_EQ(length, int(text.size()));
         std::free(raw);
@@ -188,7 +189,7 @@ TEST(ContactText, AppendsUpTo255Characters) {
     };
     for (const Case& c : cases) {
         std::string text = c.text;
-        AppendContactName(text, c.name);
+        domain::AppendContactName(text, c.name);
         EXPECT_EQ(text, c.expected) << c.name;
     }
 }

@@ -214,17 +214,17 @@ protected:
 
 TEST_P(AttachDbTest, ReferenceCountAddsUpEveryLinkTable) {
     const int a = NewAttachment("x"), other = NewAttachment("y");
-    EXPECT_EQ(GetAttachmentRefCount(Conn(), a), 0);
+    EXPECT_EQ(domain::GetAttachmentRefCount(Conn(), a), 0);
     Exec("INSERT INTO NoteAttachments (NoteID, NoteTypeID, AttachmentID) VALUES (3, 1, " +
          std::to_string(a) + ")");
     LinkOutbound(10, a);
     LinkOutbound(11, a);
     LinkOutbound(11, other);
-    EXPECT_EQ(GetAttachmentRefCount(Conn(), a), 3);
+    EXPECT_EQ(domain::GetAttachmentRefCount(Conn(), a), 3);
     Exec("INSERT INTO StdResponseAttachments (StandardResponseID, AttachmentID) VALUES (2, " +
          std::to_string(a) + ")");
     LinkInbound(5, a);
-    EXPECT_EQ(GetAttachmentRefCount(Conn(), a), 5);
+    EXPECT_EQ(domain::GetAttachmentRefCount(Conn(), a), 5);
 }
 
 TEST_P(AttachDbTest, ForwardingLinksTheSourcesImagesOnce) {
@@ -241,15 +241,15 @@ TEST_P(AttachDbTest, ForwardingLinksTheSourcesImagesOnce) {
     const char* body =
         "<p><IMG SRC=\"CID:img1\"><img src=cid:img2 alt=x><img src=cid:img2>"
         "<img src = \"cid:img3\"><img src=\"cid:img4\"></p>";
-    LinkCidAttachments(Conn(), body, source, true, reply, 0);
+    domain::LinkCidAttachments(Conn(), body, source, true, reply, 0);
     EXPECT_EQ(Linked(reply), (std::vector<int>{img1, img2}));
 
     // An outbound source is read through its own links.
     const int sent = Outbound(1);
     LinkOutbound(sent, img3);
     const int forward = Outbound(1);
-    LinkCidAttachments(Conn(), "<img src=\"cid:img3\"><img src=\"cid:img1\">", sent, false, forward,
-                       0);
+    domain::LinkCidAttachments(Conn(), "<img src=\"cid:img3\"><img src=\"cid:img1\">", sent, false,
+                               forward, 0);
     EXPECT_EQ(Linked(forward), std::vector<int>{img3});
 }
 
@@ -279,14 +279,14 @@ TEST_P(AttachDbTest, ImagesByContentIDComeOnlyFromWhatTheAuthorMaySee) {
     const char* body =
         "<img src=\"cid:own\"><img src=\"cid:secret\"><img src=\"cid:sent\"><img src=\"cid:sig\">"
         "<img src=\"cid:resp\"><img src=\"cid:dup\"><img src=\"cid:quoted\"><img src=\"cid:none\">";
-    LinkCidAttachmentsByContentID(Conn(), body, draft);
+    domain::LinkCidAttachmentsByContentID(Conn(), body, draft);
     const std::vector<int> expected = {own, ownSent, signature, dupHere, quoted};
     EXPECT_EQ(Linked(draft), expected);
-    LinkCidAttachmentsByContentID(Conn(), body, draft);
+    domain::LinkCidAttachmentsByContentID(Conn(), body, draft);
     EXPECT_EQ(Linked(draft), expected);
 
     // A message that does not exist gets nothing.
-    LinkCidAttachmentsByContentID(Conn(), body, 9999);
+    domain::LinkCidAttachmentsByContentID(Conn(), body, 9999);
     EXPECT_TRUE(Linked(9999).empty());
 }
 
@@ -320,9 +320,9 @@ TEST_P(AttachDbTest, ArchivedImagesAreRestoredOnceAndLinked) {
 
     const int forward = Outbound(1);
     const int before = Int("SELECT COUNT(*) FROM Attachments");
-    LinkCidAttachments(Conn(),
-                       "<img src=\"cid:logo-cid\"><img src=\"cid:missing\"><img src=cid:logo-cid>",
-                       11, true, forward, archiveID);
+    domain::LinkCidAttachments(
+        Conn(), "<img src=\"cid:logo-cid\"><img src=\"cid:missing\"><img src=cid:logo-cid>", 11,
+        true, forward, archiveID);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Attachments"), before + 1);
     const std::vector<int> linked = Linked(forward);
     ASSERT_EQ(linked.size(), 1u);
@@ -335,7 +335,7 @@ TEST_P(AttachDbTest, ArchivedImagesAreRestoredOnceAndLinked) {
 
     // An archive that cannot be read links nothing and raises nothing.
     const int again = Outbound(1);
-    LinkCidAttachments(Conn(), "<img src=\"cid:logo-cid\">", 11, true, again, 999);
+    domain::LinkCidAttachments(Conn(), "<img src=\"cid:logo-cid\">", 11, true, again, 999);
     EXPECT_TRUE(Linked(again).empty());
 }
 

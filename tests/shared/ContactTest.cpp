@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_P(ContactTest, CreatesAndFindsContactsByAddress) {
-    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
+    const int bob = domain::CreateContact(Conn(), "bob@x.com", "Bob");
     ASSERT_GT(bob, 0);
     const std::string id = std::to_string(bob);
     EXPECT_EQ(Int("SELECT IsDeleted FROM Contacts WHERE ContactID=" + id), 0);
@@ -48,16 +48,16 @@ TEST_P(ContactTest, CreatesAndFindsContactsByAddress) {
                    id + ") AND PersonalDataTypeID=1"),
               "bob@x.com");
 
-    EXPECT_EQ(FindContactByEmail(Conn(), "bob@x.com"), bob);
-    EXPECT_EQ(FindContactByEmail(Conn(), "BOB@X.com"), bob);  // addresses ignore case
-    EXPECT_EQ(FindContactByEmail(Conn(), "eve@x.com"), 0);
-    EXPECT_EQ(FindContactByEmail(Conn(), ""), 0);
+    EXPECT_EQ(domain::FindContactByEmail(Conn(), "bob@x.com"), bob);
+    EXPECT_EQ(domain::FindContactByEmail(Conn(), "BOB@X.com"), bob);  // addresses ignore case
+    EXPECT_EQ(domain::FindContactByEmail(Conn(), "eve@x.com"), 0);
+    EXPECT_EQ(domain::FindContactByEmail(Conn(), ""), 0);
     Exec("UPDATE Contacts SET IsDeleted=1 WHERE ContactID=" + id);
-    EXPECT_EQ(FindContactByEmail(Conn(), "bob@x.com"), 0);
+    EXPECT_EQ(domain::FindContactByEmail(Conn(), "bob@x.com"), 0);
 
     // Names are cut to the column's 255 characters, of any script.
     const std::string longName = std::string(254, 'n') + "éé";
-    const int cut = CreateContact(Conn(), "long@x.com", longName.c_str());
+    const int cut = domain::CreateContact(Conn(), "long@x.com", longName.c_str());
     EXPECT_EQ(Text("SELECT Name FROM Contacts WHERE ContactID=" + std::to_string(cut)),
               std::string(254, 'n') + "é");
 }
@@ -74,9 +74,9 @@ TEST_P(ContactTest, AContactWhoseLastStepFailsStaysUnfinished) {
             "CREATE TRIGGER Frozen BEFORE UPDATE ON Contacts FOR EACH ROW EXECUTE FUNCTION "
             "SkipRow()");
     }
-    EXPECT_EQ(CreateContact(Conn(), "bob@x.com", "Bob"), 0);
+    EXPECT_EQ(domain::CreateContact(Conn(), "bob@x.com", "Bob"), 0);
     EXPECT_EQ(Int("SELECT IsDeleted FROM Contacts WHERE Name='Bob'"), 2);
-    EXPECT_EQ(FindContactByEmail(Conn(), "bob@x.com"), 0);
+    EXPECT_EQ(domain::FindContactByEmail(Conn(), "bob@x.com"), 0);
 }
 
 TEST_P(ContactTest, TwoRequestsAtOnceMakeOneContactPerAddress) {
@@ -87,7 +87,7 @@ TEST_P(ContactTest, TwoRequestsAtOnceMakeOneContactPerAddress) {
         auto connection = m_db->NewConnection();
         for (const std::string& address : addresses) {
             CDbTransaction transaction(*connection);
-            if (FindOrCreateContact(*connection, address.c_str(), "") == 0) ++*failures;
+            if (domain::FindOrCreateContact(*connection, address.c_str(), "") == 0) ++*failures;
             transaction.Commit();
         }
     };
@@ -99,14 +99,15 @@ TEST_P(ContactTest, TwoRequestsAtOnceMakeOneContactPerAddress) {
     for (const std::string& address : addresses)
         EXPECT_EQ(Int("SELECT COUNT(*) FROM PersonalData WHERE DataValue='" + address + "'"), 1)
             << address;
-    EXPECT_EQ(FindOrCreateContact(Conn(), "A@X.COM", "Ann"), FindContactByEmail(Conn(), "a@x.com"));
+    EXPECT_EQ(domain::FindOrCreateContact(Conn(), "A@X.COM", "Ann"),
+              domain::FindContactByEmail(Conn(), "a@x.com"));
 }
 
 TEST_P(ContactTest, LinksToMessagesAndAgentsAreAddedOnce) {
-    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
-    LinkContactToMessage(Conn(), bob, 30, 7);
-    LinkContactToMessage(Conn(), bob, 30, 7);
-    LinkContactToMessage(Conn(), bob, 31, 7);
+    const int bob = domain::CreateContact(Conn(), "bob@x.com", "Bob");
+    domain::LinkContactToMessage(Conn(), bob, 30, 7);
+    domain::LinkContactToMessage(Conn(), bob, 30, 7);
+    domain::LinkContactToMessage(Conn(), bob, 31, 7);
     EXPECT_EQ(
         Int("SELECT COUNT(*) FROM OutboundMessageContacts WHERE ContactID=" + std::to_string(bob)),
         2);
@@ -115,36 +116,37 @@ TEST_P(ContactTest, LinksToMessagesAndAgentsAreAddedOnce) {
 
 TEST_P(ContactTest, TicketContactsAndTheirText) {
     const int ticket = NewTicket();
-    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
-    const int anon = CreateContact(Conn(), "anon@x.com", "");
-    const int gone = CreateContact(Conn(), "gone@x.com", "Gone");
+    const int bob = domain::CreateContact(Conn(), "bob@x.com", "Bob");
+    const int anon = domain::CreateContact(Conn(), "anon@x.com", "");
+    const int gone = domain::CreateContact(Conn(), "gone@x.com", "Gone");
 
-    EXPECT_EQ(AddTicketContact(Conn(), anon, ticket, false), 0);
+    EXPECT_EQ(domain::AddTicketContact(Conn(), anon, ticket, false), 0);
     EXPECT_EQ(TicketText(ticket), "");
-    EXPECT_EQ(AddTicketContact(Conn(), bob, ticket, true), 0);
-    EXPECT_EQ(AddTicketContact(Conn(), bob, ticket, true), 0);
-    EXPECT_EQ(AddTicketContact(Conn(), gone, ticket, true), 0);
+    EXPECT_EQ(domain::AddTicketContact(Conn(), bob, ticket, true), 0);
+    EXPECT_EQ(domain::AddTicketContact(Conn(), bob, ticket, true), 0);
+    EXPECT_EQ(domain::AddTicketContact(Conn(), gone, ticket, true), 0);
     EXPECT_EQ(TicketLinks(ticket), (std::vector<int>{bob, anon, gone}));
     EXPECT_EQ(TicketText(ticket), "anon@x.com, Bob, Gone");  // link order
 
     Exec("UPDATE Contacts SET IsDeleted=1 WHERE ContactID=" + std::to_string(gone));
-    UpdateTicketContactsString(Conn(), ticket);
+    domain::UpdateTicketContactsString(Conn(), ticket);
     EXPECT_EQ(TicketText(ticket), "anon@x.com, Bob");
 
     const int empty = NewTicket();
-    UpdateTicketContactsString(Conn(), empty);
+    domain::UpdateTicketContactsString(Conn(), empty);
     EXPECT_EQ(TicketText(empty), "[No Contacts]");
 
     // Thirty long names fill the column exactly.
     const int crowded = NewTicket();
     for (int i = 0; i < 30; ++i) {
         const std::string name = "Contact number " + std::to_string(i) + std::string(40, 'x');
-        AddTicketContact(
+        domain::AddTicketContact(
             Conn(),
-            CreateContact(Conn(), ("c" + std::to_string(i) + "@x.com").c_str(), name.c_str()),
+            domain::CreateContact(Conn(), ("c" + std::to_string(i) + "@x.com").c_str(),
+                                  name.c_str()),
             crowded, false);
     }
-    UpdateTicketContactsString(Conn(), crowded);
+    domain::UpdateTicketContactsString(Conn(), crowded);
     const std::string text = TicketText(crowded);
     EXPECT_EQ(text.size(), 255u);
     EXPECT_EQ(text.rfind("Contact number 0", 0), 0u);
@@ -155,8 +157,8 @@ TEST_P(ContactTest, SyncFollowsTheTicketsLiveMessages) {
     const std::string t = std::to_string(ticket);
     int c[6];
     for (int i = 1; i <= 5; ++i)
-        c[i] = CreateContact(Conn(), ("c" + std::to_string(i) + "@x.com").c_str(),
-                             ("C" + std::to_string(i)).c_str());
+        c[i] = domain::CreateContact(Conn(), ("c" + std::to_string(i) + "@x.com").c_str(),
+                                     ("C" + std::to_string(i)).c_str());
     // Inbound messages from contacts 1 and 2 (twice), a deleted one from 3; an outbound message
     // to contact 4. Linked before: 2 and 5.
     for (int i : {1, 2, 2})
@@ -165,33 +167,33 @@ TEST_P(ContactTest, SyncFollowsTheTicketsLiveMessages) {
     Exec("INSERT INTO InboundMessages (TicketID, ContactID, IsDeleted) VALUES (" + t + "," +
          std::to_string(c[3]) + ",1)");
     const int out = Insert("INSERT INTO OutboundMessages (TicketID) VALUES (" + t + ")");
-    LinkContactToMessage(Conn(), c[4], out, 7);
-    AddTicketContact(Conn(), c[2], ticket, false);
-    AddTicketContact(Conn(), c[5], ticket, false);
+    domain::LinkContactToMessage(Conn(), c[4], out, 7);
+    domain::AddTicketContact(Conn(), c[2], ticket, false);
+    domain::AddTicketContact(Conn(), c[5], ticket, false);
 
-    EXPECT_EQ(SyncTicketContacts(Conn(), ticket), 0);
+    EXPECT_EQ(domain::SyncTicketContacts(Conn(), ticket), 0);
     EXPECT_EQ(TicketLinks(ticket), (std::vector<int>{c[1], c[2], c[4]}));
     EXPECT_EQ(TicketText(ticket), "C2, C1, C4");
 
     // Nothing to change: the text is left alone.
     Exec("UPDATE Tickets SET Contacts='kept' WHERE TicketID=" + t);
-    EXPECT_EQ(SyncTicketContacts(Conn(), ticket), 0);
+    EXPECT_EQ(domain::SyncTicketContacts(Conn(), ticket), 0);
     EXPECT_EQ(TicketText(ticket), "kept");
 }
 
 TEST_P(ContactTest, ABusyTicketContactMutexChangesNothing) {
     const int ticket = NewTicket();
-    const int bob = CreateContact(Conn(), "bob@x.com", "Bob");
+    const int bob = domain::CreateContact(Conn(), "bob@x.com", "Bob");
     Exec("INSERT INTO InboundMessages (TicketID, ContactID) VALUES (" + std::to_string(ticket) +
          "," + std::to_string(bob) + ")");
     {
         CTicketContactMutex other(ticket);
         ASSERT_TRUE(other.Lock(0));
-        EXPECT_EQ(AddTicketContact(Conn(), bob, ticket, true), -1);
-        EXPECT_EQ(SyncTicketContacts(Conn(), ticket), -1);
+        EXPECT_EQ(domain::AddTicketContact(Conn(), bob, ticket, true), -1);
+        EXPECT_EQ(domain::SyncTicketContacts(Conn(), ticket), -1);
         EXPECT_TRUE(TicketLinks(ticket).empty());
     }
-    EXPECT_EQ(SyncTicketContacts(Conn(), ticket), 0);
+    EXPECT_EQ(domain::SyncTicketContacts(Conn(), ticket), 0);
     EXPECT_EQ(TicketLinks(ticket), std::vector<int>{bob});
 }
 

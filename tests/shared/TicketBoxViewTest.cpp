@@ -20,14 +20,14 @@ TEST(SortColumns, NamesAndIndexesMapBothWays) {
                            "To",       "Owner",     "MsgCount", "AttachCount", "TicketBox",
                            "ticketid", "NoteCount", "Category", "Agent",       "From"};
     for (int i = 0; i < 15; ++i) {
-        EXPECT_STREQ(GetSortColumnName(i), names[i]);
-        EXPECT_EQ(GetSortColumnIndex(names[i]), i);
+        EXPECT_STREQ(domain::GetSortColumnName(i), names[i]);
+        EXPECT_EQ(domain::GetSortColumnIndex(names[i]), i);
     }
-    EXPECT_STREQ(GetSortColumnName(15), "Date");
-    EXPECT_STREQ(GetSortColumnName(-1), "Date");
-    EXPECT_EQ(GetSortColumnIndex("TicketID"), -1);  // case matters
-    EXPECT_EQ(GetSortColumnIndex("subject"), -1);
-    EXPECT_EQ(GetSortColumnIndex(""), -1);
+    EXPECT_STREQ(domain::GetSortColumnName(15), "Date");
+    EXPECT_STREQ(domain::GetSortColumnName(-1), "Date");
+    EXPECT_EQ(domain::GetSortColumnIndex("TicketID"), -1);  // case matters
+    EXPECT_EQ(domain::GetSortColumnIndex("subject"), -1);
+    EXPECT_EQ(domain::GetSortColumnIndex(""), -1);
 }
 
 class TicketBoxViewTest : public SharedDbTest {
@@ -40,8 +40,8 @@ protected:
 
 TEST_P(TicketBoxViewTest, DefaultViewsAreCreatedOnceWithTheirSettings) {
     const int agent = NewAgent("ann");
-    CreateDefaultTicketBoxViews(Conn(), agent, agent);
-    CreateDefaultTicketBoxViews(Conn(), agent, agent);
+    domain::CreateDefaultTicketBoxViews(Conn(), agent, agent);
+    domain::CreateDefaultTicketBoxViews(Conn(), agent, agent);
     ASSERT_EQ(Views(agent, agent), 7);
 
     struct Row {
@@ -79,7 +79,7 @@ TEST_P(TicketBoxViewTest, DefaultViewsAreCreatedOnceWithTheirSettings) {
     const int other = NewAgent("bob");
     Exec("INSERT INTO TicketBoxViews (AgentID, AgentBoxID, TicketBoxViewTypeID) VALUES (" +
          std::to_string(agent) + ", " + std::to_string(other) + ", 8)");
-    CreateDefaultTicketBoxViews(Conn(), agent, other);
+    domain::CreateDefaultTicketBoxViews(Conn(), agent, other);
     EXPECT_EQ(Views(agent, other), 1);
 }
 
@@ -93,7 +93,7 @@ TEST_P(TicketBoxViewTest, DefaultViewsAreAllOrNone) {
             "ALTER TABLE TicketBoxViews ADD CONSTRAINT NoAlerts CHECK (TicketBoxViewTypeID <> 8) "
             "NOT VALID");  // the built-in rows have such views
     const int agent = NewAgent("ann");
-    EXPECT_THROW(CreateDefaultTicketBoxViews(Conn(), agent, agent), ODBCError_t);
+    EXPECT_THROW(domain::CreateDefaultTicketBoxViews(Conn(), agent, agent), ODBCError_t);
     EXPECT_EQ(Views(agent, agent), 0);
     // The statement is usable again: the transaction ended.
     EXPECT_EQ(NewAgent("bob") > agent, true);
@@ -104,7 +104,7 @@ TEST_P(TicketBoxViewTest, TwoRequestsAtOnceCreateOneSet) {
     for (int i = 0; i < 4; ++i) agents.push_back(NewAgent("agent" + std::to_string(i)));
     auto create = [&] {
         auto connection = m_db->NewConnection();
-        for (int agent : agents) CreateDefaultTicketBoxViews(*connection, agent, agent);
+        for (int agent : agents) domain::CreateDefaultTicketBoxViews(*connection, agent, agent);
     };
     std::thread first(create), second(create);
     first.join();
@@ -114,21 +114,21 @@ TEST_P(TicketBoxViewTest, TwoRequestsAtOnceCreateOneSet) {
 
 TEST_P(TicketBoxViewTest, DeletingViews) {
     const int ann = NewAgent("ann"), bob = NewAgent("bob");
-    CreateDefaultTicketBoxViews(Conn(), ann, ann);
-    CreateDefaultTicketBoxViews(Conn(), ann, bob);
-    CreateDefaultTicketBoxViews(Conn(), bob, ann);
-    CreateDefaultTicketBoxViews(Conn(), bob, bob);
+    domain::CreateDefaultTicketBoxViews(Conn(), ann, ann);
+    domain::CreateDefaultTicketBoxViews(Conn(), ann, bob);
+    domain::CreateDefaultTicketBoxViews(Conn(), bob, ann);
+    domain::CreateDefaultTicketBoxViews(Conn(), bob, bob);
 
-    DeleteTicketBoxViews(Conn(), ann, bob);
+    domain::DeleteTicketBoxViews(Conn(), ann, bob);
     EXPECT_EQ(Views(ann, bob), 0);
     EXPECT_EQ(Views(ann, ann), 7);
 
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), 0), 0);
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), -1), 0);
+    EXPECT_EQ(domain::DeleteAgentTicketBoxViews(Conn(), 0), 0);
+    EXPECT_EQ(domain::DeleteAgentTicketBoxViews(Conn(), -1), 0);
     // Ann's own views and Bob's view of Ann's box.
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), ann), 14);
+    EXPECT_EQ(domain::DeleteAgentTicketBoxViews(Conn(), ann), 14);
     EXPECT_EQ(Views(bob, bob), 7);
-    EXPECT_EQ(DeleteAgentTicketBoxViews(Conn(), ann), 0);
+    EXPECT_EQ(domain::DeleteAgentTicketBoxViews(Conn(), ann), 0);
 }
 
 TEST_P(TicketBoxViewTest, CountsPerViewType) {
@@ -170,8 +170,8 @@ TEST_P(TicketBoxViewTest, CountsPerViewType) {
         int type, expected;
     };
     for (const ItemCase& c : {ItemCase{2, 2}, {3, 1}, {4, 2}, {8, 2}, {10, 2}, {11, 2}})
-        EXPECT_EQ(CountItemsInView(Conn(), c.type, ann), c.expected) << "type " << c.type;
-    EXPECT_EQ(CountItemsInView(Conn(), 2, bob), 1);
+        EXPECT_EQ(domain::CountItemsInView(Conn(), c.type, ann), c.expected) << "type " << c.type;
+    EXPECT_EQ(domain::CountItemsInView(Conn(), 2, bob), 1);
 
     struct TicketCase {
         const char* what;
@@ -191,8 +191,8 @@ TEST_P(TicketBoxViewTest, CountsPerViewType) {
         {"box 6 counts every folder", 6, 6, 0, true, false, 0, 3},
     };
     for (const TicketCase& c : cases)
-        EXPECT_EQ(CountTicketsInView(Conn(), c.type, c.box, c.owner, c.showOwned, c.includeClosed,
-                                     c.folder),
+        EXPECT_EQ(domain::CountTicketsInView(Conn(), c.type, c.box, c.owner, c.showOwned,
+                                             c.includeClosed, c.folder),
                   c.expected)
             << c.what;
 }
@@ -210,9 +210,9 @@ TEST_P(TicketBoxViewTest, CountsOfTheWrongKindOfViewThrow771) {
                           {false, 0, "Invalid TicketBoxViewTypeID (0)"}}) {
         try {
             if (c.items)
-                CountItemsInView(Conn(), c.type, 1);
+                domain::CountItemsInView(Conn(), c.type, 1);
             else
-                CountTicketsInView(Conn(), c.type, 1, 1, false, false, 0);
+                domain::CountTicketsInView(Conn(), c.type, 1, 1, false, false, 0);
             ADD_FAILURE() << "no exception for type " << c.type;
         } catch (const CORVException& e) {
             EXPECT_EQ(e.m_code, 771);

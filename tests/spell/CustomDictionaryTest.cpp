@@ -45,7 +45,7 @@ TEST_P(CustomDictionaryPage, ListsTheDictionaryWithTheLevel) {
     s->w.Exec(
         {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
          "(2,0,2,103)"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run("AgentID=3"), "");
     ExpectGolden(s->w.Xml(), "spell/customdictionary-list", {"ID"});
 }
@@ -54,7 +54,7 @@ TEST_P(CustomDictionaryPage, AccessByDictionaryAndAction) {
     s->w.Exec(
         {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
          "(2,0,2,103)"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     s->w.As(2, false, "Dana");
     struct Case {
         const char* query;

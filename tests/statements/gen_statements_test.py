@@ -165,8 +165,8 @@ class StatementFileTest(unittest.TestCase):
                       "const CStatement<kLoadColumns(int32_t)> kLoad{", header)
         self.assertIn("using kAddStatement = CStatement<void(decltype(MsgRow::m_Subject), "
                       "decltype(MsgRow::m_Body))>;", header)
-        self.assertIn("return kAddStatement::Run(db, row.m_Subject, row.m_Body);", header)
-        self.assertIn("return kSaveStatement::Run(db, row.m_Body, row.m_Subject, row.m_MsgID);",
+        self.assertIn("return kAddStatement::Execute(db, row.m_Subject, row.m_Body);", header)
+        self.assertIn("return kSaveStatement::Execute(db, row.m_Body, row.m_Subject, row.m_MsgID);",
                       header)
         self.assertIn("const kSaveColumns kSave{", header)
         self.assertIn("struct kListColumns : CPage::Row {", header)
@@ -182,7 +182,7 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn("std::tie(MsgID, Subject)", header)
         self.assertIn("CStatement<void(decltype(MsgsRow::Subject), decltype(MsgsRow::MsgID))>",
                       header)
-        self.assertIn("return kSaveStatement::Run(db, row.Subject, row.MsgID);", header)
+        self.assertIn("return kSaveStatement::Execute(db, row.Subject, row.MsgID);", header)
 
     def test_refused_files_name_their_line(self):
         cases = [

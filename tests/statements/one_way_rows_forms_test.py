@@ -2,7 +2,8 @@
 """Rules of the one-way check on small trees: a second row of a table beside its generated row, a
 form that reads one name from several places one field at a time, a server parameter or a view
 type named by a bare number, a page that compares its own key, a worker that decides by a page's
-name what the page's row says, and the rules of named numbers and single helpers."""
+name what the page's row says, the rules of named numbers and single helpers, a domain declaration
+outside namespace domain, and a statement executed by the name Run."""
 import os
 import runpy
 import tempfile
@@ -75,6 +76,7 @@ class PageKeyCompares(unittest.TestCase):
             ('if (m_request->PageName() != "editcolumns") return 0;\n', True),
             ("const std::string& page = m_request->PageName();\n", True),
             ("kPages.Run(*this, m_request->PageName());\n", True),
+            ("kPages.Dispatch(*this, m_request->PageName());\n", True),
             ("if (entry.variant.As<Variant>() == Variant::Edit) Show();\n", False),
             ("Log(0x33070503, GetAgentUserName(), m_request->PageName().c_str());\n", False),
         ]
@@ -209,6 +211,56 @@ class NamedNumbersAndSingleHelpers(unittest.TestCase):
                 rule = next(r for r in CHECK["RULES"] if words in r["what"])
                 found = CHECK["offenders"](tree({path: text + "\n"}), rule)
                 self.assertEqual(found == {path}, caught)
+
+
+
+class DomainNamespace(unittest.TestCase):
+    ACTOR = ("#pragma once\nclass CODBCConn;\nnamespace domain {\nclass CActor {\npublic:\n"
+             "    int AgentId() const { return m_id; }\n    int m_id = 0;\n};\n}  // namespace domain\n")
+
+    def test_the_domain_declares_in_its_namespace_and_keeps_its_values_at_file_scope(self):
+        cases = [
+            ("class CODBCConn;\nbool IsAgentAdmin(CODBCConn& db, int agentId);\n", True),
+            ("struct TicketReader {\n    int agentId = 0;\n};\n", True),
+            ("inline int Twice(int n) { return 2 * n; }\n", True),
+            ("using Ids = std::vector<int>;\n", True),
+            # the domain's own class named ahead outside its namespace is another class
+            ("class CActor;\nnamespace domain {\nvoid F(CActor& actor);\n}\n", True),
+            ("// The states.\nenum : int {\n    kOpen = 1, // \"open\" {\n};\n"
+             "enum class ReadItem { Message, Note };\nconstexpr int32_t kPriorityNormal = 3;\n"
+             "class CODBCConn;\nstruct AttachmentsRow;\nnamespace domain {\nclass CActor;\n"
+             "inline int Twice(int n) { return 2 * n; }\nstruct Reader {\n    int id = 0;\n};\n"
+             "bool IsAgentAdmin(CODBCConn& db, int agentId);\n}  // namespace domain\n", False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                root = tree({"domain/Actor.h": self.ACTOR, "domain/Fns.h": "#pragma once\n" + text})
+                found = CHECK["outside_domain_namespace"](root)
+                self.assertEqual(found == {"domain/Fns.h"}, caught)
+
+
+class StatementExecution(unittest.TestCase):
+    RULE = next(rule for rule in CHECK["RULES"] if "Execute" in rule["what"])
+
+    def test_a_statement_is_executed_and_a_page_run(self):
+        cases = [
+            ("if (kRename.Run(db, name, id) != 1) Fail();", True),
+            ("if (m_rules.remove.Run(Db(), m_id) == 0) Fail();", True),
+            ("(up ? kCheckInUp : kCheckInDown).Run(conn, now, serverId);", True),
+            ("def.layout->clear->Run(*q.GetConnection());", True),
+            ("m_insert.Run(m_db, slots, m_values);", True),
+            ("long Run(CODBCConn& db, const Row& row) const override { return 0; }", True),
+            ("if (kRename.Execute(db, name, id) != 1) Fail();", False),
+            ("ASSERT_EQ(page.Run(entry), 0);", False),
+            ("kActions.Dispatch(*this, action);", False),
+            ("self->Run();", False),
+            ('mail.Run("DROP TABLE Users");', False),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                root = tree({"pages/a/Page.cpp": "void F() {\n    " + text + "\n}\n"})
+                self.assertEqual(CHECK["offenders"](root, self.RULE) == {"pages/a/Page.cpp"},
+                                 caught)
 
 
 if __name__ == "__main__":

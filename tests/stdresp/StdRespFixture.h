@@ -54,7 +54,7 @@ protected:
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         w->As(1, true, "Administrator");
         char root[] = "/tmp/orv-stdresp-XXXXXX";
         ASSERT_NE(mkdtemp(root), nullptr);

@@ -288,7 +288,7 @@ TEST_P(StdResponseTest, ComposerListsCarryTheBodies) {
     page.ListByTicketBox(7);  // "Sales"
     EXPECT_TRUE(Has("<SRBody>Nine to five</SRBody>")) << w->Xml();
     w->As(9, false, "Nobody");
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     EXPECT_THROW(page.ListFavorites(), CORVException);
 }
 

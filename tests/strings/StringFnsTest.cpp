@@ -148,8 +148,8 @@ TEST(AgentAdmin, MembershipOfGroupTwo) {
         db.Exec("INSERT INTO AgentGroupings VALUES (1, 1, 2)");
         db.Exec("INSERT INTO AgentGroupings VALUES (2, 5, 1)");
         db.Exec("INSERT INTO AgentGroupings VALUES (3, 5, 3)");
-        EXPECT_TRUE(IsAgentAdmin(db.Conn(), 1)) << CTestDb::KindName(kind);
-        EXPECT_FALSE(IsAgentAdmin(db.Conn(), 5)) << CTestDb::KindName(kind);
-        EXPECT_FALSE(IsAgentAdmin(db.Conn(), 2)) << CTestDb::KindName(kind);
+        EXPECT_TRUE(domain::IsAgentAdmin(db.Conn(), 1)) << CTestDb::KindName(kind);
+        EXPECT_FALSE(domain::IsAgentAdmin(db.Conn(), 5)) << CTestDb::KindName(kind);
+        EXPECT_FALSE(domain::IsAgentAdmin(db.Conn(), 2)) << CTestDb::KindName(kind);
     }
 }

@@ -256,7 +256,7 @@ TEST_P(QueryPlans, TicketListsReadOnePageFromAnIndex) {
         for (int reader = 0; reader < 3; ++reader) {
             if (reader == 1) {
                 w.Exec({"DELETE FROM AccessControl WHERE ObjectID=107"});
-                CAccessLevels::Instance().Clear();
+                domain::CAccessLevels::Instance().Clear();
             }
             if (reader == 2) w.As(1, true, "Administrator");
             for (const char* query :

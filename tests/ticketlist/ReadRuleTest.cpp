@@ -29,7 +29,7 @@ protected:
                 "OutboundMessageStateID,IsDeleted,Subject) VALUES (700,60,2,2,0,'On Billing')",
                 "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,AgentID,"
                 "OutboundMessageStateID,IsDeleted,Subject) VALUES (701,0,2,2,0,'Loose')"});
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
 
     bool Shows(const std::string& part) const { return w.Xml().find(part) != std::string::npos; }
@@ -92,7 +92,7 @@ TEST_P(ReadRule, PersonalViewsAreTheOwnersOwn) {
     // Every agent views every other by default; that opens none of Dana's personal views.
     w.Exec({"INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (3,1)",
             "UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=108"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     w.As(3, false, "Eli");
     EXPECT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=20").substr(0, 8), "ORV 1283");
     EXPECT_EQ(Run<CMessageList>("/outbox.orv", "TicketBoxView=22").substr(0, 8), "ORV 1283");
@@ -101,7 +101,7 @@ TEST_P(ReadRule, PersonalViewsAreTheOwnersOwn) {
     // ticket, not the one filed in Sales.
     w.Exec({"UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=102",
             "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (3,0,3,102)"});
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=20"), "");
     EXPECT_EQ(ItemIds(), IDs{63});
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "CustomTicketBoxView=30&AgentID=2"), "");

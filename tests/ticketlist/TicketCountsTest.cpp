@@ -65,7 +65,7 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
 
     // The purge's own statements, and a transaction that does not commit.
     CORVString ids("60,61,62");
-    PurgeTickets(ids, w.db.Conn());
+    domain::PurgeTickets(ids, w.db.Conn());
     EXPECT_EQ(TicketCountsMismatch(w.db.Query()), "") << "purge";
     const int before = Count("SELECT COUNT(*) FROM TicketCounts WHERE ItemCount <> 0");
     {
@@ -92,7 +92,8 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
                                                   : " AND TicketBoxID=" + std::to_string(box) +
                                                         (owned ? "" : " AND OwnerID=0");
                     EXPECT_EQ(
-                        CountTicketsInView(w.db.Conn(), type, box, owner, owned, closed, folder),
+                        domain::CountTicketsInView(w.db.Conn(), type, box, owner, owned, closed,
+                                                   folder),
                         Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0" + state + where))
                         << "type " << type << " box " << box << " owner " << owner << " folder "
                         << folder << " flags " << flags;
@@ -127,13 +128,13 @@ TEST_P(TicketCounts, ADatabaseMadeBeforeTheCountsGetsThemFilledOnce) {
         "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketBoxID=8 AND TicketStateID > 1";
     CreateSchema(w.db.Query());
     EXPECT_EQ(TicketCountsMismatch(w.db.Query()), "");
-    EXPECT_EQ(CountTicketsInView(w.db.Conn(), 6, 8, 0, true, false, 0), Count(openInBox8));
+    EXPECT_EQ(domain::CountTicketsInView(w.db.Conn(), 6, 8, 0, true, false, 0), Count(openInBox8));
     // Setup runs again on every upgrade: the counts are not added a second time, and the
     // triggers keep them from now on.
     CreateSchema(w.db.Query());
     Add(8, 0, 0, 2, 0);
     EXPECT_EQ(TicketCountsMismatch(w.db.Query()), "");
-    EXPECT_EQ(CountTicketsInView(w.db.Conn(), 6, 8, 0, true, false, 0), Count(openInBox8));
+    EXPECT_EQ(domain::CountTicketsInView(w.db.Conn(), 6, 8, 0, true, false, 0), Count(openInBox8));
 }
 
 TICKETLIST_TEST_SUITE(TicketCounts);

@@ -184,7 +184,7 @@ TEST_P(TicketCounts, KeptCountsEqualCountsOfTheTicketsAfterEveryWrite) {
             w->Exec({write.sql});
         } else {
             CORVString ids("103");
-            PurgeTickets(ids, w->db.Conn());
+            domain::PurgeTickets(ids, w->db.Conn());
         }
         for (const std::string report : {"details", "ticketbox", "ticketcategory", "owner"}) {
             Sums kept;

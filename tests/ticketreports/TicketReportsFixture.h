@@ -51,7 +51,7 @@ protected:
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
 
     void Ticket(int id, int box, int state, int owner, int category, const char* created,

@@ -57,7 +57,7 @@ TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
         w->db.Exec(("UPDATE Tickets SET OwnerID=" + std::to_string(c.owner)).c_str());
         if (c.boxLevel) Grant(2, 107, c.boxLevel);
         if (c.ownerLevel) Grant(2, 103, c.ownerLevel);
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
         domain::CTicket ticket(Agent(), 50);
         auto level = [](auto check) {
             try {
@@ -72,7 +72,7 @@ TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
     }
     // Administrators need no rows at all.
     w->db.Exec("DELETE FROM AccessControl");
-    CAccessLevels::Instance().Clear();
+    domain::CAccessLevels::Instance().Clear();
     As(1, true, "Administrator");
     domain::CTicket ticket(Agent(), 50);
     EXPECT_EQ(ticket.RequireDelete(true), 4);

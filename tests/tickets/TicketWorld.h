@@ -47,7 +47,7 @@ protected:
         m_pages.push_back(std::make_unique<CTicketTestPage>(&w->request));
         return *m_pages.back();
     }
-    CActor& Agent() { return NewPage().Actor(); }
+    domain::CActor& Agent() { return NewPage().Actor(); }
     // The request's agent from now on, also for the tickets made before: a ticket acts for the
     // agent of the request it serves, as the session has him.
     void As(int agentId, bool admin, const char* name) {
@@ -82,7 +82,7 @@ protected:
                   std::to_string(agent) + ",0," + std::to_string(level) + "," +
                   std::to_string(objectId) + ")")
                      .c_str()});
-        CAccessLevels::Instance().Clear();
+        domain::CAccessLevels::Instance().Clear();
     }
     void SetParameter(int id, const char* value) {
         w->Exec({("UPDATE ServerParameters SET DataValue='" + std::string(value) +

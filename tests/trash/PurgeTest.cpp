@@ -50,7 +50,7 @@ TEST_P(Purge, TicketTakesEverythingItOwnsAndReleasesSharedAttachmentsOnce) {
         Exec(sql);
     (void)shared;
     CORVString ids("10, 11");
-    PurgeTickets(ids, Conn());
+    domain::PurgeTickets(ids, Conn());
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets"), 1);
     for (const char* table :
@@ -76,14 +76,14 @@ TEST_P(Purge, AttachmentStaysWhileAnotherOwnerLinksIt) {
     Exec("INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID) VALUES (100,1)");
 
     CORVString in("100");
-    PurgeInboundMessages(in, Conn());
+    domain::PurgeInboundMessages(in, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM SRKeywordResults"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments"), 1);
     EXPECT_TRUE(Exists(file));
 
     CORVString out("200");
-    PurgeOutboundMessages(out, Conn());
+    domain::PurgeOutboundMessages(out, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments"), 0);
     EXPECT_FALSE(Exists(file));
 }
@@ -95,7 +95,7 @@ TEST_P(Purge, QuarantinedFileGoesFromTheQuarantineFolder) {
     Exec("INSERT INTO StandardResponseUsage (StandardResponseID,AgentID) VALUES (5,2)");
     const std::string file = Attachment(1, false, 4, "quarantine");
     CORVString ids("5");
-    PurgeStandardResponses(ids, Conn());
+    domain::PurgeStandardResponses(ids, Conn());
     EXPECT_FALSE(Exists(file));
     for (const char* table : {"StandardResponses", "StdResponseAttachments", "Attachments",
                               "StdResponseFavorites", "StandardResponseUsage"})
@@ -115,7 +115,7 @@ TEST_P(Purge, UnlinkedAttachmentGoesOneWay) {
     std::ofstream(sameName) << "another's";
     Exec("INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (6,300)");
     const int32_t agents[] = {2};
-    ReleaseAgentsTickets(Conn(), agents);
+    domain::ReleaseAgentsTickets(Conn(), agents);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=6"), 0);
     EXPECT_FALSE(Exists(quarantined));
     EXPECT_TRUE(Exists(sameName));
@@ -127,7 +127,7 @@ TEST_P(Purge, UnlinkedAttachmentGoesOneWay) {
     {
         CDbTransaction undone(Conn());
         CORVString ids("201");
-        PurgeOutboundMessages(ids, Conn());
+        domain::PurgeOutboundMessages(ids, Conn());
         EXPECT_TRUE(Exists(file)) << "the file waits for the commit";
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=7"), 1);
@@ -135,7 +135,7 @@ TEST_P(Purge, UnlinkedAttachmentGoesOneWay) {
     {
         CDbTransaction done(Conn());
         CORVString ids("201");
-        PurgeOutboundMessages(ids, Conn());
+        domain::PurgeOutboundMessages(ids, Conn());
         done.Commit();
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=7"), 0);
@@ -151,21 +151,21 @@ TEST_P(Purge, ListsAreReadAsIntegersInBatchesOf25) {
     Outbound(27, 0, 1);
     // Items that are no numbers match nothing and cannot change the statement.
     CORVString ids(list + ",1) OR (1=1,x");
-    PurgeOutboundMessages(ids, Conn());
+    domain::PurgeOutboundMessages(ids, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages"), 1);
 
     CORVString empty("");
-    PurgeOutboundMessages(empty, Conn());
+    domain::PurgeOutboundMessages(empty, Conn());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages"), 1);
 
     CORVString again("3,4");
     std::vector<int> batch;
-    ASSERT_TRUE(NextIdBatch(again, batch));
-    EXPECT_FALSE(NextIdBatch(again, batch));
+    ASSERT_TRUE(domain::NextIdBatch(again, batch));
+    EXPECT_FALSE(domain::NextIdBatch(again, batch));
     std::vector<int> all;
     CORVString many(list);
     std::vector<size_t> sizes;
-    while (NextIdBatch(many, batch)) sizes.push_back(batch.size());
+    while (domain::NextIdBatch(many, batch)) sizes.push_back(batch.size());
     EXPECT_EQ(sizes, (std::vector<size_t>{25, 1}));
 }
 
@@ -182,7 +182,7 @@ TEST_P(Purge, ContactLeavesNoLinksButTheTicketTextStays) {
           "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (5,1)"})
         Exec(sql);
     CORVString ids("1");
-    PurgeContacts(ids, Conn());
+    domain::PurgeContacts(ids, Conn());
     for (const char* table :
          {"TicketContacts", "ContactNotes", "PersonalData", "OutboundMessageContacts"})
         EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
