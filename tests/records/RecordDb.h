@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/OdbcHandle.h"
 #include "db/records/Schema.h"
 
 enum class TestBackend { SQLite, PostgreSQL };
@@ -48,6 +51,19 @@ public:
             m_query = std::make_unique<CODBCQuery>(m_conn);
             Exec("CREATE SCHEMA " + m_schema);
             Exec("SET search_path TO " + m_schema + ",public");
+            // The schema's indexes and statements call the system's own SQL functions; their
+            // file runs as it stands, past the statements' translation.
+            std::ifstream file(ORV_SOURCE_DIR "/sqlext/pg_functions.sql");
+            const std::string functions{std::istreambuf_iterator<char>(file), {}};
+            COdbcStmt raw;
+            raw.Allocate(m_conn.GetHandle());
+            if (!SQL_SUCCEEDED(SQLExecDirect(
+                    raw.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(functions.c_str())),
+                    SQL_NTS))) {
+                ODBCError_t error;
+                FillODBCError(error, 513, SQL_HANDLE_STMT, raw.Get());
+                throw error;
+            }
         }
         if (!m_query) m_query = std::make_unique<CODBCQuery>(m_conn);
         CreateSchema(*m_query);

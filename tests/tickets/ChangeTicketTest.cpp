@@ -62,9 +62,7 @@ protected:
                      "MessageID=" + std::to_string(id));
     }
     bool Has(const std::string& part) { return w->Xml().find(part) != std::string::npos; }
-    std::string MergeTrashed() {
-        return MergeList("22,29", "Action=mergeExist&destTicketId=29");
-    }
+    std::string MergeTrashed() { return MergeList("22,29", "Action=mergeExist&destTicketId=29"); }
 };
 
 TEST_P(ChangeTicketPage, TheDialogCountsTheThreadAndOffersANewTicketWhileOthersStay) {
@@ -204,7 +202,9 @@ TEST_P(ChangeTicketPage, NothingIsTakenFromATicketOrMessageThatIsNotLive) {
     AddMessage("Inbound", 6, 10, 0, 0);
     w->db.Exec("UPDATE InboundMessages SET IsDeleted=1 WHERE InboundMessageID=6");
     const auto mergeTrashed = [&] { return MergeTrashed(); };
-    const auto mergeMergedAway = [&] { return MergeList("30,29", "Action=mergeExist&destTicketId=29"); };
+    const auto mergeMergedAway = [&] {
+        return MergeList("30,29", "Action=mergeExist&destTicketId=29");
+    };
     const auto moveFromTrashed = [&] { return Move(5, "inbound", 29, true); };
     const auto moveTrashedMessage = [&] { return Move(6, "inbound", 29, true); };
     const struct {
