@@ -20,20 +20,18 @@ constexpr auto kDuration = std::chrono::seconds(30);
 TEST(Load, SixtyFourLoggedInBrowsersGetEveryPageWithoutError) {
     LiveSystem sys;
 
-    // Logged in eight at a time: a login hashes the password on purpose slowly, and a client
-    // gives up after 15 s of silence. The browsers have logged in before (only a couple of
-    // logins of unknown browsers are checked at once).
+    // Each browser logs in as it comes, two at a time: a login hashes the password on purpose
+    // slowly, one name's checks run one after another, and a client gives up after 15 s of
+    // silence. Each is a browser of its own (a login from a known browser would end the
+    // sessions that browser holds).
     std::vector<std::string> sessions(kClients);
     {
-        std::string known;
-        ASSERT_FALSE(sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.1", &known).empty());
+        constexpr int kAtOnce = 2;
         std::vector<std::thread> logins;
-        for (int t = 0; t < 8; ++t)
-            logins.emplace_back([&, t, known] {
-                std::string mark = known;
-                for (int i = t; i < kClients; i += 8)
-                    sessions[i] =
-                        sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.1", &mark);
+        for (int t = 0; t < kAtOnce; ++t)
+            logins.emplace_back([&, t] {
+                for (int i = t; i < kClients; i += kAtOnce)
+                    sessions[i] = sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.1");
             });
         for (std::thread& t : logins) t.join();
     }
